@@ -1,0 +1,20 @@
+#include "support/host_fixture.h"
+
+#include "services/native_channel.h"
+
+#include <QCoroTask>
+
+HostFixture::HostFixture() : m_channel(std::make_unique<HostChannel>())
+{
+    NativeChannel::instance().install(m_channel.get());
+}
+
+HostFixture::~HostFixture()
+{
+    NativeChannel::instance().install(nullptr);
+}
+
+ChannelReply HostFixture::call(const QString &method, const QVariant &argument)
+{
+    return QCoro::waitFor(NativeChannel::instance().call(method, argument));
+}

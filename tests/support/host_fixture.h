@@ -1,0 +1,24 @@
+#pragma once
+
+#include "host/host_channel.h"
+#include "services/channel_reply.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+// Installs the real host channel for the lifetime of a test object, so tests
+// exercise the same dispatcher and services as the program.
+class HostFixture
+{
+public:
+    HostFixture();
+    ~HostFixture();
+
+    // Calls the channel and spins the event loop until the reply arrives.
+    static ChannelReply call(const QString &method, const QVariant &argument = {});
+
+private:
+    std::unique_ptr<HostChannel> m_channel;
+};
