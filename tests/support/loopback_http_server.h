@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <functional>
+
+// A tiny HTTP/1.1 server on 127.0.0.1 that plays an outside service (the AI
+// service, the geocoder, the tile server) from a script of answers, and records
+// every request it gets so tests can check headers, paths and bodies.
+class LoopbackHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    using Header = QPair<QByteArray, QByteArray>;
+
+    struct Request
+    {
+        QByteArray method;
+        QByteArray target; // path and query as sent
+        QList<Header> headers; // in the order received, names as sent
+        QByteArray body;
+
+        QByteArray header(const QByteArray &name) const; // case-insensitive
+    };
+
+    struct Response
+    {
+        int status = 200;
+        QList<Header> headers;
+        QByteArray body;
+        bool dropConnection = false; // close the socket without answering
+        bool neverAnswer = false;    // keep the socket open and silent
+
+        static Response json(const QByteArray &body, int status = 200);
+    };
+
+    explicit LoopbackHttpServer(QObject *parent = nullptr);
+
+    // Listens on a free loopback port; the base URL is then url().
+    bool listen();
+    QUrl url() const;
+
+    // Answers are used in order; once the script is empty the handler answers,
+    // and without a handler the server replies 404.
+    void enqueue(const Response &response);
+    void setHandler(std::function<Response(const Request &)> handler);
+
+    const QList<Request> &requests() const { return m_requests; }
+
+Q_SIGNALS:
+    void requestReceived();
+
+private:
+    void onConnection();
+
+    QTcpServer m_server;
+    QList<Response> m_script;
+    std::function<Response(const Request &)> m_handler;
+    QList<Request> m_requests;
+};
