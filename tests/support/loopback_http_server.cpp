@@ -15,7 +15,7 @@ LoopbackHttpServer::Response LoopbackHttpServer::Response::json(const QByteArray
 {
     Response r;
     r.status = status;
-    r.headers.append({"Content-Type", "application/json"});
+    r.headers.append(Header(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")));
     r.body = body;
     return r;
 }
