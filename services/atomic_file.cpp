@@ -1,10 +1,14 @@
 #include "services/atomic_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -16,6 +20,35 @@ QString systemError(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
+// The original must be a regular file the user may write; reads its status.
+AtomicFile::Result checkTarget(const QByteArray &native, struct stat &st)
+{
+    if (::stat(native.constData(), &st) != 0)
+        return {false, systemError(errno)};
+    if (!S_ISREG(st.st_mode))
+        return {false, QStringLiteral("Not a regular file")};
+    if (::access(native.constData(), W_OK) != 0)
+        return {false, systemError(errno)};
+    return {true, {}};
+}
+
+// Gives the replacement the original's mode, owner (where allowed) and the
+// creation date Tarvik recorded for it.
+AtomicFile::Result carryOver(int fd, const QByteArray &native, const struct stat &st)
+{
+    if (::fchmod(fd, st.st_mode & 07777) != 0)
+        return {false, systemError(errno)};
+    char value[64];
+    const ssize_t len = ::getxattr(native.constData(), AtomicFile::createdAttribute, value,
+                                   sizeof value);
+    if (len > 0)
+        ::fsetxattr(fd, AtomicFile::createdAttribute, value, size_t(len), 0);
+    // Only root may give a file away; for everyone else the new file is already theirs.
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+    }
+    return {true, {}};
+}
+
 } // namespace
 
 AtomicFile::Result AtomicFile::replace(const QString &path,
@@ -23,12 +56,8 @@ AtomicFile::Result AtomicFile::replace(const QString &path,
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(native.constData(), &st) != 0)
-        return {false, systemError(errno)};
-    if (!S_ISREG(st.st_mode))
-        return {false, QStringLiteral("Not a regular file")};
-    if (::access(native.constData(), W_OK) != 0)
-        return {false, systemError(errno)};
+    if (Result check = checkTarget(native, st); !check.ok)
+        return check;
 
     QSaveFile out(path);
     out.setDirectWriteFallback(false);
@@ -39,27 +68,59 @@ AtomicFile::Result AtomicFile::replace(const QString &path,
         out.cancelWriting();
         return {false, QStringLiteral("Could not write the new content")};
     }
-
-    const int fd = out.handle();
-    if (fd >= 0) {
-        if (::fchmod(fd, st.st_mode & 07777) != 0) {
-            const int err = errno;
-            out.cancelWriting();
-            return {false, systemError(err)};
-        }
-        // Keep the creation date Tarvik recorded; a file system without user
-        // attributes simply has none to carry over.
-        char value[64];
-        const ssize_t len = ::getxattr(native.constData(), createdAttribute, value, sizeof value);
-        if (len > 0)
-            ::fsetxattr(fd, createdAttribute, value, size_t(len), 0);
-        // Ownership follows the original where we are allowed to set it (root).
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-            // Not permitted for ordinary users; the new file is then theirs.
-        }
+    if (Result kept = carryOver(out.handle(), native, st); !kept.ok) {
+        out.cancelWriting();
+        return kept;
     }
-
     if (!out.commit())
         return {false, out.errorString()};
+    return {true, {}};
+}
+
+AtomicFile::Result AtomicFile::editCopy(const QString &path,
+                                        const std::function<bool(const QString &)> &edit)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (Result check = checkTarget(native, st); !check.ok)
+        return check;
+
+    const QFileInfo info(path);
+    QTemporaryFile copy(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                        + QStringLiteral(".XXXXXX"));
+    if (!copy.open())
+        return {false, copy.errorString()};
+    QFile original(path);
+    if (!original.open(QIODevice::ReadOnly))
+        return {false, original.errorString()};
+    QByteArray chunk;
+    while (!(chunk = original.read(1 << 20)).isEmpty()) {
+        if (copy.write(chunk) != chunk.size())
+            return {false, copy.errorString()};
+    }
+    if (original.error() != QFileDevice::NoError)
+        return {false, original.errorString()};
+    original.close();
+    if (!copy.flush())
+        return {false, copy.errorString()};
+    copy.close();
+
+    if (!edit(copy.fileName()))
+        return {false, QStringLiteral("Could not write the new content")};
+
+    // The library closed its own handle; reopen to flush and carry attributes over.
+    const QByteArray tempNative = QFile::encodeName(copy.fileName());
+    const int fd = ::open(tempNative.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return {false, systemError(errno)};
+    Result kept = carryOver(fd, native, st);
+    if (kept.ok && ::fsync(fd) != 0)
+        kept = {false, systemError(errno)};
+    ::close(fd);
+    if (!kept.ok)
+        return kept;
+    if (::rename(tempNative.constData(), native.constData()) != 0)
+        return {false, systemError(errno)};
+    copy.setAutoRemove(false); // it is the original now
     return {true, {}};
 }

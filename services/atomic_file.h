@@ -22,6 +22,11 @@ public:
     // A file the user may not write is refused: the rename would bypass its mode.
     static Result replace(const QString &path, const std::function<bool(QIODevice &)> &write);
 
+    // For libraries that can only edit a file in place: the original is copied to a
+    // temporary file beside it, `edit` changes that copy (by its path), and the copy
+    // then replaces the original. Returning false from `edit` abandons the change.
+    static Result editCopy(const QString &path, const std::function<bool(const QString &)> &edit);
+
     // Name of the extended attribute that records a creation date set by Tarvik.
     static constexpr const char *createdAttribute = "user.tarvik.created";
 };
