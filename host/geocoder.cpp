@@ -78,7 +78,9 @@ QString networkErrorText(const QNetworkReply &reply)
 
 } // namespace
 
-Geocoder::Geocoder(const QUrl &baseUrl) : m_baseUrl(baseUrl) {}
+Geocoder::Geocoder(const QUrl &baseUrl, int timeoutMs) : m_baseUrl(baseUrl), m_timeoutMs(timeoutMs)
+{
+}
 
 QUrl Geocoder::baseUrl() const
 {
@@ -111,7 +113,7 @@ void Geocoder::geocode(const QString &address, const Reply &reply) const
     QNetworkRequest request(searchUrl(address));
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(userAgent));
     request.setRawHeader("Accept", "application/json");
-    request.setTransferTimeout(transferTimeoutMs);
+    request.setTransferTimeout(m_timeoutMs);
     QNetworkReply *networkReply = manager->get(request);
     QObject::connect(networkReply, &QNetworkReply::finished, manager,
                      [manager, networkReply, address, reply] {

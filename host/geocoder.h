@@ -17,12 +17,13 @@ class Geocoder
 public:
     using Reply = std::function<void(ChannelReply)>;
 
-    static constexpr int transferTimeoutMs = 15000;
+    // A search that has not finished in this time fails with GEOCODE_ERROR.
+    static constexpr int defaultTimeoutMs = 15000;
 
     // Without a base URL the service is TARVIK_GEOCODER_URL at the time of each
     // call, or the public OpenStreetMap Nominatim.
     Geocoder() = default;
-    explicit Geocoder(const QUrl &baseUrl);
+    explicit Geocoder(const QUrl &baseUrl, int timeoutMs = defaultTimeoutMs);
 
     void geocode(const QString &address, const Reply &reply) const;
 
@@ -35,4 +36,5 @@ private:
     QUrl baseUrl() const;
 
     std::optional<QUrl> m_baseUrl;
+    int m_timeoutMs = defaultTimeoutMs;
 };
