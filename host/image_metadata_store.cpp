@@ -219,9 +219,9 @@ QVariantMap ImageMetadataStore::read(const QString &path) const
     }
 }
 
-ImageMetadataStore::WriteResult ImageMetadataStore::write(const QString &path,
-                                                          const std::optional<QString> &title,
-                                                          const std::optional<QString> &caption) const
+ImageMetadataStore::WriteResult
+ImageMetadataStore::write(const QString &path, const std::optional<QString> &title,
+                          const std::optional<QString> &caption) const
 {
     using Failure = WriteResult::Failure;
     const ImageContentType::Kind kind = ImageContentType::ofFile(path);

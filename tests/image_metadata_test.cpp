@@ -1,5 +1,6 @@
 #include "host/image_content_type.h"
 #include "host/image_services.h"
+#include "support/fixture_files.h"
 
 #include <QFile>
 #include <QImage>
@@ -17,18 +18,6 @@
 namespace {
 
 using Kind = ImageContentType::Kind;
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QImage sampleImage()
 {
@@ -185,11 +174,11 @@ private Q_SLOTS:
         QFETCH(QString, fixture);
         QFETCH(QVariantMap, expected);
         const QString path = makeFixture(fixture);
-        const QByteArray before = readAll(path);
+        const QByteArray before = FixtureFiles::read(path);
         const ChannelReply reply = ImageServices().readImageMetadata(path);
         QVERIFY(reply.isSuccess());
         QCOMPARE(reply.value().toMap(), expected);
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(FixtureFiles::read(path), before);
     }
 
     void writeFailuresLeaveTheFile_data()
@@ -213,12 +202,12 @@ private Q_SLOTS:
         if (fixture == QLatin1String("readonly") && ::geteuid() == 0)
             QSKIP("root may write any file");
         const QString path = makeFixture(fixture);
-        const QByteArray before = readAll(path);
+        const QByteArray before = FixtureFiles::read(path);
         const ChannelReply reply = ImageServices().writeImageMetadata(path, title, caption);
         QVERIFY(reply.isError());
         QCOMPARE(reply.code(), QStringLiteral("META_ERROR"));
         QCOMPARE(reply.message(), message);
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(FixtureFiles::read(path), before);
         // No temporary copy is left behind.
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files)
                      .filter(QStringLiteral(".fixture-")),
@@ -230,11 +219,11 @@ private Q_SLOTS:
         // exiv2 may or may not manage to rewrite a cut-off file; either way the
         // original stays whole when it fails, and nothing crashes.
         const QString path = makeFixture(QStringLiteral("truncated"));
-        const QByteArray before = readAll(path);
+        const QByteArray before = FixtureFiles::read(path);
         const ChannelReply reply = ImageServices().writeImageMetadata(path, title, caption);
         if (reply.isError()) {
             QCOMPARE(reply.code(), QStringLiteral("META_ERROR"));
-            QCOMPARE(readAll(path), before);
+            QCOMPARE(FixtureFiles::read(path), before);
         }
     }
 
@@ -248,11 +237,11 @@ private:
         if (fixture == QLatin1String("missing"))
             return path;
         if (fixture == QLatin1String("text"))
-            writeAll(path, "Dear diary,\nnot a photo.\n");
+            FixtureFiles::write(path, "Dear diary,\nnot a photo.\n");
         else if (fixture == QLatin1String("empty"))
-            writeAll(path, {});
+            FixtureFiles::write(path, {});
         else if (fixture == QLatin1String("quicktime"))
-            writeAll(path, loopingQuickTime());
+            FixtureFiles::write(path, loopingQuickTime());
         else if (fixture.startsWith(QLatin1String("heic")))
             makeHeic(path);
         else
@@ -265,11 +254,11 @@ private:
         if (fixture == QLatin1String("latin1"))
             runExiftool({"-charset", "iptc=Latin", "-IPTC:Headline=Café", path});
         if (fixture == QLatin1String("heic-truncated"))
-            writeAll(path, readAll(path).left(300));
+            FixtureFiles::write(path, FixtureFiles::read(path).left(300));
         if (fixture == QLatin1String("truncated")) {
             runExiftool({"-ImageDescription=Harbour at dusk", path});
-            QByteArray bytes = readAll(path);
-            writeAll(path, bytes.left(bytes.size() / 3));
+            QByteArray bytes = FixtureFiles::read(path);
+            FixtureFiles::write(path, bytes.left(bytes.size() / 3));
         }
         if (fixture == QLatin1String("readonly"))
             QFile::setPermissions(path, QFile::ReadOwner);
@@ -278,14 +267,9 @@ private:
 
     void makeHeic(const QString &path)
     {
-        const QString tool = QStandardPaths::findExecutable(QStringLiteral("heif-enc"));
-        if (tool.isEmpty())
+        if (!FixtureFiles::haveHeifEnc())
             QSKIP("heif-enc is not available");
-        const QString png = path + QStringLiteral(".png");
-        sampleImage().save(png);
-        QProcess process;
-        process.start(tool, {png, QStringLiteral("-o"), path});
-        QVERIFY(process.waitForFinished(60000) && process.exitCode() == 0);
+        QVERIFY(FixtureFiles::writeHeic(path, sampleImage()));
     }
 
     void runExiftool(const QStringList &arguments)

@@ -1,12 +1,12 @@
 #include "host/heic_converter.h"
 #include "host/image_services.h"
 #include "host/pdf_page_renderer.h"
+#include "support/fixture_files.h"
 
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,18 +15,6 @@
 #include <limits>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The bytes of a success reply that carries Base64 text.
 QByteArray payload(const ChannelReply &reply)
@@ -179,7 +167,7 @@ private Q_SLOTS:
     {
         // 55 × (56 / 55) is 55.99999999999999 in binary floating point.
         const QString path = m_dir.filePath(QStringLiteral("small.pdf"));
-        QVERIFY(writeAll(path, handMadePdf("[0 0 55 40]")));
+        QVERIFY(FixtureFiles::write(path, handMadePdf("[0 0 55 40]")));
         const QImage image = QImage::fromData(payload(ImageServices().renderPdfPage(path, 56)));
         QCOMPARE(image.size(), QSize(55, 40));
     }
@@ -202,7 +190,7 @@ private Q_SLOTS:
     {
         // Drawn as the media box lies: portrait, the blue corner at the bottom left.
         const QString path = m_dir.filePath(QStringLiteral("rotated.pdf"));
-        QVERIFY(writeAll(path, handMadePdf("[0 0 612 792]", "/Rotate 90")));
+        QVERIFY(FixtureFiles::write(path, handMadePdf("[0 0 612 792]", "/Rotate 90")));
         const QImage image = QImage::fromData(payload(ImageServices().renderPdfPage(path, 400)));
         QCOMPARE(image.size(), QSize(309, 400));
         QVERIFY(near(image.pixel(5, 395), Qt::blue));
@@ -244,12 +232,12 @@ private Q_SLOTS:
         QFETCH(int, maxDimension);
         QFETCH(QString, message);
         const QString path = m_dir.filePath(QStringLiteral("bad.pdf"));
-        QVERIFY(writeAll(path, content));
+        QVERIFY(FixtureFiles::write(path, content));
         const ChannelReply reply = ImageServices().renderPdfPage(path, maxDimension);
         QVERIFY(reply.isError());
         QCOMPARE(reply.code(), QStringLiteral("PDF_ERROR"));
         QCOMPARE(reply.message(), message);
-        QCOMPARE(readAll(path), content);
+        QCOMPARE(FixtureFiles::read(path), content);
     }
 
     void pdfOddPageBoxesNeverCrash_data()
@@ -267,7 +255,7 @@ private Q_SLOTS:
         // it; either way the answer is a bounded PNG or PDF_ERROR.
         QFETCH(QByteArray, mediaBox);
         const QString path = m_dir.filePath(QStringLiteral("odd.pdf"));
-        QVERIFY(writeAll(path, handMadePdf(mediaBox)));
+        QVERIFY(FixtureFiles::write(path, handMadePdf(mediaBox)));
         const ChannelReply reply = ImageServices().renderPdfPage(path, 800);
         if (reply.isError()) {
             QCOMPARE(reply.code(), QStringLiteral("PDF_ERROR"));
@@ -316,14 +304,14 @@ private Q_SLOTS:
         const QString heic = makeHeic(QStringLiteral("photo"), twoColourImage(64, 32));
         if (heic.isEmpty())
             QSKIP("heif-enc is not available");
-        const QByteArray before = readAll(heic);
+        const QByteArray before = FixtureFiles::read(heic);
         const QByteArray jpeg = payload(ImageServices().convertHeicToJpeg(heic));
         QVERIFY(jpeg.startsWith("\xFF\xD8\xFF"));
         const QImage image = QImage::fromData(jpeg, "JPEG");
         QCOMPARE(image.size(), QSize(64, 32));
         QVERIFY(near(image.pixel(8, 16), Qt::red, 40));
         QVERIFY(near(image.pixel(56, 16), Qt::blue, 40));
-        QCOMPARE(readAll(heic), before);
+        QCOMPARE(FixtureFiles::read(heic), before);
     }
 
     void heicOrientationIsApplied()
@@ -333,12 +321,12 @@ private Q_SLOTS:
             QSKIP("heif-enc is not available");
         // heif-enc writes no rotation, so its last property (pixi, 16 bytes) is
         // swapped for a padded 'irot' box of the same size: 90° anticlockwise.
-        QByteArray bytes = readAll(heic);
+        QByteArray bytes = FixtureFiles::read(heic);
         const qsizetype pixi = bytes.indexOf("pixi") - 4;
         if (pixi < 0 || bytes.mid(pixi, 4) != QByteArray("\0\0\0\x10", 4))
             QSKIP("unexpected heif-enc output layout");
         bytes.replace(pixi, 16, QByteArray("\0\0\0\x10irot\x01", 9) + QByteArray(7, '\0'));
-        QVERIFY(writeAll(heic, bytes));
+        QVERIFY(FixtureFiles::write(heic, bytes));
 
         const QImage image = QImage::fromData(payload(ImageServices().convertHeicToJpeg(heic)));
         QCOMPARE(image.size(), QSize(32, 64));
@@ -374,14 +362,14 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         const QString path = m_dir.filePath(QStringLiteral("bad-%1.heic").arg(kind));
         if (kind == QLatin1String("text")) {
-            QVERIFY(writeAll(path, "not an image at all\n"));
+            QVERIFY(FixtureFiles::write(path, "not an image at all\n"));
         } else if (kind == QLatin1String("huge-png")) {
-            QVERIFY(writeAll(path, hugePngHeader(60000, 60000)));
+            QVERIFY(FixtureFiles::write(path, hugePngHeader(60000, 60000)));
         } else if (kind != QLatin1String("missing")) {
             const QString heic = makeHeic(QStringLiteral("source-") + kind, twoColourImage(64, 32));
             if (heic.isEmpty())
                 QSKIP("heif-enc is not available");
-            QByteArray bytes = readAll(heic);
+            QByteArray bytes = FixtureFiles::read(heic);
             if (kind == QLatin1String("truncated")) {
                 bytes.truncate(bytes.size() / 2);
             } else {
@@ -391,7 +379,7 @@ private Q_SLOTS:
                      at = bytes.indexOf("ispe", at + 4))
                     bytes.replace(at + 8, 8, bigEndian(side) + bigEndian(side));
             }
-            QVERIFY(writeAll(path, bytes));
+            QVERIFY(FixtureFiles::write(path, bytes));
         }
         const ChannelReply reply = ImageServices().convertHeicToJpeg(path);
         QVERIFY(reply.isError());
@@ -403,19 +391,8 @@ private:
     // Encodes the image with heif-enc; an empty path when the tool is missing.
     QString makeHeic(const QString &name, const QImage &image)
     {
-        const QString tool = QStandardPaths::findExecutable(QStringLiteral("heif-enc"));
-        if (tool.isEmpty())
-            return {};
-        const QString png = m_dir.filePath(name + QStringLiteral(".png"));
         const QString heic = m_dir.filePath(name + QStringLiteral(".heic"));
-        if (!image.save(png))
-            return {};
-        QProcess process;
-        process.start(tool, {QStringLiteral("-q"), QStringLiteral("90"), png,
-                             QStringLiteral("-o"), heic});
-        if (!process.waitForFinished(60000) || process.exitCode() != 0)
-            return {};
-        return heic;
+        return FixtureFiles::writeHeic(heic, image) ? heic : QString();
     }
 
     QTemporaryDir m_dir;
