@@ -43,6 +43,31 @@ QByteArray loopingQuickTime()
            + box("mdat", 0);
 }
 
+QByteArray little16(quint16 value)
+{
+    return QByteArray(1, char(value & 0xFF)) + char(value >> 8);
+}
+
+QByteArray little32(quint32 value)
+{
+    return little16(quint16(value & 0xFFFF)) + little16(quint16(value >> 16));
+}
+
+// A JPEG whose EXIF block is damaged: its APP1 segment claims more bytes than the
+// file has, or its first IFD points at itself as the EXIF IFD and as the next IFD.
+QByteArray damagedExif(const QString &kind, const QByteArray &jpeg)
+{
+    QByteArray tiff = QByteArray("II*\0", 4) + little32(8);
+    tiff += little16(1) + little16(0x8769) + little16(4) + little32(1) + little32(8);
+    tiff += little32(8);
+    const QByteArray exif = "Exif" + QByteArray(2, '\0') + tiff;
+    const quint16 length = kind == QLatin1String("app1-overrun") ? 0xFFF0 : exif.size() + 2;
+    const QByteArray app1 = QByteArray("\xFF\xE1") + char(length >> 8) + char(length & 0xFF);
+    if (kind == QLatin1String("app1-overrun"))
+        return jpeg.left(2) + app1 + exif;
+    return jpeg.left(2) + app1 + exif + jpeg.mid(2);
+}
+
 const QString title = QStringLiteral("Sunset über Zürich — 東京");
 const QString caption = QStringLiteral("Two people & a dog, \"quoted\", on the <pier>");
 
@@ -167,6 +192,8 @@ private Q_SLOTS:
         QTest::newRow("missing file") << "missing" << QVariantMap();
         QTest::newRow("truncated JPEG") << "truncated" << QVariantMap();
         QTest::newRow("looping QuickTime named .jpg") << "quicktime" << QVariantMap();
+        QTest::newRow("APP1 longer than the file") << "app1-overrun" << QVariantMap();
+        QTest::newRow("IFD pointing at itself") << "ifd-loop" << QVariantMap();
     }
 
     void readWhatIsThere()
@@ -214,11 +241,20 @@ private Q_SLOTS:
                  QStringList());
     }
 
-    void truncatedJpegNeverBreaksFurther()
+    void damagedJpegNeverBreaksFurther_data()
     {
-        // exiv2 may or may not manage to rewrite a cut-off file; either way the
-        // original stays whole when it fails, and nothing crashes.
-        const QString path = makeFixture(QStringLiteral("truncated"));
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("truncated") << "truncated";
+        QTest::newRow("APP1 longer than the file") << "app1-overrun";
+        QTest::newRow("IFD pointing at itself") << "ifd-loop";
+    }
+
+    void damagedJpegNeverBreaksFurther()
+    {
+        // exiv2 may or may not manage to rewrite a damaged file; either way the
+        // original stays whole when it fails, and nothing crashes or hangs.
+        QFETCH(QString, fixture);
+        const QString path = makeFixture(fixture);
         const QByteArray before = FixtureFiles::read(path);
         const ChannelReply reply = ImageServices().writeImageMetadata(path, title, caption);
         if (reply.isError()) {
@@ -253,6 +289,8 @@ private:
             runExiftool({"-XMP-dc:Title=Pier", "-XMP-dc:Description=Gulls", path});
         if (fixture == QLatin1String("latin1"))
             runExiftool({"-charset", "iptc=Latin", "-IPTC:Headline=Café", path});
+        if (fixture == QLatin1String("app1-overrun") || fixture == QLatin1String("ifd-loop"))
+            FixtureFiles::write(path, damagedExif(fixture, FixtureFiles::read(path)));
         if (fixture == QLatin1String("heic-truncated"))
             FixtureFiles::write(path, FixtureFiles::read(path).left(300));
         if (fixture == QLatin1String("truncated")) {
