@@ -235,8 +235,8 @@ private Q_SLOTS:
         const QStringList files = QDir(trash + QStringLiteral("/files")).entryList(QDir::Files);
         QCOMPARE(files.size(), 1);
         QCOMPARE(readFile(trash + QStringLiteral("/files/") + files.first()), QByteArray("bye"));
-        const QByteArray info =
-            readFile(trash + QStringLiteral("/info/") + files.first() + QStringLiteral(".trashinfo"));
+        const QByteArray info = readFile(trash + QStringLiteral("/info/") + files.first()
+                                         + QStringLiteral(".trashinfo"));
         QVERIFY2(info.contains("Path=" + QUrl::toPercentEncoding(item, "/")), info.constData());
         QVERIFY(QDir(trash + QStringLiteral("/files")).removeRecursively());
         QVERIFY(QDir(trash + QStringLiteral("/info")).removeRecursively());
@@ -327,7 +327,8 @@ private Q_SLOTS:
         const QVariantMap after = dates(item);
         QCOMPARE(createdRecord(item), createdWritten ? QByteArray("1000000000000") : QByteArray());
         if (!createdWritten)
-            QCOMPARE(after.value(QStringLiteral("created")), before.value(QStringLiteral("created")));
+            QCOMPARE(after.value(QStringLiteral("created")),
+                     before.value(QStringLiteral("created")));
         if (modifiedWritten) {
             QCOMPARE(after.value(QStringLiteral("modified")).toDouble(), 1.0e12);
         } else {
@@ -409,8 +410,9 @@ private Q_SLOTS:
 
         ChannelReply resolved = HostFixture::call(QStringLiteral("resolveBookmark"), bookmark);
         QVERIFY2(resolved.isSuccess(), qPrintable(resolved.errorText()));
-        QCOMPARE(resolved.value().toMap(),
-                 (QVariantMap{{QStringLiteral("path"), folder}, {QStringLiteral("isStale"), false}}));
+        const QVariantMap expected{{QStringLiteral("path"), folder},
+                                   {QStringLiteral("isStale"), false}};
+        QCOMPARE(resolved.value().toMap(), expected);
 
         // Another folder under the same name: found, but stale.
         QVERIFY(QDir().rename(folder, path(QStringLiteral("moved"))));
@@ -446,9 +448,10 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString();
         QTest::newRow("line break") << good.left(8) + u'\n' + good.mid(8);
         QTest::newRow("trailing space") << good + u' ';
-        QTest::newRow("missing padding") << QString::fromLatin1(bytes.left(29).toBase64()).chopped(1);
-        QTest::newRow("URL alphabet") << QString(good).replace(u'+', u'-').replace(u'/', u'_')
-                                             + QStringLiteral("-_");
+        QVERIFY(good.endsWith(u'=')); // a 29-byte record needs one padding character
+        QTest::newRow("missing padding") << good.chopped(1);
+        QTest::newRow("extra padding") << good + u'=';
+        QTest::newRow("URL alphabet") << good.left(4) + u'-' + good.mid(5);
         QTest::newRow("bad character") << good.left(4) + u'*' + good.mid(5);
         QTest::newRow("not a record") << QStringLiteral("aGVsbG8gd29ybGQ=");
         QTest::newRow("record cut short") << QString::fromLatin1(bytes.chopped(1).toBase64());
