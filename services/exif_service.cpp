@@ -489,6 +489,10 @@ std::optional<QDateTime> ExifService::parseExifDateTime(const QString &text)
             return std::nullopt;
     }
     const auto [year, month, day, hour, minute, second] = fields;
+    // Cameras write "0000:00:00 00:00:00" for an unknown date; the calendar has
+    // no year 0, so such a text is no date rather than one in 2 BC.
+    if (year == 0)
+        return std::nullopt;
 
     // Out-of-range fields carry into the next larger one, as in a calendar
     // that counts on (month 13 is January of the next year, second 60 the next
