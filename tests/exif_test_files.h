@@ -96,7 +96,8 @@ inline QByteArray rawTag(const QString &path, const QString &name)
     bool inTag = false;
     for (const QString &line : lines) {
         if (!inTag) {
-            inTag = line.contains(QStringLiteral(") ") + name + QStringLiteral(" = "));
+            inTag = line.contains(QRegularExpression(QStringLiteral("\\)\\s+") + name
+                                                     + QStringLiteral(" = ")));
             continue;
         }
         if (line.contains(QStringLiteral("- Tag 0x")))
