@@ -1,6 +1,6 @@
 #include "host/heic_converter.h"
 
-#include "host/image_content_type.h"
+#include "services/image_content_type.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "host/image_metadata_store.h"
 
-#include "host/image_content_type.h"
+#include "services/image_content_type.h"
 #include "services/atomic_file.h"
 
 #include <QFile>

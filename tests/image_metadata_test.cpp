@@ -1,4 +1,4 @@
-#include "host/image_content_type.h"
+#include "services/image_content_type.h"
 #include "host/image_services.h"
 #include "support/fixture_files.h"
 
