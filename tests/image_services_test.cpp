@@ -3,6 +3,7 @@
 #include "host/pdf_page_renderer.h"
 #include "support/fixture_files.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -301,7 +302,10 @@ private Q_SLOTS:
 
     void heicConvertsAtFullSize()
     {
-        const QString heic = makeHeic(QStringLiteral("photo"), twoColourImage(64, 32));
+        // Shot in Display P3, as phones do; the JPEG keeps the profile.
+        QImage source = twoColourImage(64, 32);
+        source.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        const QString heic = makeHeic(QStringLiteral("photo"), source);
         if (heic.isEmpty())
             QSKIP("heif-enc is not available");
         const QByteArray before = FixtureFiles::read(heic);
@@ -311,6 +315,7 @@ private Q_SLOTS:
         QCOMPARE(image.size(), QSize(64, 32));
         QVERIFY(near(image.pixel(8, 16), Qt::red, 40));
         QVERIFY(near(image.pixel(56, 16), Qt::blue, 40));
+        QCOMPARE(image.colorSpace().primaries(), QColorSpace::Primaries::DciP3D65);
         QCOMPARE(FixtureFiles::read(heic), before);
     }
 
