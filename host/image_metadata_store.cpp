@@ -1,7 +1,7 @@
 #include "host/image_metadata_store.h"
 
-#include "services/image_content_type.h"
 #include "services/atomic_file.h"
+#include "services/image_content_type.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -109,8 +109,8 @@ std::optional<QString> langAltText(const Exiv2::XmpData &xmp, const char *key)
     return QString::fromStdString(text->second);
 }
 
-// The IPTC field, or where the format has no IPTC block (WebP), the XMP field
-// that our writes fill alongside it.
+// The IPTC field, or when it is missing, the XMP field that our writes fill
+// alongside it: WebP has no IPTC block at all.
 void insertIptcOrXmp(QVariantMap &fields, const QString &name, const Exiv2::Image &image,
                      const char *iptcKey, const char *xmpKey)
 {
