@@ -85,7 +85,9 @@ QString SettingsPreferenceStore::defaultFileName()
 QCoro::Task<QVariantMap> SettingsPreferenceStore::loadAll()
 {
     const QString path = m_path;
-    const LoadResult result = co_await QtConcurrent::run(&m_pool, [path] {
+    // The future is a named local: GCC 12 mishandles lambda temporaries inside a
+    // co_await expression (their captures are destroyed twice).
+    QFuture<LoadResult> loading = QtConcurrent::run(&m_pool, [path] {
         LoadResult loaded;
         QSettings settings(path, QSettings::IniFormat);
         if (settings.status() != QSettings::NoError) {
@@ -105,6 +107,7 @@ QCoro::Task<QVariantMap> SettingsPreferenceStore::loadAll()
         }
         return loaded;
     });
+    const LoadResult result = co_await loading;
     if (!result.readable) {
         m_readOnly = true;
         throw std::runtime_error("The settings file could not be read.");
@@ -133,11 +136,12 @@ QCoro::Task<> SettingsPreferenceStore::remove(const QString &key)
     if (m_readOnly)
         co_return;
     const QString path = m_path;
-    co_await QtConcurrent::run(&m_pool, [path, key] {
+    QFuture<void> removing = QtConcurrent::run(&m_pool, [path, key] {
         QSettings settings(path, QSettings::IniFormat);
         removeEverywhere(settings, key);
         settings.sync();
     });
+    co_await removing;
 }
 
 void SettingsPreferenceStore::waitForPendingWrites()
