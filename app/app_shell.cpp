@@ -39,7 +39,11 @@ void AppShell::buildMenus()
 
     app->addSeparator();
     QAction *quit = app->addAction(tr("Quit"), qApp, &QApplication::closeAllWindows);
-    quit->setShortcut(QKeySequence::Quit);
+    // The platform's Quit keys; some platforms (offscreen, minimal desktops) name
+    // none, and Ctrl+Q is what users expect there.
+    const QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    quit->setShortcuts(quitKeys.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)}
+                                          : quitKeys);
     quit->setMenuRole(QAction::QuitRole);
 
     QMenu *help = m_menuBar->addMenu(tr("Help"));
