@@ -2,6 +2,7 @@
 
 #include <QCoroFuture>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QtConcurrent>
 
 #include <stdexcept>
@@ -78,8 +79,10 @@ SettingsPreferenceStore::~SettingsPreferenceStore()
 
 QString SettingsPreferenceStore::defaultFileName()
 {
-    // The native format on Linux is the conf (INI) file in the user's config folder.
-    return QSettings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik")).fileName();
+    // Where QSettings keeps the user's settings of organisation and application
+    // "Tarvik" on Linux (its native format there is this INI file).
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Tarvik/Tarvik.conf");
 }
 
 QCoro::Task<QVariantMap> SettingsPreferenceStore::loadAll()
