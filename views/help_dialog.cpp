@@ -9,13 +9,15 @@
 
 namespace {
 
-QLabel *textLabel(const QString &text, qreal pointSize, QWidget *parent)
+// Sizes are logical pixels, as the design gives them; Qt's points would come out a
+// third larger on a 96 dpi desktop.
+QLabel *textLabel(const QString &text, int pixelSize, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     QFont font = label->font();
-    font.setPointSizeF(pointSize);
+    font.setPixelSize(pixelSize);
     label->setFont(font);
     return label;
 }
@@ -53,7 +55,7 @@ HelpDialog::HelpDialog(QWidget *parent) : QDialog(parent)
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel(this);
     icon->setPixmap(helpIcon(palette().color(QPalette::Highlight), devicePixelRatioF()));
-    auto *title = textLabel(tr("Tarvik Help"), 16, this);
+    auto *title = textLabel(tr("Tarvik Help"), 20, this);
     QFont titleFont = title->font();
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
@@ -66,7 +68,7 @@ HelpDialog::HelpDialog(QWidget *parent) : QDialog(parent)
     bodyLayout->setSpacing(16);
     for (const Section &section : sections())
         bodyLayout->addWidget(sectionWidget(section, body));
-    auto *footerLabel = textLabel(footer(), 10, body);
+    auto *footerLabel = textLabel(footer(), 11, body);
     QPalette muted = footerLabel->palette();
     muted.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
     footerLabel->setPalette(muted);
