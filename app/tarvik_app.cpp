@@ -19,7 +19,6 @@ TarvikApp::TarvikApp(QMainWindow *window, BrightnessSource platformBrightness)
                                               : BrightnessSource(&SystemAppearance::brightness))
 {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarvik.svg")));
-    QApplication::setFont(ThemePalette::font());
     window->setWindowTitle(QStringLiteral("Tarvik"));
     m_shell = new AppShell(window);
     window->setCentralWidget(m_shell);

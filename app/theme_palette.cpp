@@ -1,7 +1,5 @@
 #include "app/theme_palette.h"
 
-#include <QFontDatabase>
-
 namespace {
 
 QString css(const QColor &color)
@@ -117,9 +115,4 @@ QToolTip { background-color: %2; color: %5; border: 1px solid %3; }
                      .arg(css(*switchThumbSelected), css(*switchTrackSelected));
     }
     return sheet;
-}
-
-QFont ThemePalette::font()
-{
-    return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
 }

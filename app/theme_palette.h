@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QFont>
 #include <QPalette>
 #include <QString>
 
@@ -47,6 +46,6 @@ struct ThemePalette
     // Widgets opt in to the card look with the dynamic property card=true, to the
     // filled-button look with filled=true and to the switch look with switch=true.
     QString styleSheet() const;
-    // The desktop's user-interface font for all text.
-    static QFont font();
+    // No font here: Qt's default application font already is the desktop's
+    // user-interface font, and leaving it unset lets it follow the desktop.
 };
