@@ -15,8 +15,11 @@ QCoro::Task<TarvikApp *> startUp(QMainWindow *window)
 {
     QPointer<QMainWindow> guard(window);
     bool storeReadable = true;
+    // Named, not a temporary inside the co_await: GCC 12 mishandles some temporaries
+    // that live across a suspension.
+    std::shared_ptr<PreferenceStore> store = PlatformPlugins::instance().preferenceStore();
     try {
-        co_await preferencesService().init(PlatformPlugins::instance().preferenceStore());
+        co_await preferencesService().init(store);
     } catch (const std::runtime_error &) {
         storeReadable = false; // runs on the defaults; the user is told below
     }
