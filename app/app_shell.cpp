@@ -75,7 +75,9 @@ QCoro::Task<> AppShell::revealInFinder()
     const std::optional<QString> path = currentPathNotifier().value();
     if (!path)
         co_return;
-    co_await NativeChannel::instance().call(QStringLiteral("revealInFinder"), *path);
+    const QString method = QStringLiteral("revealInFinder");
+    const QVariant folder = *path; // a plain text, as the host expects
+    co_await NativeChannel::instance().call(method, folder);
 }
 
 void AppShell::showHelp()
