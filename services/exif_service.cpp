@@ -13,6 +13,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <exiv2/exiv2.hpp>
+#include <exiv2/bmffimage.hpp>
 #include <exiv2/webpimage.hpp>
 
 #include <array>
@@ -94,17 +95,17 @@ Exiv2::Image::AutoPtr openImage(const QString &path)
     if (failed)
         return Exiv2::Image::AutoPtr();
 
+    // The readers are built directly: the library's factory functions would
+    // open the file once more just to check the type we already know.
     Exiv2::Image::AutoPtr image;
     switch (ImageContentType::sniff(head)) {
-    case ImageContentType::Kind::Jpeg: image = Exiv2::newJpegInstance(io, false); break;
-    case ImageContentType::Kind::Png: image = Exiv2::newPngInstance(io, false); break;
-    case ImageContentType::Kind::Tiff: image = Exiv2::newTiffInstance(io, false); break;
-    case ImageContentType::Kind::WebP: image = Exiv2::newWebPInstance(io, false); break;
-    case ImageContentType::Kind::Heif: image = Exiv2::newBmffInstance(io, false); break;
+    case ImageContentType::Kind::Jpeg: image.reset(new Exiv2::JpegImage(io, false)); break;
+    case ImageContentType::Kind::Png: image.reset(new Exiv2::PngImage(io, false)); break;
+    case ImageContentType::Kind::Tiff: image.reset(new Exiv2::TiffImage(io, false)); break;
+    case ImageContentType::Kind::WebP: image.reset(new Exiv2::WebPImage(io)); break;
+    case ImageContentType::Kind::Heif: image.reset(new Exiv2::BmffImage(io, false)); break;
     case ImageContentType::Kind::Unknown: break;
     }
-    if (image.get() && !image->good())
-        image.reset();
     return image;
 }
 
