@@ -74,8 +74,8 @@ int corpus(const QString &dir, int count)
 
 int big(const QString &path, int megabytes)
 {
-    // Noise at quality 100 costs about 2.4 bytes a pixel.
-    const double pixels = megabytes * 1e6 / 2.4;
+    // Noise at quality 100 costs about 1.95 bytes a pixel.
+    const double pixels = megabytes * 1e6 / 1.95;
     const int width = int(std::sqrt(pixels * 4 / 3));
     if (!photoLike(width, width * 3 / 4, 1.0).save(path, "JPEG", 100) || !addCameraExif(path))
         return 1;

@@ -253,6 +253,11 @@ private Q_SLOTS:
         QByteArray app1TooLong = withExifSegment(jpeg, good);
         app1TooLong[4] = '\x7F';
 
+        QByteArray selfPointing("MM\0*\0\0\0\x08", 8);
+        TiffBuilder::appendShort(selfPointing, 1);
+        selfPointing += QByteArray("\x87\x69\0\x04\0\0\0\x01\0\0\0\x08", 12); // Exif IFD = IFD0
+        TiffBuilder::appendLong(selfPointing, 8);                                  // next IFD = itself
+
         QTest::newRow("PNG named .jpg") << "png.jpg" << readAll(pngPath) << 0644;
         QTest::newRow("text named .jpg") << "text.jpg" << QByteArray("hello\n") << 0644;
         QTest::newRow("zero bytes") << "empty.jpg" << QByteArray() << 0644;
@@ -262,6 +267,7 @@ private Q_SLOTS:
         QTest::newRow("APP1 past the end") << "long.jpg" << app1TooLong << 0644;
         QTest::newRow("IFD0 outside the block") << "ifd.jpg" << withExifSegment(jpeg, outside) << 0644;
         QTest::newRow("GPS IFD outside the block") << "gps.jpg" << withExifSegment(jpeg, gpsOutside) << 0644;
+        QTest::newRow("IFD pointing at itself") << "loop.jpg" << withExifSegment(jpeg, selfPointing) << 0644;
         QTest::newRow("garbage EXIF") << "junk.jpg" << withExifSegment(jpeg, QByteArray(64, 'x')) << 0644;
         QTest::newRow("read-only file") << "locked.jpg" << jpeg << 0444;
     }
