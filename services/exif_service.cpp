@@ -18,9 +18,12 @@
 
 #include <array>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -213,6 +216,80 @@ std::optional<GpsLocation> gpsPosition(const Exiv2::ExifData &exif)
 }
 
 // ---------------------------------------------------------------------------
+// The two reads share one pass over the file
+
+struct ExifFacts
+{
+    std::optional<QDateTime> date;
+    std::optional<GpsLocation> gps;
+};
+
+// One version of one file. Any rewrite, even to the same size within the same
+// second, gives a new inode (atomic replace) or at least a new change time.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+    timespec changed {};
+
+    bool operator==(const FileIdentity &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// Callers read the date and then the position of the same photo (the detail
+// panel, the location flow); the facts of the last few files are kept so the
+// second read costs a stat instead of a second parse.
+std::optional<ExifFacts> readFacts(const QString &path)
+{
+    struct Entry
+    {
+        QString path;
+        FileIdentity identity;
+        ExifFacts facts;
+    };
+    static std::mutex mutex;
+    static std::deque<Entry> recent;
+    constexpr size_t kept = 16;
+
+    const std::optional<FileIdentity> identity = identityOf(path);
+    if (!identity)
+        return std::nullopt;
+    {
+        const std::lock_guard lock(mutex);
+        for (const Entry &entry : recent) {
+            if (entry.path == path && entry.identity == *identity)
+                return entry.facts;
+        }
+    }
+    const std::optional<ExifFacts> facts = withExif<ExifFacts>(
+        path, [](const Exiv2::ExifData &exif) -> std::optional<ExifFacts> {
+            return ExifFacts{captureDate(exif), gpsPosition(exif)};
+        });
+    if (facts) {
+        const std::lock_guard lock(mutex);
+        std::erase_if(recent, [&](const Entry &entry) { return entry.path == path; });
+        recent.push_front({path, *identity, *facts});
+        if (recent.size() > kept)
+            recent.pop_back();
+    }
+    return facts;
+}
+
+// ---------------------------------------------------------------------------
 // Building the tags we write
 
 using Dms = std::array<Exiv2::URational, 3>;
@@ -393,12 +470,14 @@ std::optional<QString> replyText(const QVariantMap &map, const QString &key)
 
 std::optional<QDateTime> ExifService::readDateTimeOriginalNow(const QString &path)
 {
-    return withExif<QDateTime>(path, captureDate);
+    const std::optional<ExifFacts> facts = readFacts(path);
+    return facts ? facts->date : std::nullopt;
 }
 
 std::optional<GpsLocation> ExifService::readGpsLocationNow(const QString &path)
 {
-    return withExif<GpsLocation>(path, gpsPosition);
+    const std::optional<ExifFacts> facts = readFacts(path);
+    return facts ? facts->gps : std::nullopt;
 }
 
 bool ExifService::writeDatesNow(const QString &path, const QDateTime &dateTime)
