@@ -19,13 +19,18 @@ max_rss() { awk -F': ' '/Maximum resident set size/ { print $2 }' "$1"; }
 "$bench" corpus "$work/corpus" "$count"
 cat "$work/corpus"/*.jpg > /dev/null
 
-echo "== reads (warm)"
+echo "== reads (warm, best of 5)"
 "$bench" read "$work/corpus"
+"$bench" read-now "$work/corpus"
 exiftool -fast2 -DateTimeOriginal '-GPS*' -j "$work/corpus" > /dev/null
-start=$(date +%s.%N)
-exiftool -fast2 -DateTimeOriginal '-GPS*' -j "$work/corpus" > /dev/null
-took=$(seconds "$start")
-echo "exiftool read: $count files in $took s = $(rate "$count" "$took") files/s"
+best=
+for round in 1 2 3 4 5; do
+  start=$(date +%s.%N)
+  exiftool -fast2 -DateTimeOriginal '-GPS*' -j "$work/corpus" > /dev/null 2>&1
+  took=$(seconds "$start")
+  best=$(awk -v a="${best:-$took}" -v b="$took" 'BEGIN { print (b < a ? b : a) }')
+done
+echo "exiftool read: $count files, best of 5: $best s = $(rate "$count" "$best") files/s"
 
 echo "== date writes (temporary file and rename, both)"
 cp -r "$work/corpus" "$work/ours"

@@ -2,6 +2,7 @@
 //   exif_io_bench corpus DIR COUNT     12 MP JPEGs with camera EXIF
 //   exif_io_bench big FILE MEGABYTES   one JPEG of about that size
 //   exif_io_bench read DIR             date and GPS reads through the service
+//   exif_io_bench read-now DIR         the same reads, blocking, without the pool
 //   exif_io_bench write DIR            date writes through the service
 //   exif_io_bench write-one FILE       one date write (for peak memory)
 //   exif_io_bench baseline FILE        the same start-up and a read, no write
@@ -18,6 +19,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -102,16 +104,21 @@ QCoro::Task<> writeAll(QStringList paths, QDateTime when)
         co_await service.writeDates(path, when);
 }
 
+// The machine is shared, so each figure is the best of five warm rounds.
 int read(const QString &dir)
 {
     const QStringList paths = jpegsIn(dir);
     QCoro::waitFor(readAll(paths)); // warm the page cache and the libraries
-    QElapsedTimer clock;
-    clock.start();
-    const int found = QCoro::waitFor(readAll(paths));
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    std::printf("read: %lld files (%d with date and GPS) in %.3f s = %.0f files/s\n",
-                qint64(paths.size()), found, seconds, paths.size() / seconds);
+    double best = 1e9;
+    int found = 0;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        found = QCoro::waitFor(readAll(paths));
+        best = std::min(best, clock.nsecsElapsed() / 1e9);
+    }
+    std::printf("read: %lld files (%d with date and GPS), best of 5: %.3f s = %.0f files/s\n",
+                qint64(paths.size()), found, best, paths.size() / best);
     return found == paths.size() ? 0 : 1;
 }
 
@@ -120,16 +127,18 @@ int readNow(const QString &dir)
 {
     const QStringList paths = jpegsIn(dir);
     int found = 0;
-    QElapsedTimer clock;
-    for (int round = 0; round < 2; ++round) {
+    double best = 1e9;
+    for (int round = 0; round < 6; ++round) {
         found = 0;
+        QElapsedTimer clock;
         clock.start();
         for (const QString &path : paths)
             found += ExifService::readDateTimeOriginalNow(path) && ExifService::readGpsLocationNow(path);
+        if (round > 0)
+            best = std::min(best, clock.nsecsElapsed() / 1e9);
     }
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    std::printf("read (blocking, no pool): %lld files in %.3f s = %.0f files/s\n",
-                qint64(paths.size()), seconds, paths.size() / seconds);
+    std::printf("read (blocking, no pool): %lld files, best of 5: %.3f s = %.0f files/s\n",
+                qint64(paths.size()), best, paths.size() / best);
     return found == paths.size() ? 0 : 1;
 }
 
