@@ -10,7 +10,9 @@
 #include <QThreadPool>
 #include <QTimeZone>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QFutureWatcher>
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 
 #include <exiv2/exiv2.hpp>
 #include <exiv2/bmffimage.hpp>
@@ -412,7 +414,8 @@ QByteArray encodeBlock(const Exiv2::ExifData &exif, const QByteArray &original,
 
 bool rewriteExif(const QString &path, const std::function<void(Exiv2::ExifData &)> &change)
 {
-    if (!isWritableJpegPath(path))
+    // Only regular files: opening a named pipe would wait for a writer forever.
+    if (!isWritableJpegPath(path) || !identityOf(path))
         return false;
     prepareExiv2();
     try {
@@ -505,14 +508,41 @@ bool ExifService::writeGpsLocationNow(const QString &path, const GpsLocation &lo
     });
 }
 
+namespace {
+
+// A read that has not come back after this long is given up as "nothing".
+constexpr std::chrono::seconds readPatience(10);
+
+// Runs a blocking read on the read pool. Should a library call never return
+// on some crafted file, the caller gets nothing after `readPatience` and the
+// pool grows by one thread, so later reads are not held up behind it.
+template<typename Result>
+QCoro::Task<std::optional<Result>> readOffThread(std::optional<Result> (*read)(const QString &),
+                                                 QString path)
+{
+    QFutureWatcher<std::optional<Result>> watcher;
+    watcher.setFuture(QtConcurrent::run(&readPool(), read, path));
+    if (!watcher.isFinished()) {
+        const auto finished =
+            co_await qCoro(&watcher, &QFutureWatcherBase::finished, readPatience);
+        if (!finished) {
+            readPool().setMaxThreadCount(readPool().maxThreadCount() + 1);
+            co_return std::nullopt;
+        }
+    }
+    co_return watcher.result();
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QDateTime>> ExifService::readDateTimeOriginal(const QString &path)
 {
-    co_return co_await QtConcurrent::run(&readPool(), readDateTimeOriginalNow, path);
+    co_return co_await readOffThread(&ExifService::readDateTimeOriginalNow, path);
 }
 
 QCoro::Task<std::optional<GpsLocation>> ExifService::readGpsLocation(const QString &path)
 {
-    co_return co_await QtConcurrent::run(&readPool(), readGpsLocationNow, path);
+    co_return co_await readOffThread(&ExifService::readGpsLocationNow, path);
 }
 
 QCoro::Task<std::optional<ImageMetadata>> ExifService::readImageMetadata(const QString &path)

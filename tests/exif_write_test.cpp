@@ -36,7 +36,7 @@ QByteArray withoutExifSegment(const QByteArray &jpeg)
 
 QStringList entries(const QString &dir)
 {
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -288,6 +288,20 @@ private Q_SLOTS:
 
         QCOMPARE(readAll(path), content);
         QCOMPARE(entries(dir.path()), QStringList{fileName});
+    }
+
+    // A named pipe must not be opened at all: the open would wait for a writer.
+    void namedPipeIsLeftAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pipe.jpg"));
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
+        ExifService service;
+        QCoro::waitFor(service.writeDates(path, july4));
+        QCoro::waitFor(service.writeGpsLocation(path, GpsLocation(1, 2)));
+        QVERIFY(!QCoro::waitFor(service.readDateTimeOriginal(path)));
+        QVERIFY(!QCoro::waitFor(service.readGpsLocation(path)));
+        QCOMPARE(entries(dir.path()), QStringList{"pipe.jpg"});
     }
 
     void readOnlyFolderLeavesOriginal()
