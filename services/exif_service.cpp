@@ -385,11 +385,18 @@ bool keepsEverything(const Exiv2::ExifData &expected, const QByteArray &tiff)
         if (mustSurvive(datum) && written.findKey(Exiv2::ExifKey(datum.key())) == written.end())
             return false;
     }
-    for (const char *key : {"Exif.Image.DateTime", "Exif.Image.Orientation"}) {
-        const auto before = expected.findKey(Exiv2::ExifKey(key));
-        const auto after = written.findKey(Exiv2::ExifKey(key));
-        if (before != expected.end()
-            && (after == written.end() || after->toString() != before->toString()))
+    // What this program writes, and the orientation it must keep, must come
+    // back with the very values.
+    static const std::array<std::string, 4> checked = {
+        "Exif.Image.DateTime", "Exif.Image.Orientation", "Exif.Photo.DateTimeOriginal",
+        "Exif.Photo.DateTimeDigitized"};
+    for (const Exiv2::Exifdatum &datum : expected) {
+        const bool ours = datum.groupName() == "GPSInfo"
+            || std::find(checked.begin(), checked.end(), datum.key()) != checked.end();
+        if (!ours)
+            continue;
+        const auto after = written.findKey(Exiv2::ExifKey(datum.key()));
+        if (after == written.end() || after->toString() != datum.toString())
             return false;
     }
     return true;
