@@ -52,6 +52,16 @@ void lockXmp(void *data, bool lock)
         mutex->unlock();
 }
 
+// Other parts of the program may mute exiv2's log; the complaint count needs
+// it heard. Our handler prints nothing, so a muted program stays quiet.
+void listenForComplaints()
+{
+    if (Exiv2::LogMsg::handler() != countComplaint)
+        Exiv2::LogMsg::setHandler(countComplaint);
+    if (Exiv2::LogMsg::level() > Exiv2::LogMsg::warn)
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
+}
+
 void prepareExiv2()
 {
     static std::once_flag once;
@@ -59,8 +69,7 @@ void prepareExiv2()
         static std::mutex xmpMutex;
         // The XMP toolkit is not thread-safe unless it is given a lock up front.
         Exiv2::XmpParser::initialize(lockXmp, &xmpMutex);
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
-        Exiv2::LogMsg::setHandler(countComplaint);
+        listenForComplaints();
         Exiv2::enableBMFF(true);
     });
 }
@@ -436,6 +445,7 @@ bool rewriteExif(const QString &path, const std::function<void(Exiv2::ExifData &
         Exiv2::ExifData exif;
         Exiv2::ByteOrder order = Exiv2::bigEndian; // a new block is big-endian
         if (layout->hasExif() && !layout->tiff.isEmpty()) {
+            listenForComplaints();
             exivComplaints = 0;
             order = Exiv2::ExifParser::decode(
                 exif, reinterpret_cast<const Exiv2::byte *>(layout->tiff.constData()),

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <exiv2/exiv2.hpp>
+
 #include <sys/stat.h>
 
 using namespace ExifTestFiles;
@@ -282,8 +284,11 @@ private Q_SLOTS:
         QVERIFY(writeAll(path, content));
         QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
 
+        // The host's metadata code mutes exiv2's log; damage must still be seen.
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         ExifService service;
         QCoro::waitFor(service.writeDates(path, july4));
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         QCoro::waitFor(service.writeGpsLocation(path, GpsLocation(1, 2, 3)));
 
         QCOMPARE(readAll(path), content);
