@@ -94,47 +94,55 @@ QThreadPool &writePool()
     return *pool;
 }
 
-// Opens `path` with the exiv2 reader for the format its first bytes show. Only
-// the formats we need are handed over, each to its own reader, so exiv2's own
-// format detection (and its video parsers) never sees the file.
-Exiv2::Image::AutoPtr openImage(const QString &path)
+// The exiv2 reader for a format we already recognised. The readers are built
+// directly: the library's factory functions would detect the format on their
+// own (video parsers included) and open the file once more to do it.
+Exiv2::Image::AutoPtr openImage(const QString &path, ImageContentType::Kind kind)
 {
     Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
-    if (io->open() != 0)
-        return Exiv2::Image::AutoPtr();
-    QByteArray head(ImageContentType::headLength, Qt::Uninitialized);
-    head.resize(io->read(reinterpret_cast<Exiv2::byte *>(head.data()), head.size()));
-    const bool failed = io->error() != 0;
-    io->close();
-    if (failed)
-        return Exiv2::Image::AutoPtr();
-
-    // The readers are built directly: the library's factory functions would
-    // open the file once more just to check the type we already know.
     Exiv2::Image::AutoPtr image;
-    switch (ImageContentType::sniff(head)) {
-    case ImageContentType::Kind::Jpeg: image.reset(new Exiv2::JpegImage(io, false)); break;
+    switch (kind) {
     case ImageContentType::Kind::Png: image.reset(new Exiv2::PngImage(io, false)); break;
     case ImageContentType::Kind::Tiff: image.reset(new Exiv2::TiffImage(io, false)); break;
     case ImageContentType::Kind::WebP: image.reset(new Exiv2::WebPImage(io)); break;
     case ImageContentType::Kind::Heif: image.reset(new Exiv2::BmffImage(io, false)); break;
+    case ImageContentType::Kind::Jpeg:
     case ImageContentType::Kind::Unknown: break;
     }
     return image;
 }
 
-// Runs `use` on the EXIF tags of `path`; nothing when the file cannot be read.
-template<typename Result>
-std::optional<Result> withExif(const QString &path,
-                               const std::function<std::optional<Result>(const Exiv2::ExifData &)> &use)
+// The EXIF tags of `path`; nothing when the file cannot be read or is not one
+// of the formats we hand to exiv2. Only the formats we need are parsed at all.
+std::optional<Exiv2::ExifData> readExif(const QString &path)
 {
     prepareExiv2();
     try {
-        Exiv2::Image::AutoPtr image = openImage(path);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const ImageContentType::Kind kind =
+            ImageContentType::sniff(file.peek(ImageContentType::headLength));
+        if (kind == ImageContentType::Kind::Jpeg) {
+            // A JPEG's EXIF is decoded from its APP1 segment alone: the JPEG
+            // reader of exiv2 would also parse the XMP, IPTC and colour profile.
+            const std::optional<JpegExifSplice::Layout> layout = JpegExifSplice::locate(file);
+            if (!layout)
+                return std::nullopt;
+            Exiv2::ExifData exif;
+            if (!layout->tiff.isEmpty()) {
+                Exiv2::ExifParser::decode(
+                    exif, reinterpret_cast<const Exiv2::byte *>(layout->tiff.constData()),
+                    uint32_t(layout->tiff.size()));
+            }
+            return exif;
+        }
+        file.close();
+        Exiv2::Image::AutoPtr image = openImage(path, kind);
         if (!image.get())
             return std::nullopt;
         image->readMetadata();
-        return use(image->exifData());
+        return image->exifData();
     } catch (...) {
         return std::nullopt;
     }
@@ -286,10 +294,13 @@ std::optional<ExifFacts> readFacts(const QString &path)
                 return entry.facts;
         }
     }
-    const std::optional<ExifFacts> facts = withExif<ExifFacts>(
-        path, [](const Exiv2::ExifData &exif) -> std::optional<ExifFacts> {
-            return ExifFacts{captureDate(exif), gpsPosition(exif)};
-        });
+    std::optional<ExifFacts> facts;
+    try {
+        if (const std::optional<Exiv2::ExifData> exif = readExif(path))
+            facts = ExifFacts{captureDate(*exif), gpsPosition(*exif)};
+    } catch (...) {
+        return std::nullopt;
+    }
     if (facts) {
         const std::lock_guard lock(mutex);
         std::erase_if(recent, [&](const Entry &entry) { return entry.path == path; });
