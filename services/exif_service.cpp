@@ -1,6 +1,7 @@
 #include "services/exif_service.h"
 
-#include "services/atomic_file.h"
+#include "services/exif_block_editor.h"
+#include "services/exiv2_runtime.h"
 #include "services/image_content_type.h"
 #include "services/jpeg_exif_splice.h"
 #include "services/native_channel.h"
@@ -21,8 +22,6 @@
 #include <array>
 #include <cmath>
 #include <deque>
-#include <functional>
-#include <limits>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -30,49 +29,7 @@
 namespace {
 
 // ---------------------------------------------------------------------------
-// exiv2 set-up and the one wrapper that opens files with it
-
-// Warnings and errors exiv2 reported on this thread since the counter was last
-// cleared. A block that drew complaints while being decoded was not understood
-// completely, and rewriting it would drop what exiv2 skipped.
-thread_local int exivComplaints = 0;
-
-void countComplaint(int level, const char *)
-{
-    if (level >= Exiv2::LogMsg::warn)
-        ++exivComplaints;
-}
-
-void lockXmp(void *data, bool lock)
-{
-    auto *mutex = static_cast<std::mutex *>(data);
-    if (lock)
-        mutex->lock();
-    else
-        mutex->unlock();
-}
-
-// Other parts of the program may mute exiv2's log; the complaint count needs
-// it heard. Our handler prints nothing, so a muted program stays quiet.
-void listenForComplaints()
-{
-    if (Exiv2::LogMsg::handler() != countComplaint)
-        Exiv2::LogMsg::setHandler(countComplaint);
-    if (Exiv2::LogMsg::level() > Exiv2::LogMsg::warn)
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
-}
-
-void prepareExiv2()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        static std::mutex xmpMutex;
-        // The XMP toolkit is not thread-safe unless it is given a lock up front.
-        Exiv2::XmpParser::initialize(lockXmp, &xmpMutex);
-        listenForComplaints();
-        Exiv2::enableBMFF(true);
-    });
-}
+// Worker pools and the one wrapper that opens files with exiv2
 
 QThreadPool &readPool()
 {
@@ -116,7 +73,7 @@ Exiv2::Image::AutoPtr openImage(const QString &path, ImageContentType::Kind kind
 // of the formats we hand to exiv2. Only the formats we need are parsed at all.
 std::optional<Exiv2::ExifData> readExif(const QString &path)
 {
-    prepareExiv2();
+    Exiv2Runtime::prepare();
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -312,170 +269,12 @@ std::optional<ExifFacts> readFacts(const QString &path)
 }
 
 // ---------------------------------------------------------------------------
-// Building the tags we write
-
-using Dms = std::array<Exiv2::URational, 3>;
-
-// (degrees, 1), (minutes, 1), (seconds in ten-thousandths, 10000) of the
-// absolute value; rounded seconds are not carried into the minutes.
-Dms decimalToDmsRationals(double decimal)
-{
-    const double value = std::fabs(decimal);
-    const double degrees = std::floor(value);
-    const double allMinutes = (value - degrees) * 60.0;
-    const double minutes = std::floor(allMinutes);
-    const double seconds = std::round((allMinutes - minutes) * 60.0 * 10000.0);
-    return {Exiv2::URational(uint32_t(degrees), 1), Exiv2::URational(uint32_t(minutes), 1),
-            Exiv2::URational(uint32_t(seconds), 10000)};
-}
-
-Exiv2::URationalValue dmsToRationalValue(const Dms &dms)
-{
-    Exiv2::URationalValue value;
-    value.value_.assign(dms.begin(), dms.end());
-    return value;
-}
-
-void setText(Exiv2::ExifData &exif, const char *key, const QString &text)
-{
-    const Exiv2::AsciiValue value(text.toStdString());
-    exif[key].setValue(&value);
-}
-
-void writeGpsTags(Exiv2::ExifData &exif, const GpsLocation &location)
-{
-    setText(exif, "Exif.GPSInfo.GPSLatitudeRef",
-            location.latitude() >= 0 ? QStringLiteral("N") : QStringLiteral("S"));
-    const auto latitude = dmsToRationalValue(decimalToDmsRationals(location.latitude()));
-    exif["Exif.GPSInfo.GPSLatitude"].setValue(&latitude);
-    setText(exif, "Exif.GPSInfo.GPSLongitudeRef",
-            location.longitude() >= 0 ? QStringLiteral("E") : QStringLiteral("W"));
-    const auto longitude = dmsToRationalValue(decimalToDmsRationals(location.longitude()));
-    exif["Exif.GPSInfo.GPSLongitude"].setValue(&longitude);
-
-    // An altitude beyond what an unsigned rational in thousandths can hold is
-    // left out rather than written as a wrapped-around number.
-    const std::optional<double> altitude = location.altitude();
-    const double thousandths = altitude ? std::round(std::fabs(*altitude) * 1000.0) : 0.0;
-    if (altitude && std::isfinite(thousandths)
-        && thousandths <= double(std::numeric_limits<uint32_t>::max())) {
-        Exiv2::DataValue ref(Exiv2::unsignedByte);
-        ref.read(*altitude < 0 ? "1" : "0");
-        exif["Exif.GPSInfo.GPSAltitudeRef"].setValue(&ref);
-        Exiv2::URationalValue value;
-        value.value_.assign(1, Exiv2::URational(uint32_t(thousandths), 1000));
-        exif["Exif.GPSInfo.GPSAltitude"].setValue(&value);
-    }
-}
-
-void writeDateTags(Exiv2::ExifData &exif, const QDateTime &dateTime)
-{
-    const QString text = ExifService::formatExifDateTime(dateTime);
-    setText(exif, "Exif.Image.DateTime", text);
-    setText(exif, "Exif.Photo.DateTimeOriginal", text);
-    setText(exif, "Exif.Photo.DateTimeDigitized", text);
-}
-
-// ---------------------------------------------------------------------------
-// Rewriting a JPEG's EXIF block
+// Writing
 
 bool isWritableJpegPath(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
-}
-
-// Groups whose tags must survive the encoder. IFD0 tags are left out of this
-// check because the encoder rightly drops the few that have no place in a JPEG.
-bool mustSurvive(const Exiv2::Exifdatum &datum)
-{
-    const std::string group = datum.groupName();
-    return group == "Photo" || group == "GPSInfo" || group == "Iop" || group == "Thumbnail"
-        || Exiv2::ExifTags::isMakerGroup(group);
-}
-
-// The encoder may silently drop large tags to fit a JPEG segment; a block that
-// lost anything it should have kept is not written.
-bool keepsEverything(const Exiv2::ExifData &expected, const QByteArray &tiff)
-{
-    Exiv2::ExifData written;
-    Exiv2::ExifParser::decode(written, reinterpret_cast<const Exiv2::byte *>(tiff.constData()),
-                              uint32_t(tiff.size()));
-    for (const Exiv2::Exifdatum &datum : expected) {
-        if (mustSurvive(datum) && written.findKey(Exiv2::ExifKey(datum.key())) == written.end())
-            return false;
-    }
-    // What this program writes, and the orientation it must keep, must come
-    // back with the very values.
-    static const std::array<std::string, 4> checked = {
-        "Exif.Image.DateTime", "Exif.Image.Orientation", "Exif.Photo.DateTimeOriginal",
-        "Exif.Photo.DateTimeDigitized"};
-    for (const Exiv2::Exifdatum &datum : expected) {
-        const bool ours = datum.groupName() == "GPSInfo"
-            || std::find(checked.begin(), checked.end(), datum.key()) != checked.end();
-        if (!ours)
-            continue;
-        const auto after = written.findKey(Exiv2::ExifKey(datum.key()));
-        if (after == written.end() || after->toString() != datum.toString())
-            return false;
-    }
-    return true;
-}
-
-QByteArray encodeBlock(const Exiv2::ExifData &exif, const QByteArray &original,
-                       Exiv2::ByteOrder order)
-{
-    Exiv2::Blob blob;
-    QByteArray inPlace = original;
-    inPlace.detach();
-    // Given the old block, exiv2 updates it in place when every new value fits
-    // where the old one was, which keeps its layout (and any offsets that maker
-    // notes rely on) exactly; otherwise it builds a new block in `blob`.
-    const Exiv2::WriteMethod method = Exiv2::ExifParser::encode(
-        blob, reinterpret_cast<const Exiv2::byte *>(inPlace.constData()),
-        uint32_t(inPlace.size()), order, exif);
-    if (method == Exiv2::wmNonIntrusive && !inPlace.isEmpty())
-        return inPlace;
-    return QByteArray(reinterpret_cast<const char *>(blob.data()), qsizetype(blob.size()));
-}
-
-bool rewriteExif(const QString &path, const std::function<void(Exiv2::ExifData &)> &change)
-{
-    // Only regular files: opening a named pipe would wait for a writer forever.
-    if (!isWritableJpegPath(path) || !identityOf(path))
-        return false;
-    prepareExiv2();
-    try {
-        QFile original(path);
-        if (!original.open(QIODevice::ReadOnly))
-            return false;
-        const std::optional<JpegExifSplice::Layout> layout = JpegExifSplice::locate(original);
-        if (!layout)
-            return false;
-
-        Exiv2::ExifData exif;
-        Exiv2::ByteOrder order = Exiv2::bigEndian; // a new block is big-endian
-        if (layout->hasExif() && !layout->tiff.isEmpty()) {
-            listenForComplaints();
-            exivComplaints = 0;
-            order = Exiv2::ExifParser::decode(
-                exif, reinterpret_cast<const Exiv2::byte *>(layout->tiff.constData()),
-                uint32_t(layout->tiff.size()));
-            if (exivComplaints > 0 || order == Exiv2::invalidByteOrder)
-                return false;
-        }
-        change(exif);
-
-        const QByteArray tiff = encodeBlock(exif, layout->tiff, order);
-        if (tiff.isEmpty() || tiff.size() > JpegExifSplice::maxTiffSize
-            || !keepsEverything(exif, tiff))
-            return false;
-        return AtomicFile::replace(path, [&](QIODevice &out) {
-                   return JpegExifSplice::write(original, *layout, tiff, out);
-               }).ok;
-    } catch (...) {
-        return false;
-    }
 }
 
 bool isMetadataPath(const QString &path)
@@ -513,26 +312,25 @@ std::optional<GpsLocation> ExifService::readGpsLocationNow(const QString &path)
 
 bool ExifService::writeDatesNow(const QString &path, const QDateTime &dateTime)
 {
-    return rewriteExif(path, [&](Exiv2::ExifData &exif) { writeDateTags(exif, dateTime); });
+    if (!isWritableJpegPath(path))
+        return false;
+    const QString text = formatExifDateTime(dateTime);
+    return ExifBlockEditor::rewrite(
+        path, [&](Exiv2::ExifData &exif) { ExifBlockEditor::writeDateTags(exif, text); });
 }
 
 bool ExifService::writeGpsLocationNow(const QString &path, const GpsLocation &location)
 {
-    if (!std::isfinite(location.latitude()) || !std::isfinite(location.longitude()))
+    if (!isWritableJpegPath(path) || !std::isfinite(location.latitude())
+        || !std::isfinite(location.longitude()))
         return false;
-    return rewriteExif(path, [&](Exiv2::ExifData &exif) {
+    return ExifBlockEditor::rewrite(path, [&](Exiv2::ExifData &exif) {
+        // The dates take the capture date, as after any date write of it.
         const std::optional<QDateTime> date = captureDate(exif);
-        // Every old GPS tag goes, so no altitude or time stamp of the old
-        // position stays behind next to the new one.
-        for (auto it = exif.begin(); it != exif.end();) {
-            if (it->groupName() == "GPSInfo")
-                it = exif.erase(it);
-            else
-                ++it;
-        }
+        ExifBlockEditor::removeGpsTags(exif);
         if (date)
-            writeDateTags(exif, *date);
-        writeGpsTags(exif, location);
+            ExifBlockEditor::writeDateTags(exif, formatExifDateTime(*date));
+        ExifBlockEditor::writeGpsTags(exif, location);
     });
 }
 
