@@ -18,13 +18,9 @@
 
 #include <functional>
 
-namespace {
+using ImageTestFiles::fileNamed;
 
-FileItem fileNamed(const QString &name, bool isDirectory = false)
-{
-    const QDateTime when(QDate(2020, 1, 1), QTime(12, 0));
-    return FileItem(QStringLiteral("/photos/") + name, name, 10, when, when, isDirectory);
-}
+namespace {
 
 // Runs `act` on the modal dialog or popup that opens next, once it is shown.
 void whenShown(std::function<void(QWidget *)> act)

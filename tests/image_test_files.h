@@ -90,4 +90,11 @@ inline FileItem itemFor(const QString &path)
                     info.lastModified(), info.isDir());
 }
 
+// An item under a made-up folder, for code that never opens the file.
+inline FileItem fileNamed(const QString &name, bool isDirectory = false)
+{
+    const QDateTime when(QDate(2020, 1, 1), QTime(12, 0));
+    return FileItem(QStringLiteral("/photos/") + name, name, 10, when, when, isDirectory);
+}
+
 } // namespace ImageTestFiles

@@ -1,15 +1,12 @@
+#include "image_test_files.h"
 #include "views/thumbnail_painter.h"
 
 #include <QPainter>
 #include <QTest>
 
-namespace {
+using ImageTestFiles::fileNamed;
 
-FileItem fileNamed(const QString &name, bool isDirectory = false)
-{
-    const QDateTime when(QDate(2020, 1, 1), QTime(12, 0));
-    return FileItem(QStringLiteral("/photos/") + name, name, 10, when, when, isDirectory);
-}
+namespace {
 
 // How many pixels of the cell came out in `colour` (the icons are drawn in one colour).
 int pixelsOf(const QImage &image, QColor colour)

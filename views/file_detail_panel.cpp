@@ -172,49 +172,40 @@ bool FileDetailPanel::isCurrent(const QString &path, quint64 token) const
     return token == m_token && m_file && m_file->path() == path;
 }
 
-void FileDetailPanel::loadExifDate()
+// The three EXIF reads share one shape: only for images, once per path, and the
+// result kept only while the same file (and revision) is shown.
+template<typename T>
+void FileDetailPanel::loadExifValue(std::optional<QString> &loadedFor,
+                                    std::optional<T> FileDetailPanel::*result,
+                                    QCoro::Task<std::optional<T>> (ExifService::*read)(
+                                        const QString &))
 {
-    if (!m_file || !m_file->isImage() || m_exifPath == m_file->path())
+    if (!m_file || !m_file->isImage() || loadedFor == m_file->path())
         return;
     const QString path = m_file->path();
-    m_exifPath = path;
-    QCoro::connect(m_exif.readDateTimeOriginal(path), this,
-                   [this, path, token = m_token](const std::optional<QDateTime> &date) {
+    loadedFor = path;
+    QCoro::connect((m_exif.*read)(path), this,
+                   [this, path, result, token = m_token](const std::optional<T> &value) {
                        if (!isCurrent(path, token))
                            return;
-                       m_exifDate = date;
+                       this->*result = value;
                        rebuild();
                    });
+}
+
+void FileDetailPanel::loadExifDate()
+{
+    loadExifValue(m_exifPath, &FileDetailPanel::m_exifDate, &ExifService::readDateTimeOriginal);
 }
 
 void FileDetailPanel::loadGpsLocation()
 {
-    if (!m_file || !m_file->isImage() || m_gpsPath == m_file->path())
-        return;
-    const QString path = m_file->path();
-    m_gpsPath = path;
-    QCoro::connect(m_exif.readGpsLocation(path), this,
-                   [this, path, token = m_token](const std::optional<GpsLocation> &gps) {
-                       if (!isCurrent(path, token))
-                           return;
-                       m_gps = gps;
-                       rebuild();
-                   });
+    loadExifValue(m_gpsPath, &FileDetailPanel::m_gps, &ExifService::readGpsLocation);
 }
 
 void FileDetailPanel::loadImageMetadata()
 {
-    if (!m_file || !m_file->isImage() || m_metadataPath == m_file->path())
-        return;
-    const QString path = m_file->path();
-    m_metadataPath = path;
-    QCoro::connect(m_exif.readImageMetadata(path), this,
-                   [this, path, token = m_token](const std::optional<ImageMetadata> &metadata) {
-                       if (!isCurrent(path, token))
-                           return;
-                       m_metadata = metadata;
-                       rebuild();
-                   });
+    loadExifValue(m_metadataPath, &FileDetailPanel::m_metadata, &ExifService::readImageMetadata);
 }
 
 void FileDetailPanel::loadPdfPreview()

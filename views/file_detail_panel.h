@@ -54,6 +54,9 @@ public:
 
 private:
     void resetAndLoad();
+    template<typename T>
+    void loadExifValue(std::optional<QString> &loadedFor, std::optional<T> FileDetailPanel::*result,
+                       QCoro::Task<std::optional<T>> (ExifService::*read)(const QString &));
     void loadExifDate();
     void loadGpsLocation();
     void loadImageMetadata();
