@@ -158,7 +158,8 @@ void FileDetailPanel::resetAndLoad()
     m_metadataPath.reset();
     m_image = QImage();
     m_imageKey.clear();
-    m_imageFailed = false;
+    // Pictures still queued for files no longer shown are not decoded at all.
+    m_previews->keepOnlyTags({});
     loadExifDate();
     loadGpsLocation();
     loadImageMetadata();
@@ -257,7 +258,6 @@ void FileDetailPanel::previewDecoded(const QString &key, const QImage &image)
         m_pdfImage = image;
     else
         m_image = image;
-    m_imageFailed = image.isNull();
     showPreview();
 }
 

@@ -92,7 +92,6 @@ private:
     std::optional<QString> m_metadataPath;
     QImage m_image;
     QString m_imageKey;
-    bool m_imageFailed = false;
 
     DecodeScheduler *m_previews;
     QStackedWidget *m_stack;

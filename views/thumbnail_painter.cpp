@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStyle>
 
 namespace {
@@ -23,13 +24,21 @@ QIcon iconFor(const FileItem &item)
                             style->standardIcon(QStyle::SP_FileIcon));
 }
 
-// The icon's shape filled with one colour, as a monochrome symbol.
-QPixmap tinted(const QIcon &icon, int side, qreal ratio, const QColor &colour)
+// The icon's shape filled with one colour, as a monochrome symbol. Kept in the
+// pixmap cache: every row of a folder paints one of three icons.
+QPixmap tinted(const FileItem &item, int side, qreal ratio)
 {
-    QPixmap pixmap = icon.pixmap(QSize(side, side), ratio);
+    const int kind = item.isDirectory() ? 0 : item.isImage() ? 1 : 2;
+    const QString key = QStringLiteral("tarvik-row-icon-%1-%2-%3").arg(kind).arg(side).arg(ratio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = iconFor(item).pixmap(QSize(side, side), ratio);
     QPainter painter(&pixmap);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), colour);
+    painter.fillRect(pixmap.rect(), item.isDirectory() ? blueGrey : grey);
+    painter.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 
@@ -44,7 +53,6 @@ void ThumbnailPainter::paint(QPainter &painter, const QRect &cell, const FileIte
         return;
     }
     const int side = int(edge * 0.85);
-    const QPixmap icon = tinted(iconFor(item), side, painter.device()->devicePixelRatioF(),
-                                item.isDirectory() ? blueGrey : grey);
+    const QPixmap icon = tinted(item, side, painter.device()->devicePixelRatioF());
     painter.drawPixmap(QRect(cell.center() - QPoint(side / 2, side / 2), QSize(side, side)), icon);
 }
