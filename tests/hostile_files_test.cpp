@@ -2,9 +2,17 @@
 #include "services/exif_service.h"
 #include "support/fixture_files.h"
 #include "support/host_fixture.h"
+#include "image_test_files.h"
+#include "services/image_decoder.h"
+#include "services/pdf_thumb_tables.h"
+#include "services/thumbnail_loader.h"
+#include "views/file_detail_panel.h"
+#include "views/file_preview_view.h"
 
 #include <QCoroTask>
 #include <QImageReader>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +108,57 @@ private slots:
         QCOMPARE(FixtureFiles::read(path), bytes);
         // No temporary copy is left behind by a refused write.
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    }
+
+    void previewsGiveNothingAndChangeNothing_data() { readersAndWritersGiveUpAndChangeNothing_data(); }
+
+    // The row thumbnail, the detail panel's picture and reads: no picture where
+    // the pixels are damaged, no EXIF values, and the file as it was.
+    void previewsGiveNothingAndChangeNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, pdfMayRender);
+        QFETCH(bool, pixelsIntact);
+        const QString path = write(QStringLiteral("preview-") + name, bytes);
+        QVERIFY(!path.isEmpty());
+        const FileItem item = ImageTestFiles::itemFor(path);
+
+        QCOMPARE(ThumbnailLoader::decodeThumbnail(path, 56).isNull(), !pixelsIntact);
+        QCOMPARE(ImageDecoder::decode(path, QSize(2048, 2048), ImageDecoder::Fit::Contain).isNull(),
+                 !pixelsIntact);
+
+        ThumbnailLoader loader;
+        QSignalSpy ready(&loader, &ThumbnailLoader::thumbnailReady);
+        if (loader.thumbnail(item, 56).isNull()) {
+            if (item.extension() == QLatin1String(".pdf")) {
+                QTRY_VERIFY_WITH_TIMEOUT(!PdfThumbTables::pdfThumbLoading().contains(path), 15000);
+            } else if (item.isPreviewable()) {
+                QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty(), 15000);
+            }
+        }
+        if (!pdfMayRender)
+            QCOMPARE(loader.thumbnail(item, 56).isNull(), !pixelsIntact);
+
+        FileDetailPanel panel;
+        panel.show();
+        panel.setFile(item);
+        ExifService exif; // the same reads, queued behind the panel's
+        QCoro::waitFor(exif.readDateTimeOriginal(path));
+        QCoro::waitFor(exif.readGpsLocation(path));
+        QCoro::waitFor(exif.readImageMetadata(path));
+        auto *preview = panel.findChild<FilePreviewView *>();
+        QVERIFY(preview);
+        if (pixelsIntact)
+            QTRY_VERIFY_WITH_TIMEOUT(preview->showsImage(), 15000);
+        else if (!pdfMayRender)
+            QVERIFY(!preview->showsImage());
+        for (const QLabel *label : panel.findChildren<QLabel *>()) {
+            QVERIFY(label->accessibleName() != QLatin1String("EXIF Date"));
+            QVERIFY(label->accessibleName() != QLatin1String("Altitude"));
+        }
+
+        QCOMPARE(FixtureFiles::read(path), bytes);
     }
 
     // Qt refuses to decode the bomb instead of allocating gigabytes for it.
