@@ -49,10 +49,11 @@ inline QByteArray smallJpeg()
 }
 
 // A QuickTime movie structure, named like a photo: a "moov" box whose child
-// declares a 64-bit size of zero, then a media box that claims 4 GB.
-inline QByteArray loopingQuickTime()
+// declares a 64-bit size of zero, then a media box that claims 4 GB. With a
+// HEIF brand it reaches the HEIF readers.
+inline QByteArray loopingQuickTime(const char *brand = "qt  ")
 {
-    const QByteArray ftyp = box("ftyp", QByteArray("qt  ") + be32(0) + "qt  ");
+    const QByteArray ftyp = box("ftyp", QByteArray(brand) + be32(0) + brand);
     const QByteArray trak = be32(1) + "trak" + QByteArray(8, '\0'); // largesize 0
     const QByteArray moov = box("moov", trak + box("udta", {}, 0));
     return ftyp + moov + be32(0xFFFFFFFF) + "mdat" + QByteArray(16, '\x00');

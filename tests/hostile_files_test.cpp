@@ -54,6 +54,8 @@ private slots:
 
         QTest::newRow("looping QuickTime named .jpg")
             << "movie.jpg" << loopingQuickTime() << false << false;
+        QTest::newRow("looping boxes under a HEIF brand")
+            << "movie.heic" << loopingQuickTime("heic") << false << false;
         QTest::newRow("EXIF segment past the end") << "short.jpg" << app1PastEnd() << false << false;
         QTest::newRow("self-referencing IFDs") << "loop.jpg" << selfReferencingIfd() << false << true;
         QTest::newRow("60000 x 60000 PNG") << "bomb.png" << hugePng() << false << false;
