@@ -174,14 +174,28 @@ void HostChannel::enqueue(std::shared_ptr<Call> call)
     startNext();
 }
 
+QString HostChannel::callKey(const QString &method, const QVariant &argument)
+{
+    const QVariant subject = argument.typeId() == QMetaType::QVariantMap
+        ? argument.toMap().value(QStringLiteral("path"))
+        : argument;
+    return method + QLatin1Char('\n') + subject.toString();
+}
+
 void HostChannel::startNext()
 {
-    if (m_running || m_queue.empty())
-        return;
     std::erase_if(m_answerLater,
                   [](const std::shared_ptr<Call> &call) { return call->answered->load(); });
-    m_running = std::move(m_queue.front());
-    m_queue.pop_front();
+    while (!m_running && !m_queue.empty()) {
+        std::shared_ptr<Call> next = std::move(m_queue.front());
+        m_queue.pop_front();
+        if (m_givenUp.contains(callKey(next->method, next->argument)))
+            next->reply(givenUpReply(next->method)); // would only get stuck again
+        else
+            m_running = std::move(next);
+    }
+    if (!m_running)
+        return;
     m_watchdog.start(m_callLimit);
     QMetaObject::invokeMethod(
         m_worker,
@@ -205,6 +219,7 @@ void HostChannel::giveUp()
     if (!m_running)
         return;
     ++m_abandoned;
+    m_givenUp.insert(callKey(m_running->method, m_running->argument));
     // Whatever comes from the old worker from now on is ignored: its late replies
     // find their calls answered, and its return is no longer heard.
     disconnect(m_worker, nullptr, this, nullptr);

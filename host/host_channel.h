@@ -3,6 +3,7 @@
 #include "services/channel_transport.h"
 
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 #include <chrono>
@@ -22,7 +23,9 @@ class QThread;
 // in an endless loop on a crafted file) is answered with its method's error, and
 // the calls after it go on, on a fresh worker. The stuck thread is left to finish
 // on its own; it cannot be stopped from outside, so until it does it keeps its
-// stack, whatever it allocated and the CPU it spins on.
+// stack, whatever it allocated and the CPU it spins on. So that one bad file
+// costs one such thread and one wait, a call asking the same again (same method,
+// same path) is answered at once with the same reply for the rest of the run.
 class HostChannel : public QObject, public ChannelTransport
 {
     Q_OBJECT
@@ -58,6 +61,7 @@ private:
     void handlerReturned(quint64 callId);
     void giveUp();
     void startWorker();
+    static QString callKey(const QString &method, const QVariant &argument);
 
     std::chrono::milliseconds m_callLimit = defaultCallLimit;
     CallHook m_hook;
@@ -69,6 +73,7 @@ private:
     QThread *m_thread = nullptr;
     HostWorker *m_worker = nullptr; // lives on m_thread, deleted there when it ends
     QTimer m_watchdog;
+    QSet<QString> m_givenUp; // callKey of every call that was given up
     quint64 m_nextId = 1;
     int m_abandoned = 0;
 };

@@ -151,6 +151,29 @@ private slots:
         QVERIFY(replies.byLabel.value(QStringLiteral("4")).isSuccess());
     }
 
+    // Asking again about the file that got a call stuck answers at once, without
+    // spending another worker on it; other files and other methods still run.
+    void theSameStuckCallIsNotTriedAgain()
+    {
+        Blocker blocker;
+        HostChannel channel;
+        channel.setCallLimit(150ms);
+        channel.setCallHook(blocker.hook());
+        Replies replies;
+        channel.send(QStringLiteral("convertHeicToJpeg"), QStringLiteral("stuck"),
+                     replies.handler(QStringLiteral("first")));
+        QTRY_COMPARE(replies.order.size(), 1);
+        channel.send(QStringLiteral("convertHeicToJpeg"), QStringLiteral("stuck"),
+                     replies.handler(QStringLiteral("again")));
+        channel.send(QStringLiteral("getFileDates"), m_file, replies.handler(QStringLiteral("other")));
+        QTRY_COMPARE(replies.order, QStringList({"first", "again", "other"}));
+        QCOMPARE(replies.byLabel.value(QStringLiteral("again")).code(),
+                 QStringLiteral("CONVERT_ERROR"));
+        QVERIFY(replies.byLabel.value(QStringLiteral("other")).isSuccess());
+        QCOMPARE(blocker.entered->available(), 1);
+        QCOMPARE(channel.abandonedWorkers(), 1);
+    }
+
     // A handler that takes a while but returns within the limit keeps its answer.
     void slowCallWithinTheLimitIsNotGivenUp()
     {
