@@ -49,8 +49,11 @@ std::optional<qint64> createdFrom(const ChannelReply &reply)
 
 QCoro::Task<FileService::Listing> FileService::listDirectory(QString path) const
 {
-    const DirectoryScan::Result scan =
-        co_await QtConcurrent::run(&scanPool(), [path] { return DirectoryScan::scan(path); });
+    // The future is made in its own statement: GCC 12 destroys temporaries that
+    // share a full-expression with co_await twice.
+    QFuture<DirectoryScan::Result> scanning =
+        QtConcurrent::run(&scanPool(), &DirectoryScan::scan, path);
+    const DirectoryScan::Result scan = co_await scanning;
 
     switch (scan.failure) {
     case DirectoryScan::Failure::Missing:

@@ -1,0 +1,235 @@
+#include "services/file_service.h"
+#include "service_test_files.h"
+#include "support/host_fixture.h"
+
+#include <QCoroTask>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace ServiceTestFiles;
+
+namespace {
+
+using Crumbs = QList<QPair<QString, QString>>;
+
+FileService::Listing list(const QString &path)
+{
+    FileService service;
+    return QCoro::waitFor(service.listDirectory(path));
+}
+
+QStringList names(const FileService::Listing &listing)
+{
+    QStringList out;
+    for (const FileItem &item : listing.items)
+        out << item.name();
+    return out;
+}
+
+const FileItem *find(const FileService::Listing &listing, const QString &name)
+{
+    for (const FileItem &item : listing.items)
+        if (item.name() == name)
+            return &item;
+    return nullptr;
+}
+
+} // namespace
+
+class FileServiceTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void listsFoldersFirstByCaseInsensitiveName()
+    {
+        HostFixture host;
+        QTemporaryDir dir;
+        const QStringList files{"b.txt", "A.txt", ".DS_Store", "a.jpg"};
+        for (const QString &name : files)
+            QVERIFY(writeText(dir.filePath(name)));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Photos")));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".git")));
+
+        const FileService::Listing listing = list(dir.path());
+        QVERIFY(!listing.error);
+        QCOMPARE(names(listing), (QStringList{"Photos", "a.jpg", "A.txt", "b.txt"}));
+        const FileItem &photos = listing.items[0];
+        QVERIFY(photos.isDirectory());
+        QCOMPARE(photos.path(), dir.filePath(QStringLiteral("Photos")));
+        const FileItem *text = find(listing, QStringLiteral("b.txt"));
+        QCOMPARE(text->size(), 1);
+        QCOMPARE(text->modified(), QFileInfo(text->path()).lastModified());
+    }
+
+    void linksCountAsWhatTheyPointTo()
+    {
+        HostFixture host;
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        QVERIFY(writeText(elsewhere.filePath(QStringLiteral("inside.txt"))));
+        QVERIFY(QFile::link(elsewhere.path(), dir.filePath(QStringLiteral("zz-link-to-folder"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("broken"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("loop-b")), dir.filePath(QStringLiteral("loop-a"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("loop-a")), dir.filePath(QStringLiteral("loop-b"))));
+
+        const FileService::Listing listing = list(dir.path());
+        QVERIFY(!listing.error);
+        QCOMPARE(names(listing), (QStringList{"zz-link-to-folder", "broken", "loop-a", "loop-b"}));
+        QVERIFY(listing.items[0].isDirectory());
+        for (int i = 1; i < 4; ++i)
+            QVERIFY(!listing.items[i].isDirectory());
+    }
+
+    void oddNamesAreListed()
+    {
+        HostFixture host;
+        QTemporaryDir dir;
+        // A name that is not UTF-8 is shown with replacement characters, not dropped.
+        const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xe9.txt";
+        const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QVERIFY(writeText(dir.filePath(QStringLiteral("2019"))));
+        QVERIFY(writeText(dir.filePath(QStringLiteral(" - "))));
+
+        const FileService::Listing listing = list(dir.path());
+        QVERIFY(!listing.error);
+        QCOMPARE(listing.items.size(), 3);
+        QCOMPARE(names(listing), (QStringList{" - ", "2019", QString::fromUtf8("caf\uFFFD.txt")}));
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("missing") << "no-such-folder" << "Directory does not exist";
+        QTest::newRow("a file") << "plain.txt" << "Directory does not exist";
+        QTest::newRow("empty path") << "" << "Directory does not exist";
+    }
+
+    void errors()
+    {
+        QFETCH(QString, relative);
+        QFETCH(QString, error);
+        HostFixture host;
+        QTemporaryDir dir;
+        QVERIFY(writeText(dir.filePath(QStringLiteral("plain.txt"))));
+        const FileService::Listing listing = list(relative.isEmpty() ? QString() : dir.filePath(relative));
+        QCOMPARE(listing.error, std::optional<QString>(error));
+        QVERIFY(listing.items.isEmpty());
+    }
+
+    void unreadableFolder()
+    {
+        if (::geteuid() == 0)
+            QSKIP("permissions do not bind the superuser");
+        HostFixture host;
+        QTemporaryDir dir;
+        const QString locked = dir.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+        QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0) == 0);
+        const FileService::Listing listing = list(locked);
+        ::chmod(QFile::encodeName(locked).constData(), 0755);
+        QCOMPARE(listing.error, std::optional<QString>(FileService::permissionDeniedError));
+        QCOMPARE(*listing.error,
+                 QStringLiteral("Permission denied. Try selecting the folder via Open Folder."));
+    }
+
+    void emptyFolderHasNoError()
+    {
+        HostFixture host;
+        QTemporaryDir dir;
+        const FileService::Listing listing = list(dir.path());
+        QVERIFY(!listing.error);
+        QVERIFY(listing.items.isEmpty());
+    }
+
+    void withoutHostDatesCreatedIsStatusChange()
+    {
+        // No host installed: every "getFileDates" is not implemented.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(writeText(path));
+        struct stat status;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
+        const qint64 changed = qint64(status.st_ctim.tv_sec) * 1000 + status.st_ctim.tv_nsec / 1000000;
+        const FileService::Listing listing = list(dir.path());
+        QCOMPARE(listing.items.size(), 1);
+        QCOMPARE(ms(listing.items[0].created()), changed);
+    }
+
+    void createdComesFromTheHost()
+    {
+        HostFixture host;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(writeText(path));
+        const QDateTime created(QDate(2011, 3, 13), QTime(9, 15, 30, 250));
+        const ChannelReply set = HostFixture::call(
+            QStringLiteral("setFileDates"),
+            QVariantMap{{QStringLiteral("path"), path},
+                        {QStringLiteral("created"), double(ms(created))}});
+        QVERIFY2(set.isSuccess(), qPrintable(set.errorText()));
+        const FileService::Listing listing = list(dir.path());
+        QCOMPARE(listing.items.size(), 1);
+        QCOMPARE(listing.items[0].created(), created);
+        QVERIFY(listing.items[0].hasDateDiscrepancy() == false);
+    }
+
+    void manyEntries()
+    {
+        HostFixture host;
+        QTemporaryDir dir;
+        for (int i = 0; i < 500; ++i)
+            QVERIFY(writeText(dir.filePath(QStringLiteral("f%1.txt").arg(i, 4, 10, QLatin1Char('0')))));
+        const FileService::Listing listing = list(dir.path());
+        QCOMPARE(listing.items.size(), 500);
+        QCOMPARE(listing.items.first().name(), QStringLiteral("f0000.txt"));
+        QCOMPARE(listing.items.last().name(), QStringLiteral("f0499.txt"));
+    }
+
+    void breadcrumbs_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Crumbs>("crumbs");
+        QTest::newRow("root") << "/" << Crumbs{{"/", "/"}};
+        QTest::newRow("nested") << "/Users/ann/Pictures"
+                                << Crumbs{{"/", "/"}, {"Users", "/Users"}, {"ann", "/Users/ann"},
+                                          {"Pictures", "/Users/ann/Pictures"}};
+        QTest::newRow("trailing slash") << "/tmp/" << Crumbs{{"/", "/"}, {"tmp", "/tmp"}};
+    }
+
+    void breadcrumbs()
+    {
+        QFETCH(QString, path);
+        QFETCH(Crumbs, crumbs);
+        QCOMPARE(FileService::breadcrumbs(path), crumbs);
+    }
+
+    void parentDirectory_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("parent"); // empty: none
+        QTest::newRow("root") << "/" << "";
+        QTest::newRow("top level") << "/Users" << "/";
+        QTest::newRow("nested") << "/Users/ann/Pictures" << "/Users/ann";
+        QTest::newRow("trailing slash") << "/Users/ann/" << "/Users";
+    }
+
+    void parentDirectory()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, parent);
+        const auto actual = FileService::parentDirectory(path);
+        QCOMPARE(actual.value_or(QString()), parent);
+        QCOMPARE(actual.has_value(), !parent.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(FileServiceTest)
+#include "file_service_test.moc"
