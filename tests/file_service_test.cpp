@@ -1,4 +1,5 @@
 #include "services/file_service.h"
+#include "services/native_channel.h"
 #include "service_test_files.h"
 #include "support/host_fixture.h"
 
@@ -6,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +15,33 @@
 
 using namespace ServiceTestFiles;
 
+Q_DECLARE_METATYPE(ChannelReply)
+
 namespace {
+
+// The real host, except for the methods a test answers itself.
+class ScriptedHost : public ChannelTransport
+{
+public:
+    ScriptedHost() { NativeChannel::instance().install(this); }
+    ~ScriptedHost() override { NativeChannel::instance().install(nullptr); }
+
+    QMap<QString, ChannelReply> answers;
+    QStringList calls;
+
+    void send(const QString &method, const QVariant &argument, ReplyHandler onReply) override
+    {
+        calls << method;
+        if (!answers.contains(method))
+            return m_real.send(method, argument, std::move(onReply));
+        QTimer::singleShot(0, [reply = answers.value(method), onReply = std::move(onReply)] {
+            onReply(reply);
+        });
+    }
+
+private:
+    HostChannel m_real;
+};
 
 using Crumbs = QList<QPair<QString, QString>>;
 
@@ -181,16 +209,105 @@ private Q_SLOTS:
         QVERIFY(listing.items[0].hasDateDiscrepancy() == false);
     }
 
-    void manyEntries()
+    void hostWithoutBatchIsAskedPerEntry()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(writeText(path));
+        QVERIFY(writeText(dir.filePath(QStringLiteral("b.txt"))));
+        const QDateTime created(QDate(2005, 5, 5), QTime(5, 5, 5, 5));
+        ScriptedHost host;
+        host.answers.insert(QStringLiteral("getFileDatesBatch"), ChannelReply::notImplemented());
+        QVERIFY(HostFixture::call(QStringLiteral("setFileDates"),
+                                  QVariantMap{{QStringLiteral("path"), path},
+                                              {QStringLiteral("created"), double(ms(created))}})
+                    .isSuccess());
+
+        const FileService::Listing listing = list(dir.path());
+        QCOMPARE(listing.items.size(), 2);
+        QCOMPARE(listing.items[0].created(), created);
+        QCOMPARE(host.calls.count(QStringLiteral("getFileDates")), 2);
+    }
+
+    void hostWithoutCreatedKeepsStatusChange_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<ChannelReply>("answer");
+        QTest::newRow("batch of empty maps")
+            << "getFileDatesBatch" << ChannelReply::success(QVariantList{QVariantMap()});
+        QTest::newRow("batch with null") << "getFileDatesBatch" << ChannelReply::success(QVariantList{QVariant()});
+        QTest::newRow("batch of wrong length") << "getFileDatesBatch" << ChannelReply::success(QVariantList{});
+        QTest::newRow("created as text")
+            << "getFileDatesBatch"
+            << ChannelReply::success(QVariantList{QVariantMap{{QStringLiteral("created"), QStringLiteral("soon")}}});
+        QTest::newRow("per entry, no created") << "getFileDates" << ChannelReply::success(QVariantMap());
+        QTest::newRow("per entry, error") << "getFileDates"
+                                          << ChannelReply::error(QStringLiteral("GET_DATES_ERROR"), QStringLiteral("No"));
+    }
+
+    void hostWithoutCreatedKeepsStatusChange()
+    {
+        QFETCH(QString, method);
+        QFETCH(ChannelReply, answer);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(writeText(path));
+        struct stat status;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
+        const qint64 changed = qint64(status.st_ctim.tv_sec) * 1000 + status.st_ctim.tv_nsec / 1000000;
+
+        ScriptedHost host;
+        host.answers.insert(method, answer);
+        if (method == u"getFileDates") // so that the per-entry form is used
+            host.answers.insert(QStringLiteral("getFileDatesBatch"), ChannelReply::notImplemented());
+        const FileService::Listing listing = list(dir.path());
+        QVERIFY(!listing.error);
+        QCOMPARE(listing.items.size(), 1);
+        QCOMPARE(ms(listing.items[0].created()), changed);
+    }
+
+    void batchArguments()
     {
         HostFixture host;
         QTemporaryDir dir;
-        for (int i = 0; i < 500; ++i)
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(writeText(path));
+        const ChannelReply bad = HostFixture::call(QStringLiteral("getFileDatesBatch"),
+                                                   QVariantMap{{QStringLiteral("paths"), path}});
+        QVERIFY(bad.isError());
+        QCOMPARE(bad.code(), QStringLiteral("INVALID_ARG"));
+        QVERIFY(HostFixture::call(QStringLiteral("getFileDatesBatch"), path).isError());
+
+        const ChannelReply mixed = HostFixture::call(
+            QStringLiteral("getFileDatesBatch"),
+            QVariantMap{{QStringLiteral("paths"), QVariantList{path, dir.filePath(QStringLiteral("missing")), 5}}});
+        QVERIFY(mixed.isSuccess());
+        const QVariantList answers = mixed.value().toList();
+        QCOMPARE(answers.size(), 3);
+        QVERIFY(answers[0].toMap().contains(QStringLiteral("modified")));
+        QVERIFY(!answers[1].isValid());
+        QVERIFY(!answers[2].isValid());
+    }
+
+    void manyEntriesInSeveralBatches()
+    {
+        HostFixture host;
+        QTemporaryDir dir;
+        for (int i = 0; i < 2500; ++i)
             QVERIFY(writeText(dir.filePath(QStringLiteral("f%1.txt").arg(i, 4, 10, QLatin1Char('0')))));
+        const QString late = dir.filePath(QStringLiteral("f2400.txt"));
+        const QDateTime created(QDate(1999, 12, 31), QTime(23, 59, 59, 999));
+        QVERIFY(HostFixture::call(QStringLiteral("setFileDates"),
+                                  QVariantMap{{QStringLiteral("path"), late},
+                                              {QStringLiteral("created"), double(ms(created))}})
+                    .isSuccess());
         const FileService::Listing listing = list(dir.path());
-        QCOMPARE(listing.items.size(), 500);
+        QCOMPARE(listing.items.size(), 2500);
         QCOMPARE(listing.items.first().name(), QStringLiteral("f0000.txt"));
-        QCOMPARE(listing.items.last().name(), QStringLiteral("f0499.txt"));
+        QCOMPARE(listing.items.last().name(), QStringLiteral("f2499.txt"));
+        QCOMPARE(listing.items[2400].path(), late);
+        QCOMPARE(listing.items[2400].created(), created);
+        QVERIFY(listing.items[2399].created() != created);
     }
 
     void breadcrumbs_data()
