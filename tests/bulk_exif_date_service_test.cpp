@@ -12,13 +12,6 @@ using namespace ServiceTestFiles;
 
 namespace {
 
-FileItem itemAt(const QString &path)
-{
-    const QFileInfo info(path);
-    return FileItem(path, info.fileName(), info.size(), info.lastModified(), info.lastModified(),
-                    info.isDir());
-}
-
 bool datedJpeg(const QString &path, const QString &exifDate)
 {
     return writeJpeg(path)

@@ -12,13 +12,6 @@ using namespace ServiceTestFiles;
 
 namespace {
 
-FileItem itemAt(const QString &path)
-{
-    const QFileInfo info(path);
-    return FileItem(path, info.fileName(), info.size(), info.lastModified(), info.lastModified(),
-                    info.isDir());
-}
-
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -180,9 +173,7 @@ private Q_SLOTS:
         HostFixture host;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("gone.jpg"));
-        QVERIFY(writeJpeg(path));
-        const FileItem item = itemAt(path);
-        QVERIFY(QFile::remove(path));
+        const FileItem item = vanishedJpeg(path);
 
         DateService service;
         const DateSyncResult result = QCoro::waitFor(service.applyDate(item, bucket("2019")));

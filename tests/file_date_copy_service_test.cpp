@@ -12,13 +12,6 @@ using namespace ServiceTestFiles;
 
 namespace {
 
-FileItem itemAt(const QString &path)
-{
-    const QFileInfo info(path);
-    return FileItem(path, info.fileName(), info.size(), info.lastModified(), info.lastModified(),
-                    info.isDir());
-}
-
 const QDateTime sourceCreated(QDate(2019, 7, 4), QTime(9, 15, 30));
 const QDateTime sourceModified(QDate(2019, 7, 5), QTime(10, 0, 0));
 

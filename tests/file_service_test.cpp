@@ -1,3 +1,4 @@
+#include "services/directory_scan.h"
 #include "services/file_service.h"
 #include "services/native_channel.h"
 #include "service_test_files.h"
@@ -168,6 +169,33 @@ private Q_SLOTS:
                  QStringLiteral("Permission denied. Try selecting the folder via Open Folder."));
     }
 
+    void folderGoneBetweenReadingAndStatus()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("short-lived"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("short-lived")));
+        QVERIFY(writeText(folder + QStringLiteral("/a.txt")));
+        const DirectoryScan::Names names = DirectoryScan::readNames(folder);
+        QCOMPARE(names.names.size(), 1);
+        QVERIFY(QDir(folder).removeRecursively());
+        const DirectoryScan::Result result = DirectoryScan::statEntries(names);
+        QCOMPARE(result.failure, DirectoryScan::Failure::Missing);
+        QVERIFY(result.entries.isEmpty());
+    }
+
+    void entryGoneBetweenReadingAndStatusIsLeftOut()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeText(dir.filePath(QStringLiteral("a.txt"))));
+        QVERIFY(writeText(dir.filePath(QStringLiteral("b.txt"))));
+        const DirectoryScan::Names names = DirectoryScan::readNames(dir.path());
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("a.txt"))));
+        const DirectoryScan::Result result = DirectoryScan::statEntries(names);
+        QCOMPARE(result.failure, DirectoryScan::Failure::None);
+        QCOMPARE(result.entries.size(), 1);
+        QCOMPARE(result.entries[0].name, QStringLiteral("b.txt"));
+    }
+
     void emptyFolderHasNoError()
     {
         HostFixture host;
@@ -183,9 +211,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.txt"));
         QVERIFY(writeText(path));
-        struct stat status;
-        QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
-        const qint64 changed = qint64(status.st_ctim.tv_sec) * 1000 + status.st_ctim.tv_nsec / 1000000;
+        const qint64 changed = statusChangeMs(path);
         const FileService::Listing listing = list(dir.path());
         QCOMPARE(listing.items.size(), 1);
         QCOMPARE(ms(listing.items[0].created()), changed);
@@ -198,11 +224,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("a.txt"));
         QVERIFY(writeText(path));
         const QDateTime created(QDate(2011, 3, 13), QTime(9, 15, 30, 250));
-        const ChannelReply set = HostFixture::call(
-            QStringLiteral("setFileDates"),
-            QVariantMap{{QStringLiteral("path"), path},
-                        {QStringLiteral("created"), double(ms(created))}});
-        QVERIFY2(set.isSuccess(), qPrintable(set.errorText()));
+        QVERIFY(setHostDates(path, created));
         const FileService::Listing listing = list(dir.path());
         QCOMPARE(listing.items.size(), 1);
         QCOMPARE(listing.items[0].created(), created);
@@ -218,10 +240,7 @@ private Q_SLOTS:
         const QDateTime created(QDate(2005, 5, 5), QTime(5, 5, 5, 5));
         ScriptedHost host;
         host.answers.insert(QStringLiteral("getFileDatesBatch"), ChannelReply::notImplemented());
-        QVERIFY(HostFixture::call(QStringLiteral("setFileDates"),
-                                  QVariantMap{{QStringLiteral("path"), path},
-                                              {QStringLiteral("created"), double(ms(created))}})
-                    .isSuccess());
+        QVERIFY(setHostDates(path, created));
 
         const FileService::Listing listing = list(dir.path());
         QCOMPARE(listing.items.size(), 2);
@@ -252,14 +271,14 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.txt"));
         QVERIFY(writeText(path));
-        struct stat status;
-        QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
-        const qint64 changed = qint64(status.st_ctim.tv_sec) * 1000 + status.st_ctim.tv_nsec / 1000000;
+        const qint64 changed = statusChangeMs(path);
 
         ScriptedHost host;
+        // A batch answer of the wrong shape sends the listing to the per-entry
+        // form, which then has no creation date either.
+        host.answers.insert(QStringLiteral("getFileDatesBatch"), ChannelReply::notImplemented());
+        host.answers.insert(QStringLiteral("getFileDates"), ChannelReply::success(QVariantMap()));
         host.answers.insert(method, answer);
-        if (method == u"getFileDates") // so that the per-entry form is used
-            host.answers.insert(QStringLiteral("getFileDatesBatch"), ChannelReply::notImplemented());
         const FileService::Listing listing = list(dir.path());
         QVERIFY(!listing.error);
         QCOMPARE(listing.items.size(), 1);
@@ -297,10 +316,7 @@ private Q_SLOTS:
             QVERIFY(writeText(dir.filePath(QStringLiteral("f%1.txt").arg(i, 4, 10, QLatin1Char('0')))));
         const QString late = dir.filePath(QStringLiteral("f2400.txt"));
         const QDateTime created(QDate(1999, 12, 31), QTime(23, 59, 59, 999));
-        QVERIFY(HostFixture::call(QStringLiteral("setFileDates"),
-                                  QVariantMap{{QStringLiteral("path"), late},
-                                              {QStringLiteral("created"), double(ms(created))}})
-                    .isSuccess());
+        QVERIFY(setHostDates(late, created));
         const FileService::Listing listing = list(dir.path());
         QCOMPARE(listing.items.size(), 2500);
         QCOMPARE(listing.items.first().name(), QStringLiteral("f0000.txt"));

@@ -12,27 +12,10 @@ using namespace ServiceTestFiles;
 
 namespace {
 
-FileItem itemAt(const QString &path)
-{
-    const QFileInfo info(path);
-    return FileItem(path, info.fileName(), info.size(), info.lastModified(), info.lastModified(),
-                    info.isDir());
-}
-
 const LocationBucket tower(QStringLiteral("Tower"), GpsLocation(48.8584, -2.2945, 35));
 
 const QDateTime oldCreated(QDate(2015, 6, 1), QTime(8, 0, 0, 123));
 const QDateTime oldModified(QDate(2016, 2, 3), QTime(10, 20, 30, 456));
-
-void setOldDates(const QString &path)
-{
-    const ChannelReply reply = HostFixture::call(
-        QStringLiteral("setFileDates"),
-        QVariantMap{{QStringLiteral("path"), path},
-                    {QStringLiteral("created"), double(ms(oldCreated))},
-                    {QStringLiteral("modified"), double(ms(oldModified))}});
-    QVERIFY2(reply.isSuccess(), qPrintable(reply.errorText()));
-}
 
 } // namespace
 
@@ -59,7 +42,7 @@ private Q_SLOTS:
         QVERIFY(exifWrite({QStringLiteral("-GPSLatitude=10"), QStringLiteral("-GPSLatitudeRef=N"),
                            QStringLiteral("-GPSLongitude=20"), QStringLiteral("-GPSLongitudeRef=E")},
                           path));
-        setOldDates(path);
+        QVERIFY(setHostDates(path, oldCreated, oldModified));
         preferencesService().setLocationPreserveModified(preserve);
 
         LocationService service;
@@ -154,9 +137,7 @@ private Q_SLOTS:
         HostFixture host;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("gone.jpg"));
-        QVERIFY(writeJpeg(path));
-        const FileItem item = itemAt(path);
-        QVERIFY(QFile::remove(path));
+        const FileItem item = vanishedJpeg(path);
 
         LocationService service;
         const LocationSyncResult result = QCoro::waitFor(service.applyLocation(item, tower));

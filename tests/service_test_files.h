@@ -3,9 +3,11 @@
 // Small helpers shared by the service tests: real files in a temporary folder,
 // an independent EXIF reader, and the host's view of a file's dates.
 
+#include "models/file_item.h"
 #include "support/host_fixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -13,6 +15,8 @@
 #include <QVariantMap>
 
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace ServiceTestFiles {
 
@@ -70,6 +74,43 @@ inline HostDates hostDates(const QString &path)
 inline qint64 ms(const QDateTime &dateTime)
 {
     return dateTime.toMSecsSinceEpoch();
+}
+
+// An item as the listing would make it (created stands in as the modified time).
+inline FileItem itemAt(const QString &path)
+{
+    const QFileInfo info(path);
+    return FileItem(path, info.fileName(), info.size(), info.lastModified(), info.lastModified(),
+                    info.isDir());
+}
+
+// An item for a JPEG that was deleted after it was listed.
+inline FileItem vanishedJpeg(const QString &path)
+{
+    writeJpeg(path);
+    const FileItem item = itemAt(path);
+    QFile::remove(path);
+    return item;
+}
+
+inline qint64 statusChangeMs(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return qint64(status.st_ctim.tv_sec) * 1000 + status.st_ctim.tv_nsec / 1000000;
+}
+
+// Asks the host to record the dates; false when it refuses.
+inline bool setHostDates(const QString &path, const std::optional<QDateTime> &created,
+                         const std::optional<QDateTime> &modified = std::nullopt)
+{
+    QVariantMap argument{{QStringLiteral("path"), path}};
+    if (created)
+        argument.insert(QStringLiteral("created"), double(ms(*created)));
+    if (modified)
+        argument.insert(QStringLiteral("modified"), double(ms(*modified)));
+    return HostFixture::call(QStringLiteral("setFileDates"), argument).isSuccess();
 }
 
 } // namespace ServiceTestFiles
