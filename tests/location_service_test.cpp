@@ -103,6 +103,34 @@ private Q_SLOTS:
         }
     }
 
+    void heicPreviewedButRefused()
+    {
+        HostFixture host;
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("source.png"));
+        const QString heic = dir.filePath(QStringLiteral("photo.heic"));
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QVERIFY(image.save(png));
+        QCOMPARE(QProcess::execute(QStringLiteral("heif-enc"), {QStringLiteral("-q"), QStringLiteral("60"), png,
+                                                                QStringLiteral("-o"), heic}),
+                 0);
+        QVERIFY(exifWrite({QStringLiteral("-GPSLatitude=10"), QStringLiteral("-GPSLatitudeRef=N"),
+                           QStringLiteral("-GPSLongitude=20"), QStringLiteral("-GPSLongitudeRef=E")},
+                          heic));
+        QFile before(heic);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+
+        LocationService service;
+        QVERIFY(QCoro::waitFor(service.previewSync(itemAt(heic))).hasExistingGps());
+        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(itemAt(heic), tower));
+        QCOMPARE(result.error(), std::optional<QString>(QStringLiteral("photo.heic: GPS can only be written to JPEG files")));
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        QCOMPARE(before.readAll(), bytes);
+    }
+
     void batchWritesTheJpegsOnly()
     {
         HostFixture host;
