@@ -134,10 +134,15 @@ int main(int argc, char **argv)
     // Where the time goes: the status queries alone, the host's dates alone.
     QElapsedTimer part;
     part.start();
+    double cpu = processCpu();
     const DirectoryScan::Names names = DirectoryScan::readNames(folder);
+    const double readCpu = processCpu() - cpu;
+    cpu = processCpu();
     const DirectoryScan::Result scanned = DirectoryScan::statEntries(names);
+    const double statCpu = processCpu() - cpu;
     const double scanSeconds = part.nsecsElapsed() / 1e9;
     part.restart();
+    cpu = processCpu();
     auto datesOnly = [&]() -> QCoro::Task<> {
         QStringList paths;
         for (const DirectoryScan::Entry &entry : scanned.entries)
@@ -149,6 +154,7 @@ int main(int argc, char **argv)
     };
     QCoro::waitFor(datesOnly());
     const double datesSeconds = part.nsecsElapsed() / 1e9;
+    const double datesCpu = processCpu() - cpu;
     NativeChannel::instance().install(nullptr);
 
     const double find = median(findTimes);
@@ -159,8 +165,9 @@ int main(int argc, char **argv)
     std::printf("ratio:                   %.2f (goal <= 2.5)\n", list / find);
     std::printf("CPU: find %.3f s, listDirectory %.3f s, ratio %.2f\n", median(findCpu),
                 median(listCpu), median(listCpu) / median(findCpu));
-    std::printf("  status scan alone:     %.3f s\n", scanSeconds);
-    std::printf("  host dates alone:      %.3f s\n", datesSeconds);
+    std::printf("  status scan alone:     %.3f s (CPU: read %.3f s, status and sort %.3f s)\n",
+                scanSeconds, readCpu, statCpu);
+    std::printf("  host dates alone:      %.3f s (CPU %.3f s)\n", datesSeconds, datesCpu);
     std::printf("longest UI stall:        %.1f ms\n", stall * 1000);
     return 0;
 }
