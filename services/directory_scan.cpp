@@ -43,11 +43,6 @@ private:
 
 } // namespace
 
-QString DirectoryScan::Names::pathOf(qsizetype index) const
-{
-    return folder + QFile::decodeName(names[index]);
-}
-
 DirectoryScan::Names DirectoryScan::readNames(const QString &path)
 {
     Names result;
@@ -93,6 +88,9 @@ DirectoryScan::Names DirectoryScan::readNames(const QString &path)
             continue; // hidden entries, "." and ".." are never listed
         result.names.append(QByteArray(entry->d_name));
     }
+    result.paths.reserve(result.names.size());
+    for (const QByteArray &name : result.names)
+        result.paths.append(result.folder + QFile::decodeName(name));
     return result;
 }
 
@@ -131,17 +129,17 @@ DirectoryScan::Result DirectoryScan::statEntries(const Names &names)
                 ::close(dirFd);
                 result.entries.clear();
                 result.failure = Failure::Other;
-                result.error = systemError(names.pathOf(i), error);
+                result.error = systemError(names.paths[i], error);
                 return result;
             }
         }
         Entry entry;
         entry.nameIndex = i;
-        entry.name = QFile::decodeName(rawName);
-        entry.path = names.folder + entry.name;
+        entry.path = names.paths[i];
+        entry.name = entry.path.mid(names.folder.size());
         entry.size = qint64(status.stx_size);
         entry.modified = LocalCalendar::fromEpochMilliseconds(milliseconds(status.stx_mtime), zone);
-        entry.changed = LocalCalendar::fromEpochMilliseconds(milliseconds(status.stx_ctime), zone);
+        entry.changedMs = milliseconds(status.stx_ctime);
         entry.isDirectory = S_ISDIR(status.stx_mode);
         keys.append(entry.name.toLower());
         result.entries.append(std::move(entry));
@@ -163,4 +161,18 @@ DirectoryScan::Result DirectoryScan::statEntries(const Names &names)
         sorted.append(std::move(result.entries[i]));
     result.entries = std::move(sorted);
     return result;
+}
+
+QList<FileItem> DirectoryScan::items(const Result &scan, const QList<std::optional<qint64>> &created)
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    QList<FileItem> items;
+    items.reserve(scan.entries.size());
+    for (const Entry &entry : scan.entries) {
+        const qint64 createdMs = created.value(entry.nameIndex).value_or(entry.changedMs);
+        items.append(FileItem(entry.path, entry.name, entry.size,
+                              LocalCalendar::fromEpochMilliseconds(createdMs, zone), entry.modified,
+                              entry.isDirectory));
+    }
+    return items;
 }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "models/file_item.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // The file-system half of a folder listing, safe to run on any thread. It comes in
 // two steps so that the host can be asked for creation dates while the status
@@ -18,10 +23,9 @@ public:
     {
         QString folder;          // with a trailing "/"
         QList<QByteArray> names; // as the file system gives them, hidden ones left out
+        QStringList paths;       // the same entries as full paths
         Failure failure = Failure::None;
         QString error; // for Failure::Other: what went wrong, with the system's text
-
-        QString pathOf(qsizetype index) const;
     };
 
     struct Entry
@@ -31,7 +35,7 @@ public:
         QString name;
         qint64 size = 0;
         QDateTime modified;
-        QDateTime changed; // status change: the creation date until the host knows better
+        qint64 changedMs = 0; // status change: the creation date unless the host knows better
         bool isDirectory = false;
     };
 
@@ -44,4 +48,7 @@ public:
 
     static Names readNames(const QString &path);
     static Result statEntries(const Names &names);
+    // The items in the scan's order; `created` holds the host's creation date (ms)
+    // of each name, by position in Names::names.
+    static QList<FileItem> items(const Result &scan, const QList<std::optional<qint64>> &created);
 };

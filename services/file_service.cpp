@@ -1,6 +1,5 @@
 #include "services/file_service.h"
 
-#include "models/local_calendar.h"
 #include "services/directory_scan.h"
 #include "services/native_channel.h"
 
@@ -11,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <numeric>
 
 const QString FileService::missingFolderError = QStringLiteral("Directory does not exist");
 const QString FileService::permissionDeniedError =
@@ -117,29 +115,17 @@ QCoro::Task<FileService::Listing> FileService::listDirectory(QString path) const
         co_return Listing{{}, *error};
 
     // The host looks up creation dates while a worker queries the status of each
-    // entry and sorts them; the window's thread only puts the two together.
-    QStringList paths;
-    paths.reserve(names.names.size());
-    for (qsizetype i = 0; i < names.names.size(); ++i)
-        paths.append(names.pathOf(i));
-    QCoro::Task<QList<std::optional<qint64>>> dating = creationDates(paths);
+    // entry and sorts them; the window's thread only passes the results along.
+    QCoro::Task<QList<std::optional<qint64>>> dating = creationDates(names.paths);
     QFuture<DirectoryScan::Result> querying =
         QtConcurrent::run(&scanPool(), &DirectoryScan::statEntries, names);
     const DirectoryScan::Result scan = co_await querying;
     const QList<std::optional<qint64>> created = co_await dating;
     if (const auto error = failureText(scan.failure, scan.error))
         co_return Listing{{}, *error};
-
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    QList<FileItem> items;
-    items.reserve(scan.entries.size());
-    for (const DirectoryScan::Entry &entry : scan.entries) {
-        const std::optional<qint64> hostCreated = created[entry.nameIndex];
-        items.append(FileItem(entry.path, entry.name, entry.size,
-                              hostCreated ? LocalCalendar::fromEpochMilliseconds(*hostCreated, zone)
-                                          : entry.changed,
-                              entry.modified, entry.isDirectory));
-    }
+    QFuture<QList<FileItem>> making =
+        QtConcurrent::run(&scanPool(), &DirectoryScan::items, scan, created);
+    QList<FileItem> items = co_await making;
     co_return Listing{std::move(items), std::nullopt};
 }
 
