@@ -47,6 +47,24 @@ struct Blocker
     ~Blocker() { gate->release(1000); } // lets a stuck worker finish when the test ends
 };
 
+// A channel with a short limit whose calls about "stuck" block, and its replies.
+struct StuckChannel
+{
+    Blocker blocker;
+    HostChannel channel;
+    Replies replies;
+
+    explicit StuckChannel(std::chrono::milliseconds limit)
+    {
+        channel.setCallLimit(limit);
+        channel.setCallHook(blocker.hook());
+    }
+    void send(const char *method, const QVariant &argument, const QString &label)
+    {
+        channel.send(QString::fromLatin1(method), argument, replies.handler(label));
+    }
+};
+
 } // namespace
 
 class HostileHostChannelTest : public QObject
@@ -100,14 +118,11 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QVariant, value);
 
-        Blocker blocker;
-        HostChannel channel;
-        channel.setCallLimit(200ms);
-        channel.setCallHook(blocker.hook());
-        Replies replies;
+        StuckChannel stuckChannel(200ms);
+        auto &[blocker, channel, replies] = stuckChannel;
         channel.send(method, argument, replies.handler(QStringLiteral("stuck")));
         for (const QString &label : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
-            channel.send(QStringLiteral("getFileDates"), m_file, replies.handler(label));
+            stuckChannel.send("getFileDates", m_file, label);
 
         QTRY_COMPARE(replies.order.size(), 4);
         QCOMPARE(replies.order, QStringList({"stuck", "a", "b", "c"}));
@@ -126,7 +141,7 @@ private slots:
 
         // The stuck handler comes back and answers: nobody hears it.
         blocker.gate->release();
-        channel.send(QStringLiteral("getFileDates"), m_file, replies.handler(QStringLiteral("d")));
+        stuckChannel.send("getFileDates", m_file, QStringLiteral("d"));
         QTRY_COMPARE(replies.counts.value(QStringLiteral("d")), 1);
         QTest::qWait(50);
         QCOMPARE(replies.counts.value(QStringLiteral("stuck")), 1);
@@ -135,19 +150,14 @@ private slots:
     // Two stuck calls in a row each cost one worker; calls between and after go on.
     void everyStuckCallGetsAFreshWorker()
     {
-        Blocker blocker;
-        HostChannel channel;
-        channel.setCallLimit(150ms);
-        channel.setCallHook(blocker.hook());
-        Replies replies;
-        channel.send(QStringLiteral("convertHeicToJpeg"), QStringLiteral("stuck"),
-                     replies.handler(QStringLiteral("1")));
-        channel.send(QStringLiteral("getFileDates"), m_file, replies.handler(QStringLiteral("2")));
-        channel.send(QStringLiteral("readImageMetadata"), QStringLiteral("stuck"),
-                     replies.handler(QStringLiteral("3")));
-        channel.send(QStringLiteral("getFileDates"), m_file, replies.handler(QStringLiteral("4")));
+        StuckChannel stuck(150ms);
+        stuck.send("convertHeicToJpeg", QStringLiteral("stuck"), QStringLiteral("1"));
+        stuck.send("getFileDates", m_file, QStringLiteral("2"));
+        stuck.send("readImageMetadata", QStringLiteral("stuck"), QStringLiteral("3"));
+        stuck.send("getFileDates", m_file, QStringLiteral("4"));
+        Replies &replies = stuck.replies;
         QTRY_COMPARE(replies.order, QStringList({"1", "2", "3", "4"}));
-        QCOMPARE(channel.abandonedWorkers(), 2);
+        QCOMPARE(stuck.channel.abandonedWorkers(), 2);
         QVERIFY(replies.byLabel.value(QStringLiteral("4")).isSuccess());
     }
 
@@ -155,23 +165,18 @@ private slots:
     // spending another worker on it; other files and other methods still run.
     void theSameStuckCallIsNotTriedAgain()
     {
-        Blocker blocker;
-        HostChannel channel;
-        channel.setCallLimit(150ms);
-        channel.setCallHook(blocker.hook());
-        Replies replies;
-        channel.send(QStringLiteral("convertHeicToJpeg"), QStringLiteral("stuck"),
-                     replies.handler(QStringLiteral("first")));
+        StuckChannel stuck(150ms);
+        Replies &replies = stuck.replies;
+        stuck.send("convertHeicToJpeg", QStringLiteral("stuck"), QStringLiteral("first"));
         QTRY_COMPARE(replies.order.size(), 1);
-        channel.send(QStringLiteral("convertHeicToJpeg"), QStringLiteral("stuck"),
-                     replies.handler(QStringLiteral("again")));
-        channel.send(QStringLiteral("getFileDates"), m_file, replies.handler(QStringLiteral("other")));
+        stuck.send("convertHeicToJpeg", QStringLiteral("stuck"), QStringLiteral("again"));
+        stuck.send("getFileDates", m_file, QStringLiteral("other"));
         QTRY_COMPARE(replies.order, QStringList({"first", "again", "other"}));
         QCOMPARE(replies.byLabel.value(QStringLiteral("again")).code(),
                  QStringLiteral("CONVERT_ERROR"));
         QVERIFY(replies.byLabel.value(QStringLiteral("other")).isSuccess());
-        QCOMPARE(blocker.entered->available(), 1);
-        QCOMPARE(channel.abandonedWorkers(), 1);
+        QCOMPARE(stuck.blocker.entered->available(), 1);
+        QCOMPARE(stuck.channel.abandonedWorkers(), 1);
     }
 
     // A handler that takes a while but returns within the limit keeps its answer.
@@ -190,17 +195,15 @@ private slots:
     // Closing the program while a call is stuck waits no longer than the limit.
     void shutdownDoesNotWaitForAStuckCall()
     {
-        Blocker blocker;
-        {
-            HostChannel channel;
-            channel.setCallLimit(100ms);
-            channel.setCallHook(blocker.hook());
-            Replies replies;
-            channel.send(QStringLiteral("renderPdfPage"),
-                         QVariantMap{{QStringLiteral("path"), QStringLiteral("stuck")}},
-                         replies.handler(QStringLiteral("stuck")));
-            QVERIFY(blocker.entered->tryAcquire(1, 5000));
-        } // the destructor returns after the limit although the handler never does
+        auto stuck = std::make_unique<StuckChannel>(100ms);
+        const std::shared_ptr<QSemaphore> gate = stuck->blocker.gate;
+        stuck->send("renderPdfPage", QVariantMap{{QStringLiteral("path"), QStringLiteral("stuck")}},
+                    QStringLiteral("stuck"));
+        QVERIFY(stuck->blocker.entered->tryAcquire(1, 5000));
+        // Members go in reverse order: the channel's destructor returns after the
+        // limit although the handler is still blocked; the blocker then lets it go.
+        stuck.reset();
+        QVERIFY(gate->available() > 0);
     }
 
     void limitComesFromTheEnvironment()
