@@ -108,6 +108,17 @@ private slots:
         QCoro::waitFor(exif.writeGpsLocation(path, place));
 
         QCOMPARE(FixtureFiles::read(path), bytes);
+
+        // The title write goes through exiv2's own writers: a refusal changes nothing.
+        const QString copy = write(QStringLiteral("title-") + name, bytes);
+        const ChannelReply title = HostFixture::call(
+            QStringLiteral("writeImageMetadata"),
+            QVariantMap{{QStringLiteral("path"), copy}, {QStringLiteral("title"), QStringLiteral("T")}});
+        if (!title.isSuccess()) {
+            QCOMPARE(title.code(), QStringLiteral("META_ERROR"));
+            QCOMPARE(FixtureFiles::read(copy), bytes);
+        }
+        QVERIFY(QFile::remove(copy));
         // No temporary copy is left behind by a refused write.
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), before);
     }
