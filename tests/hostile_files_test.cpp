@@ -174,6 +174,36 @@ private slots:
         QCOMPARE(FixtureFiles::read(path), bytes);
     }
 
+    // A stored location bucket may hold any number; one off the globe is not
+    // written (EXIF would truncate it) and the photo stays as it was.
+    void positionOffTheGlobeIsNotWritten_data()
+    {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("huge latitude") << 4.2e38 << 2.0 << false;
+        QTest::newRow("latitude 91") << 91.0 << 0.0 << false;
+        QTest::newRow("longitude -180.5") << 0.0 << -180.5 << false;
+        QTest::newRow("corner of the map") << -90.0 << 180.0 << true;
+    }
+
+    void positionOffTheGlobeIsNotWritten()
+    {
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(bool, written);
+        const QByteArray bytes = smallJpeg();
+        const QString path = write(QStringLiteral("globe.jpg"), bytes);
+        const GpsLocation place(latitude, longitude);
+        QVERIFY(!place.dmsLabel().isEmpty());
+        QCOMPARE(ExifService::writeGpsLocationNow(path, place), written);
+        if (written)
+            QCOMPARE(ExifService::readGpsLocationNow(path), place);
+        else
+            QCOMPARE(FixtureFiles::read(path), bytes);
+        QVERIFY(QFile::remove(path));
+    }
+
     // Qt refuses to decode the bomb instead of allocating gigabytes for it.
     void imageDecoderRefusesTheBomb()
     {
