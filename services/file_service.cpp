@@ -49,8 +49,11 @@ std::optional<qint64> createdFrom(const ChannelReply &reply)
 
 QCoro::Task<FileService::Listing> FileService::listDirectory(QString path) const
 {
-    const DirectoryScan::Result scan =
-        co_await QtConcurrent::run(&scanPool(), [path] { return DirectoryScan::scan(path); });
+    // The job is a named variable, not a temporary of the co_await expression:
+    // GCC 12 destroys such a temporary closure twice, which releases `path` once
+    // too often and corrupts the heap.
+    const auto scanJob = [path] { return DirectoryScan::scan(path); };
+    const DirectoryScan::Result scan = co_await QtConcurrent::run(&scanPool(), scanJob);
 
     switch (scan.failure) {
     case DirectoryScan::Failure::Missing:

@@ -1,0 +1,19 @@
+#include "cli/cli_application.h"
+#include "host/host_channel.h"
+#include "services/native_channel.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char *argv[])
+{
+    // No window system: the command line needs the event loop and the host's
+    // worker thread, nothing more.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
+
+    HostChannel channel;
+    NativeChannel::instance().install(&channel);
+
+    return CliApplication().run(QCoreApplication::arguments());
+}
