@@ -15,5 +15,7 @@ int main(int argc, char *argv[])
     HostChannel channel;
     NativeChannel::instance().install(&channel);
 
-    return CliApplication().run(QCoreApplication::arguments());
+    const int status = CliApplication().run(QCoreApplication::arguments());
+    NativeChannel::instance().install(nullptr);
+    return status;
 }

@@ -1,9 +1,6 @@
 #include "cli/one_run_preference_store.h"
 
-#if __has_include("host/settings_preference_store.h")
 #include "host/settings_preference_store.h"
-#define TARVIK_HAS_SETTINGS_STORE 1
-#endif
 
 #include <exception>
 
@@ -40,9 +37,5 @@ QCoro::Task<> OneRunPreferenceStore::remove(const QString &)
 
 std::shared_ptr<PreferenceStore> OneRunPreferenceStore::userStore()
 {
-#ifdef TARVIK_HAS_SETTINGS_STORE
-    return std::make_shared<SettingsPreferenceStore>();
-#else
-    return nullptr;
-#endif
+    return std::make_shared<SettingsPreferenceStore>(SettingsPreferenceStore::defaultFileName());
 }

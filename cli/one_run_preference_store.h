@@ -18,7 +18,7 @@ public:
     void write(const QString &key, const QVariant &value) override;
     QCoro::Task<> remove(const QString &key) override;
 
-    // The user's own store, when this build has one.
+    // The user's own store: the window's settings file.
     static std::shared_ptr<PreferenceStore> userStore();
 
 private:

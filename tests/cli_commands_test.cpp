@@ -202,6 +202,32 @@ private Q_SLOTS:
                  localSeconds(QStringLiteral("2019-07-04 09:15:30")));
     }
 
+    void settingsComeFromTheUsersPreferences()
+    {
+        const QString settings = m_config.filePath(QStringLiteral("Tarvik/Tarvik.conf"));
+        QVERIFY(QDir().mkpath(QFileInfo(settings).path()));
+        const QByteArray stored = "[boolean]\nprepend_date=false\n\n"
+                                  "[integer]\nfile_date_drag_offset_seconds=60\n";
+        QVERIFY(writeAll(settings, stored));
+        QVERIFY(!jpeg(QStringLiteral("2001 - Old.jpg")).isEmpty());
+        QVERIFY(!jpeg(QStringLiteral("Target.jpg")).isEmpty());
+
+        const Run dated = cli({QStringLiteral("date"), QStringLiteral("2019-07-04"),
+                               QStringLiteral("2001 - Old.jpg")});
+        QCOMPARE(dated.exitCode, 0);
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("Old.jpg"))));
+
+        const Run copied =
+            cli({QStringLiteral("copy-dates"), QStringLiteral("Old.jpg"), QStringLiteral("Target.jpg")});
+        QCOMPARE(copied.exitCode, 0);
+        QVERIFY2(copied.out.contains(QStringLiteral("(offset: +1 minute)")), qPrintable(copied.out));
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("Target.jpg"))));
+        QCOMPARE(statModified(path(QStringLiteral("Target.jpg"))),
+                 localSeconds(QStringLiteral("2019-07-04 14:01:00")));
+        QCOMPARE(readAll(settings), stored);
+        QVERIFY(QFile::remove(settings));
+    }
+
     void placeOnJpegAndPng_data()
     {
         QTest::addColumn<QStringList>("options");
