@@ -218,9 +218,11 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(path(QStringLiteral("Old.jpg"))));
 
         const Run copied =
-            cli({QStringLiteral("copy-dates"), QStringLiteral("Old.jpg"), QStringLiteral("Target.jpg")});
+            cli({QStringLiteral("copy-dates"), QStringLiteral("Old.jpg"),
+                 QStringLiteral("Target.jpg")});
         QCOMPARE(copied.exitCode, 0);
-        QVERIFY2(copied.out.contains(QStringLiteral("(offset: +1 minute)")), qPrintable(copied.out));
+        QVERIFY2(copied.out.contains(QStringLiteral("(offset: +1 minute)")),
+                 qPrintable(copied.out));
         QVERIFY(QFileInfo::exists(path(QStringLiteral("Target.jpg"))));
         QCOMPARE(statModified(path(QStringLiteral("Target.jpg"))),
                  localSeconds(QStringLiteral("2019-07-04 14:01:00")));
@@ -326,7 +328,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
         QTest::newRow("unparsable bucket")
-            << QStringList{QStringLiteral("date"), QStringLiteral("2019-13"), QStringLiteral("a.jpg")}
+            << QStringList{QStringLiteral("date"), QStringLiteral("2019-13"),
+                           QStringLiteral("a.jpg")}
             << 2 << QStringLiteral("\"2019-13\" is not a date bucket");
         QTest::newRow("unparsable coordinate")
             << QStringList{QStringLiteral("place"), QStringLiteral("48,8584, 2,2945"),
@@ -337,13 +340,15 @@ private Q_SLOTS:
                            QStringLiteral("yesterday"), QStringLiteral("a.jpg")}
             << 2 << QStringLiteral("\"yesterday\" is not a time");
         QTest::newRow("missing file")
-            << QStringList{QStringLiteral("info"), QStringLiteral("a.jpg"), QStringLiteral("gone.jpg")}
+            << QStringList{QStringLiteral("info"), QStringLiteral("a.jpg"),
+                           QStringLiteral("gone.jpg")}
             << 1 << QStringLiteral("gone.jpg: no such file");
         QTest::newRow("folder for a file")
             << QStringList{QStringLiteral("date"), QStringLiteral("2019"), QStringLiteral("sub")}
             << 1 << QStringLiteral("sub: is a folder, not a file");
         QTest::newRow("JPEG name, other content")
-            << QStringList{QStringLiteral("place"), QStringLiteral("1, 2"), QStringLiteral("fake.jpg")}
+            << QStringList{QStringLiteral("place"), QStringLiteral("1, 2"),
+                           QStringLiteral("fake.jpg")}
             << 1 << QStringLiteral("fake.jpg: not a JPEG image inside");
         QTest::newRow("missing folder")
             << QStringList{QStringLiteral("list"), QStringLiteral("nowhere")}
