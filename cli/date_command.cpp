@@ -1,6 +1,7 @@
 #include "cli/date_command.h"
 
 #include "cli/cli_file_items.h"
+#include "cli/cli_interrupt.h"
 #include "cli/cli_output.h"
 #include "models/local_calendar.h"
 #include "services/date_service.h"
@@ -132,6 +133,11 @@ QCoro::Task<int> DateCommand::execute(const QCommandLineParser &parser)
     int failed = 0;
     const QDateTime written = at.value_or(bucket->defaultDateTime());
     for (const FileItem &item : toApply) {
+        if (CliInterrupt::requested()) {
+            CliOutput::error(QStringLiteral("interrupted; the remaining files were left alone"));
+            status = someFailed;
+            break;
+        }
         const DateSyncResult result = co_await dates.applyDate(item, *bucket, at);
         const QString newName = QFileInfo(result.path()).fileName();
         if (!result.success()) {

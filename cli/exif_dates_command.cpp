@@ -1,6 +1,7 @@
 #include "cli/exif_dates_command.h"
 
 #include "cli/cli_file_items.h"
+#include "cli/cli_interrupt.h"
 #include "cli/cli_output.h"
 #include "services/bulk_exif_date_service.h"
 
@@ -35,6 +36,11 @@ QCoro::Task<int> ExifDatesCommand::execute(const QCommandLineParser &parser)
     int errors = 0;
     // One file at a time through the bulk service, so each gets its own line.
     for (const CliFileItems::Entry &entry : entries) {
+        if (CliInterrupt::requested()) {
+            CliOutput::error(QStringLiteral("interrupted; the remaining files were left alone"));
+            status = someFailed;
+            break;
+        }
         if (!entry.item) {
             CliOutput::error(entry.error);
             status = someFailed;

@@ -4,6 +4,8 @@
 #include "cli/cli_output.h"
 #include "services/file_service.h"
 
+#include <QFileInfo>
+
 namespace {
 
 const QString kJson = QStringLiteral("json");
@@ -69,6 +71,10 @@ QCoro::Task<int> ListCommand::execute(const QCommandLineParser &parser)
 
     const FileService files;
     const QString folder = CliFileItems::absolutePath(arguments.first());
+    if (QFileInfo(folder).isFile()) {
+        CliOutput::error(QStringLiteral("%1: is a file, not a folder").arg(arguments.first()));
+        co_return someFailed;
+    }
     const FileService::Listing listing = co_await files.listDirectory(folder);
     if (listing.error) {
         CliOutput::error(QStringLiteral("%1: %2").arg(arguments.first(), *listing.error));

@@ -1,4 +1,5 @@
 #include "cli/cli_application.h"
+#include "cli/cli_interrupt.h"
 #include "host/host_channel.h"
 #include "services/native_channel.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
 
+    CliInterrupt::install();
     HostChannel channel;
     NativeChannel::instance().install(&channel);
 

@@ -1,6 +1,7 @@
 #include "cli/place_command.h"
 
 #include "cli/cli_file_items.h"
+#include "cli/cli_interrupt.h"
 #include "cli/cli_output.h"
 #include "services/exif_service.h"
 #include "services/image_content_type.h"
@@ -44,7 +45,13 @@ QCoro::Task<int> PlaceCommand::execute(const QCommandLineParser &parser)
     ExifService exif;
     int placed = 0;
     int failed = 0;
+    bool stopped = false;
     for (const CliFileItems::Entry &entry : entries) {
+        if (CliInterrupt::requested()) {
+            CliOutput::error(QStringLiteral("interrupted; the remaining files were left alone"));
+            stopped = true;
+            break;
+        }
         if (!entry.item) {
             CliOutput::error(entry.error);
             ++failed;
@@ -82,5 +89,5 @@ QCoro::Task<int> PlaceCommand::execute(const QCommandLineParser &parser)
                         .arg(placed == 1 ? "" : "s")
                         .arg(location->label())
                         .arg(failed));
-    co_return failed > 0 ? someFailed : succeeded;
+    co_return failed > 0 || stopped ? someFailed : succeeded;
 }

@@ -353,6 +353,9 @@ private Q_SLOTS:
         QTest::newRow("missing folder")
             << QStringList{QStringLiteral("list"), QStringLiteral("nowhere")}
             << 1 << QStringLiteral("nowhere: Directory does not exist");
+        QTest::newRow("file for a folder")
+            << QStringList{QStringLiteral("list"), QStringLiteral("a.jpg")}
+            << 1 << QStringLiteral("a.jpg: is a file, not a folder");
         QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")} << 2
                                          << QStringLiteral("unknown command");
         QTest::newRow("unknown option")
