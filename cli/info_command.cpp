@@ -78,8 +78,8 @@ void printJson(const FileItem &item, const FileFacts &facts)
 {
     nlohmann::ordered_json object;
     object["path"] = item.path().toStdString();
-    object["created"] = CliOutput::isoLocal(item.created(), true).toStdString();
-    object["modified"] = CliOutput::isoLocal(item.modified(), true).toStdString();
+    object["created"] = CliOutput::isoLocal(item.created(), false).toStdString();
+    object["modified"] = CliOutput::isoLocal(item.modified(), false).toStdString();
     object["exifDate"] = facts.exifDate
         ? nlohmann::ordered_json(CliOutput::isoLocal(*facts.exifDate, false).toStdString())
         : nlohmann::ordered_json(nullptr);
@@ -118,7 +118,8 @@ void InfoCommand::configure(QCommandLineParser &parser)
                                  QStringLiteral("file..."));
     parser.addOption(QCommandLineOption(
         kJson, QStringLiteral("One JSON object per file with the keys path, created, modified, "
-                              "exifDate, gps, title, caption and description.")));
+                              "exifDate (yyyy-MM-ddTHH:mm:ss local time), gps, title, caption "
+                              "and description.")));
 }
 
 QCoro::Task<int> InfoCommand::execute(const QCommandLineParser &parser)

@@ -291,6 +291,9 @@ private Q_SLOTS:
         const QJsonObject object = QJsonDocument::fromJson(run.out.toUtf8()).object();
         QCOMPARE(object.keys().size(), 8);
         QCOMPARE(object.value(QStringLiteral("path")).toString(), photo);
+        const QRegularExpression localTime(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$"));
+        QVERIFY(localTime.match(object.value(QStringLiteral("modified")).toString()).hasMatch());
         QCOMPARE(object.value(QStringLiteral("exifDate")).toString(),
                  QStringLiteral("2021-08-15T09:30:05"));
         const QJsonObject gps = object.value(QStringLiteral("gps")).toObject();
