@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+// Counts of one bulk EXIF date run over the selected images.
+class BulkExifDateSummary
+{
+public:
+    BulkExifDateSummary(int images, int applied, int skipped, int errors)
+        : m_images(images), m_applied(applied), m_skipped(skipped), m_errors(errors)
+    {
+    }
+
+    // How many selected entries were images; none means nothing was done or shown.
+    int images() const { return m_images; }
+    int applied() const { return m_applied; }
+    int skipped() const { return m_skipped; }
+    int errors() const { return m_errors; }
+
+    // "Applied EXIF dates to 2 files, 1 skipped (no EXIF date), 1 error"
+    QString message() const
+    {
+        QString text = QStringLiteral("Applied EXIF dates to %1 file%2")
+                           .arg(m_applied)
+                           .arg(m_applied == 1 ? QString() : QStringLiteral("s"));
+        if (m_skipped > 0)
+            text += QStringLiteral(", %1 skipped (no EXIF date)").arg(m_skipped);
+        if (m_errors > 0)
+            text += QStringLiteral(", %1 error%2")
+                        .arg(m_errors)
+                        .arg(m_errors == 1 ? QString() : QStringLiteral("s"));
+        return text;
+    }
+
+private:
+    int m_images;
+    int m_applied;
+    int m_skipped;
+    int m_errors;
+};

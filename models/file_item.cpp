@@ -1,0 +1,225 @@
+#include "models/file_item.h"
+
+#include "models/local_calendar.h"
+
+namespace {
+
+// ECMAScript's \s, written out: QRegularExpression's own \s follows Unicode rules
+// that differ at the edges (U+0085, U+FEFF).
+#define TARVIK_ECMA_SPACE                                                                  \
+    "[\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}"  \
+    "\\x{205F}\\x{3000}\\x{FEFF}]"
+
+// Digits are spelled [0-9]: a name starting with Arabic-Indic or full-width digits
+// carries no date.
+const QRegularExpression &dayPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})"));
+    return re;
+}
+
+const QRegularExpression &monthPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^([0-9]{4})-([0-9]{2})"));
+    return re;
+}
+
+const QRegularExpression &yearPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^([0-9]{4})"));
+    return re;
+}
+
+} // namespace
+
+FileItem::FileItem(QString path, QString name, qint64 size, QDateTime created, QDateTime modified,
+                   bool isDirectory)
+    : m_path(std::move(path)),
+      m_name(std::move(name)),
+      m_size(size),
+      m_created(std::move(created)),
+      m_modified(std::move(modified)),
+      m_isDirectory(isDirectory)
+{
+}
+
+const QStringList &FileItem::imageExtensions()
+{
+    static const QStringList list{
+        QStringLiteral(".jpg"),  QStringLiteral(".jpeg"), QStringLiteral(".png"),
+        QStringLiteral(".tiff"), QStringLiteral(".tif"),  QStringLiteral(".gif"),
+        QStringLiteral(".bmp"),  QStringLiteral(".heic"), QStringLiteral(".heif"),
+        QStringLiteral(".webp")};
+    return list;
+}
+
+const QStringList &FileItem::previewableExtensions()
+{
+    static const QStringList list{
+        QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
+        QStringLiteral(".tiff"), QStringLiteral(".tif"), QStringLiteral(".gif"),
+        QStringLiteral(".bmp")};
+    return list;
+}
+
+const QRegularExpression &FileItem::datePrefixPattern()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^([0-9]{4}(?:-[0-9]{2}(?:-[0-9]{2})?)?)" TARVIK_ECMA_SPACE
+                       "*-" TARVIK_ECMA_SPACE "*"));
+    return re;
+}
+
+QString FileItem::extensionOf(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return {};
+    return name.mid(dot).toLower();
+}
+
+bool FileItem::isImageName(const QString &name)
+{
+    return imageExtensions().contains(extensionOf(name));
+}
+
+QString FileItem::extension() const
+{
+    return extensionOf(m_name);
+}
+
+bool FileItem::isImage() const
+{
+    return imageExtensions().contains(extension());
+}
+
+bool FileItem::isPreviewable() const
+{
+    return previewableExtensions().contains(extension());
+}
+
+QString FileItem::type() const
+{
+    if (m_isDirectory)
+        return QStringLiteral("Folder");
+    const QString ext = extension();
+    if (ext == u".jpg" || ext == u".jpeg")
+        return QStringLiteral("JPEG Image");
+    if (ext == u".png")
+        return QStringLiteral("PNG Image");
+    if (ext == u".tiff" || ext == u".tif")
+        return QStringLiteral("TIFF Image");
+    if (ext == u".heic")
+        return QStringLiteral("HEIC Image");
+    if (ext == u".gif")
+        return QStringLiteral("GIF Image");
+    if (ext == u".pdf")
+        return QStringLiteral("PDF Document");
+    if (ext == u".mp4" || ext == u".mov")
+        return QStringLiteral("Video");
+    if (!ext.isEmpty())
+        return ext.mid(1).toUpper() + QStringLiteral(" File");
+    return QStringLiteral("File");
+}
+
+QString FileItem::formatSize(qint64 bytes)
+{
+    static const char *const units[] = {" KB", " MB", " GB"};
+    if (bytes < 1024)
+        return QString::number(bytes) + QStringLiteral(" B");
+    int unit = 0;
+    int shift = 10;
+    if (bytes >= (qint64(1) << 30)) {
+        unit = 2;
+        shift = 30;
+    } else if (bytes >= (qint64(1) << 20)) {
+        unit = 1;
+        shift = 20;
+    }
+    // bytes / 2^shift rounded to a tenth, halves up, in exact integer arithmetic:
+    // a double's own rounding would turn 1.25 into 1.2.
+    const unsigned __int128 scaled = (unsigned __int128)bytes * 10 + ((unsigned __int128)1 << (shift - 1));
+    const qint64 tenths = qint64(scaled >> shift);
+    return QString::number(tenths / 10) + QLatin1Char('.') + QString::number(tenths % 10)
+        + QLatin1String(units[unit]);
+}
+
+QString FileItem::formattedSize() const
+{
+    if (m_isDirectory)
+        return QStringLiteral("--");
+    return formatSize(m_size);
+}
+
+std::optional<FileItem::NameDate> FileItem::nameDate() const
+{
+    const QTime midnight(0, 0);
+    QRegularExpressionMatch m = dayPattern().match(m_name);
+    if (m.hasMatch()) {
+        const QDate date = LocalCalendar::normalisedDate(m.captured(1).toInt(),
+                                                         m.captured(2).toInt(),
+                                                         m.captured(3).toInt());
+        return NameDate{LocalCalendar::localDateTime(date, midnight), DatePrefixGranularity::day};
+    }
+    m = monthPattern().match(m_name);
+    if (m.hasMatch()) {
+        const QDate date = LocalCalendar::normalisedDate(m.captured(1).toInt(),
+                                                         m.captured(2).toInt(), 15);
+        return NameDate{LocalCalendar::localDateTime(date, midnight),
+                        DatePrefixGranularity::month};
+    }
+    m = yearPattern().match(m_name);
+    if (m.hasMatch()) {
+        const int year = m.captured(1).toInt();
+        if (year < 1800 || year > 2100)
+            return std::nullopt;
+        return NameDate{LocalCalendar::localDateTime(QDate(year, 7, 1), midnight),
+                        DatePrefixGranularity::year};
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> FileItem::fileNameDate() const
+{
+    if (const auto found = nameDate())
+        return found->date;
+    return std::nullopt;
+}
+
+std::optional<DatePrefixGranularity> FileItem::fileNameDateGranularity() const
+{
+    if (const auto found = nameDate())
+        return found->granularity;
+    return std::nullopt;
+}
+
+bool FileItem::hasDateDiscrepancy() const
+{
+    const auto found = nameDate();
+    if (!found)
+        return false;
+    const QDate named = found->date.date();
+    const QDate created = m_created.toLocalTime().date();
+    if (named.year() != created.year())
+        return true;
+    if (found->granularity == DatePrefixGranularity::year)
+        return false;
+    if (named.month() != created.month())
+        return true;
+    if (found->granularity == DatePrefixGranularity::month)
+        return false;
+    return named.day() != created.day();
+}
+
+QString FileItem::stripDatePrefixFrom(const QString &name)
+{
+    const QRegularExpressionMatch m = datePrefixPattern().match(name);
+    if (!m.hasMatch())
+        return name;
+    return name.mid(m.capturedEnd(0));
+}
+
+QString FileItem::stripDatePrefix() const
+{
+    return stripDatePrefixFrom(m_name);
+}

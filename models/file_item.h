@@ -1,0 +1,66 @@
+#pragma once
+
+#include "models/date_prefix_granularity.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One entry of the folder being shown. Only the folder listing creates these;
+// everything beyond the six facts is derived on request.
+class FileItem
+{
+public:
+    FileItem(QString path, QString name, qint64 size, QDateTime created, QDateTime modified,
+             bool isDirectory);
+
+    const QString &path() const { return m_path; }
+    const QString &name() const { return m_name; }
+    qint64 size() const { return m_size; }
+    const QDateTime &created() const { return m_created; }
+    const QDateTime &modified() const { return m_modified; }
+    bool isDirectory() const { return m_isDirectory; }
+
+    // Lower-case, with its dot; empty when the name has no dot past its first character.
+    QString extension() const;
+    bool isImage() const;
+    bool isPreviewable() const;
+    QString type() const;
+    QString formattedSize() const;
+
+    std::optional<QDateTime> fileNameDate() const;
+    std::optional<DatePrefixGranularity> fileNameDateGranularity() const;
+    bool hasDateDiscrepancy() const;
+    QString stripDatePrefix() const;
+
+    bool operator==(const FileItem &other) const = default;
+
+    // Shared helpers for code that has a name but no item (rename, title case, services).
+    static QString extensionOf(const QString &name);
+    static bool isImageName(const QString &name);
+    static QString stripDatePrefixFrom(const QString &name);
+    static QString formatSize(qint64 bytes);
+
+    static const QStringList &imageExtensions();
+    static const QStringList &previewableExtensions();
+    // A date prefix together with the hyphen (and any spaces) that ends it.
+    static const QRegularExpression &datePrefixPattern();
+
+private:
+    struct NameDate
+    {
+        QDateTime date;
+        DatePrefixGranularity granularity;
+    };
+    std::optional<NameDate> nameDate() const;
+
+    QString m_path;
+    QString m_name;
+    qint64 m_size = 0;
+    QDateTime m_created;
+    QDateTime m_modified;
+    bool m_isDirectory = false;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Whether one file already carries a position, before a location is applied.
+class LocationSyncPreview
+{
+public:
+    LocationSyncPreview(QString fileName, bool hasExistingGps)
+        : m_fileName(std::move(fileName)), m_hasExistingGps(hasExistingGps)
+    {
+    }
+
+    const QString &fileName() const { return m_fileName; }
+    bool hasExistingGps() const { return m_hasExistingGps; }
+
+    bool operator==(const LocationSyncPreview &other) const = default;
+
+private:
+    QString m_fileName;
+    bool m_hasExistingGps;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The outcome of writing a position into one file.
+class LocationSyncResult
+{
+public:
+    static LocationSyncResult succeeded() { return LocationSyncResult(true, std::nullopt); }
+    static LocationSyncResult failed(QString error) { return LocationSyncResult(false, std::move(error)); }
+
+    bool success() const { return m_success; }
+    const std::optional<QString> &error() const { return m_error; }
+
+    bool operator==(const LocationSyncResult &other) const = default;
+
+private:
+    LocationSyncResult(bool success, std::optional<QString> error)
+        : m_success(success), m_error(std::move(error))
+    {
+    }
+
+    bool m_success;
+    std::optional<QString> m_error;
+};

@@ -1,0 +1,77 @@
+#include "services/date_service.h"
+
+#include "services/host_file_calls.h"
+#include "services/preferences_service.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
+const QString DateService::conflictPrefix = QStringLiteral("File already exists: ");
+
+QString DateService::datedName(const QString &name, const DateBucket &bucket, bool prependDate)
+{
+    const QString bare = FileItem::stripDatePrefixFrom(name);
+    return prependDate ? bucket.datePrefix() + bare : bare;
+}
+
+DateSyncPreview DateService::previewSync(const FileItem &file, const DateBucket &bucket) const
+{
+    const QString newName = datedName(file.name(), bucket, preferencesService().prependDate());
+    const QString newPath = HostFileCalls::siblingPath(file.path(), newName);
+    // Only a file counts as taken: a folder of that name is left for the host's
+    // rename to refuse.
+    const bool conflict = newPath != file.path() && QFileInfo(newPath).isFile();
+    return DateSyncPreview(file.name(), newName, file.path(), newPath, conflict);
+}
+
+QList<DateSyncPreview> DateService::previewBatch(const QList<FileItem> &files,
+                                                 const DateBucket &bucket) const
+{
+    QList<DateSyncPreview> previews;
+    previews.reserve(files.size());
+    for (const FileItem &file : files)
+        previews.append(previewSync(file, bucket));
+    return previews;
+}
+
+QCoro::Task<DateSyncResult> DateService::applyDate(FileItem file, DateBucket bucket,
+                                                   std::optional<QDateTime> timestamp)
+{
+    const DateSyncPreview preview = previewSync(file, bucket);
+    if (preview.hasConflict())
+        co_return DateSyncResult::failed(conflictPrefix + preview.newName(), file.path());
+
+    try {
+        QString path = file.path();
+        if (preview.newPath() != file.path()) {
+            const ChannelReply renamed =
+                co_await HostFileCalls::renameFile(file.path(), preview.newPath());
+            if (!renamed.isSuccess())
+                co_return DateSyncResult::failed(renamed.errorText(), file.path());
+            path = HostFileCalls::renamedPath(renamed, preview.newPath());
+        }
+
+        const QDateTime dateTime = timestamp.value_or(bucket.defaultDateTime());
+        if (FileItem::isImageName(file.name()))
+            co_await m_exif.writeDates(path, dateTime); // changes JPEGs only, reports nothing
+
+        // Last, because the EXIF rewrite above changes the modified time.
+        const ChannelReply dated = co_await HostFileCalls::setFileDates(path, dateTime, dateTime);
+        if (!dated.isSuccess())
+            co_return DateSyncResult::failed(dated.errorText(), file.path());
+        co_return DateSyncResult::succeeded(path);
+    } catch (const std::exception &e) {
+        co_return DateSyncResult::failed(QString::fromLocal8Bit(e.what()), file.path());
+    }
+}
+
+QCoro::Task<QList<DateSyncResult>> DateService::applyBatch(QList<FileItem> files, DateBucket bucket,
+                                                           std::optional<QDateTime> timestamp)
+{
+    QList<DateSyncResult> results;
+    results.reserve(files.size());
+    for (const FileItem &file : files)
+        results.append(co_await applyDate(file, bucket, timestamp));
+    co_return results;
+}

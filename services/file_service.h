@@ -1,0 +1,36 @@
+#pragma once
+
+#include "models/file_item.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+// Turns a folder into the file items the home screen shows. Stateless.
+class FileService
+{
+public:
+    // Either items or an error text, never both.
+    struct Listing
+    {
+        QList<FileItem> items;
+        std::optional<QString> error;
+    };
+
+    static const QString missingFolderError;    // "Directory does not exist"
+    static const QString permissionDeniedError; // "Permission denied. Try selecting ..."
+
+    // Folders first, then files, each by case-insensitive name; hidden entries left
+    // out; links count as what they point to. The status queries run on a worker
+    // thread and the host's creation dates are asked for all entries at once, so the
+    // window keeps painting while a large folder lists.
+    QCoro::Task<Listing> listDirectory(QString path) const;
+
+    // ("/", "/"), ("Users", "/Users"), ... for every component of the path.
+    static QList<QPair<QString, QString>> breadcrumbs(const QString &path);
+    // The folder part of the path; nothing for the root.
+    static std::optional<QString> parentDirectory(const QString &path);
+};

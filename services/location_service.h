@@ -1,0 +1,29 @@
+#pragma once
+
+#include "models/file_item.h"
+#include "models/location_bucket.h"
+#include "models/location_sync_preview.h"
+#include "models/location_sync_result.h"
+#include "services/exif_service.h"
+
+#include <QCoroTask>
+#include <QList>
+
+// Writes a bucket's position into JPEG images as EXIF GPS data, never renaming
+// them, and by default puts each file's modified time back afterwards so the
+// write does not look like an edit of the picture.
+class LocationService
+{
+public:
+    static const QString jpegOnlySuffix; // ": GPS can only be written to JPEG files"
+
+    QCoro::Task<LocationSyncPreview> previewSync(FileItem file);
+    QCoro::Task<QList<LocationSyncPreview>> previewBatch(QList<FileItem> files);
+
+    QCoro::Task<LocationSyncResult> applyLocation(FileItem file, LocationBucket bucket);
+    // One file after the other, in list order; a failure does not stop the rest.
+    QCoro::Task<QList<LocationSyncResult>> applyBatch(QList<FileItem> files, LocationBucket bucket);
+
+private:
+    ExifService m_exif;
+};
