@@ -191,7 +191,9 @@ QCoro::Task<AnthropicResponse> AnthropicService::sendMessage(QString model, int 
         QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
     });
 
-    const bool finished = co_await qCoro(reply.get()).waitForFinished(timeout);
+    // Named task: GCC 12 mishandles temporaries that live across a co_await.
+    QCoro::Task<bool> waiting = qCoro(reply.get()).waitForFinished(timeout);
+    const bool finished = co_await waiting;
     if (!finished) {
         reply->abort();
         throw std::runtime_error(
