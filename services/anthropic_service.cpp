@@ -192,7 +192,8 @@ QCoro::Task<AnthropicResponse> AnthropicService::sendMessage(QString model, int 
     });
 
     // Named task: GCC 12 mishandles temporaries that live across a co_await.
-    QCoro::Task<bool> waiting = qCoro(reply.get()).waitForFinished(timeout);
+    auto replyWaiter = qCoro(reply.get());
+    QCoro::Task<bool> waiting = replyWaiter.waitForFinished(timeout);
     const bool finished = co_await waiting;
     if (!finished) {
         reply->abort();
