@@ -11,10 +11,15 @@
 #include <optional>
 
 // One record of the rename engine's stream. The first four members are given
-// for every record; the others only for the statuses that carry them:
-//   AiRenameProgress{i, name, AiRenameStatus::error, cost, .error = text}
+// for every record; the others only for the statuses that carry them.
 struct AiRenameProgress
 {
+    AiRenameProgress() = default;
+    AiRenameProgress(int currentIndex, QString fileName, AiRenameStatus status, double cost)
+        : currentIndex(currentIndex), fileName(std::move(fileName)), status(status), cost(cost)
+    {
+    }
+
     int currentIndex = 0;
     QString fileName;
     AiRenameStatus status = AiRenameStatus::processing;

@@ -7,6 +7,7 @@
 #include "services/one_shot_completion.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -313,7 +314,7 @@ QCoro::Task<> AiRenameService::runBatches(std::shared_ptr<Run> run, const RunInp
         if (lastBatch && conversation.isEmpty())
             continue;
         if (!lastBatch)
-            run->emitRecord({end - 1, QString(), AiRenameStatus::summarizing, run->cost()});
+            run->emitRecord(AiRenameProgress(end - 1, QString(), AiRenameStatus::summarizing, run->cost()));
         conversation.append(AnthropicMessage::user(
             {AnthropicContent::textBlock(AiRenamePrompts::summaryRequest())}));
         try {
@@ -377,7 +378,7 @@ QCoro::Task<bool> AiRenameService::processImage(std::shared_ptr<Run> run, const 
 
     const QString path = inputs.images[index].path();
     const QString name = inputs.images[index].name();
-    run->emitRecord({index, name, AiRenameStatus::processing, run->cost()});
+    run->emitRecord(AiRenameProgress(index, name, AiRenameStatus::processing, run->cost()));
 
     QCoro::Task<std::optional<PreparedImage>> preparing = run->prep.prepareForApi(path, inputs.maxDimension);
     const std::optional<PreparedImage> prepared = co_await preparing;
