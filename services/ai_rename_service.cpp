@@ -32,7 +32,7 @@ QCoro::Task<> timerSleep(std::chrono::milliseconds duration, std::stop_token sto
     QObject::connect(&timer, &QTimer::timeout, [&done] { done.complete(); });
     timer.start(duration);
     std::stop_callback onStop(stop, [&done] { done.complete(); });
-    co_await done;
+    co_await done.wait();
 }
 
 QSet<QString> knownNamesOf(const QList<PersonProfile> &profiles)
@@ -370,7 +370,7 @@ QCoro::Task<bool> AiRenameService::processImage(std::shared_ptr<Run> run, const 
         co_return false;
     if (run->paused && run->pauseWaiter) {
         std::shared_ptr<OneShotCompletion> waiter = run->pauseWaiter;
-        co_await *waiter;
+        co_await waiter->wait();
         run->checkListened();
         if (run->cancelled) // cancelled while paused, then resumed: still cancelled
             co_return false;
@@ -415,7 +415,7 @@ QCoro::Task<bool> AiRenameService::processImage(std::shared_ptr<Run> run, const 
             auto waiter = std::make_shared<OneShotCompletion>();
             run->inputWaiter = waiter;
             run->emitRecord(question);
-            co_await *waiter;
+            co_await waiter->wait();
             run->checkListened();
 
             const std::optional<QString> answerText = std::exchange(run->pendingAnswer, std::nullopt);
