@@ -145,6 +145,35 @@ class AiRenameServiceTest : public QObject
                                  QStringLiteral("model-x"), QStringLiteral("family photos"));
     }
 
+    // Calls `action` when the run reports `status` for image `index`.
+    void onRecord(AiRenameStatus status, int index, std::function<void()> action)
+    {
+        connect(m_service, &AiRenameService::progress, this,
+                [status, index, action](const AiRenameProgress &record) {
+                    if (record.status == status && record.currentIndex == index)
+                        action();
+                });
+    }
+
+    // One sendWithRetry call; the status of the AnthropicApiException, or 0.
+    static int sendOnce(AiRenameService &service)
+    {
+        int status = 0;
+        auto task = [&]() -> QCoro::Task<> {
+            try {
+                const QList<AnthropicMessage> messages{
+                    AnthropicMessage::user({AnthropicContent::textBlock(QStringLiteral("hi"))})};
+                QCoro::Task<AnthropicResponse> sending =
+                    service.sendWithRetry(messages, QStringLiteral("model-x"), QStringLiteral("sys"));
+                co_await sending;
+            } catch (const AnthropicApiException &e) {
+                status = e.statusCode();
+            }
+        };
+        QCoro::waitFor(task());
+        return status;
+    }
+
     bool waitForEnd() { return QTest::qWaitFor([&] { return m_recorder.finished; }, 20000); }
 
     QStringList kinds() const
@@ -444,10 +473,7 @@ private Q_SLOTS:
 
     void pauseLetsCurrentImageFinish()
     {
-        connect(m_service, &AiRenameService::progress, this, [this](const AiRenameProgress &record) {
-            if (record.status == AiRenameStatus::processing && record.currentIndex == 2)
-                m_service->pause();
-        });
+        onRecord(AiRenameStatus::processing, 2, [this] { m_service->pause(); });
         start(makeImages(6), 10);
         QTRY_VERIFY(m_recorder.count(AiRenameStatus::completed) == 3);
         QTest::qWait(200); // long enough for image 4 to start, were the pause ignored
@@ -461,10 +487,7 @@ private Q_SLOTS:
 
     void cancelEndsAfterCurrentImage()
     {
-        connect(m_service, &AiRenameService::progress, this, [this](const AiRenameProgress &record) {
-            if (record.status == AiRenameStatus::processing && record.currentIndex == 2)
-                m_service->cancel();
-        });
+        onRecord(AiRenameStatus::processing, 2, [this] { m_service->cancel(); });
         start(makeImages(10), 10);
         QVERIFY(waitForEnd());
         QCOMPARE(m_recorder.records.last().status, AiRenameStatus::completed);
@@ -475,10 +498,7 @@ private Q_SLOTS:
 
     void cancelInLastBatchStillEndsWithDone()
     {
-        connect(m_service, &AiRenameService::progress, this, [this](const AiRenameProgress &record) {
-            if (record.status == AiRenameStatus::completed && record.currentIndex == 2)
-                m_service->cancel();
-        });
+        onRecord(AiRenameStatus::completed, 2, [this] { m_service->cancel(); });
         start(makeImages(3), 2);
         QVERIFY(waitForEnd());
         QCOMPARE(kinds(), (QStringList{"image", "image", "summary", "image"}));
@@ -552,19 +572,7 @@ private Q_SLOTS:
         QFETCH(int, failedWith);
         for (const Response &response : script)
             m_server->enqueue(response);
-        int status = 0;
-        auto task = [&]() -> QCoro::Task<> {
-            try {
-                const QList<AnthropicMessage> messages{
-                    AnthropicMessage::user({AnthropicContent::textBlock(QStringLiteral("hi"))})};
-                QCoro::Task<AnthropicResponse> sending =
-                    m_service->sendWithRetry(messages, QStringLiteral("model-x"), QStringLiteral("sys"));
-                co_await sending;
-            } catch (const AnthropicApiException &e) {
-                status = e.statusCode();
-            }
-        };
-        QCoro::waitFor(task());
+        const int status = sendOnce(*m_service);
         QCOMPARE(status, failedWith);
         QList<int> seconds;
         for (auto wait : m_waits)
@@ -583,22 +591,9 @@ private Q_SLOTS:
         connect(m_server, &LoopbackHttpServer::requestReceived, &service, [&service] {
             QTimer::singleShot(50, &service, [&service] { service.cancel(); });
         });
-        int status = 0;
-        auto task = [&]() -> QCoro::Task<> {
-            try {
-                const QList<AnthropicMessage> messages{
-                    AnthropicMessage::user({AnthropicContent::textBlock(QStringLiteral("hi"))})};
-                QCoro::Task<AnthropicResponse> sending =
-                    service.sendWithRetry(messages, QStringLiteral("model-x"), QStringLiteral("sys"));
-                co_await sending;
-            } catch (const AnthropicApiException &e) {
-                status = e.statusCode();
-            }
-        };
         QElapsedTimer clock;
         clock.start();
-        QCoro::waitFor(task());
-        QCOMPARE(status, 429);
+        QCOMPARE(sendOnce(service), 429);
         QVERIFY(clock.elapsed() < 20000);
         QCOMPARE(m_server->requests().size(), 1);
     }
@@ -639,10 +634,7 @@ private Q_SLOTS:
                 return silent;
             };
         }
-        connect(m_service, &AiRenameService::progress, this, [this](const AiRenameProgress &record) {
-            if (record.status == AiRenameStatus::processing && record.currentIndex == 1)
-                m_service->pause();
-        });
+        onRecord(AiRenameStatus::processing, 1, [this] { m_service->pause(); });
         start(makeImages(3), 10);
         QTRY_COMPARE(m_calls.size(), neverAnswer ? 1 : 2);
         if (!neverAnswer)
