@@ -1,7 +1,56 @@
 #include "host/channel_dispatcher.h"
 
+#include "host/channel_arguments.h"
 #include "host/file_services.h"
 #include "host/image_services.h"
+
+namespace {
+
+ChannelReply invalidArgument(const char *message)
+{
+    return ChannelReply::error(QStringLiteral("INVALID_ARG"), QString::fromLatin1(message));
+}
+
+QVariant key(const QVariantMap &map, const char *name)
+{
+    return map.value(QString::fromLatin1(name));
+}
+
+// A required text member of a map argument; nothing when either is missing.
+std::optional<QString> textKey(const std::optional<QVariantMap> &map, const char *name)
+{
+    return map ? ChannelArguments::text(key(*map, name)) : std::nullopt;
+}
+
+// Methods whose argument is a single text: the text, or the method's message.
+template<typename Service>
+ChannelReply withText(const QVariant &argument, Service &service,
+                      ChannelReply (Service::*method)(const QString &), const char *message)
+{
+    const auto text = ChannelArguments::text(argument);
+    return text ? (service.*method)(*text) : invalidArgument(message);
+}
+
+} // namespace
+
+// Names are tested in this order; the first equal one selects the handler.
+const ChannelDispatcher::Route ChannelDispatcher::routes[] = {
+    {"createBookmark", &ChannelDispatcher::createBookmark},
+    {"resolveBookmark", &ChannelDispatcher::resolveBookmark},
+    {"renameFile", &ChannelDispatcher::renameFile},
+    {"setFileDates", &ChannelDispatcher::setFileDates},
+    {"getFileDates", &ChannelDispatcher::getFileDates},
+    {"getFileDatesBatch", &ChannelDispatcher::getFileDatesBatch},
+    {"stopAccessing", &ChannelDispatcher::stopAccessing},
+    {"revealInFinder", &ChannelDispatcher::revealInFinder},
+    {"copyToClipboard", &ChannelDispatcher::copyToClipboard},
+    {"moveToTrash", &ChannelDispatcher::moveToTrash},
+    {"renderPdfPage", &ChannelDispatcher::renderPdfPage},
+    {"convertHeicToJpeg", &ChannelDispatcher::convertHeicToJpeg},
+    {"geocodeAddress", &ChannelDispatcher::geocodeAddress},
+    {"readImageMetadata", &ChannelDispatcher::readImageMetadata},
+    {"writeImageMetadata", &ChannelDispatcher::writeImageMetadata},
+};
 
 ChannelDispatcher::ChannelDispatcher()
     : m_files(std::make_unique<FileServices>()), m_images(std::make_unique<ImageServices>())
@@ -10,7 +59,127 @@ ChannelDispatcher::ChannelDispatcher()
 
 ChannelDispatcher::~ChannelDispatcher() = default;
 
-void ChannelDispatcher::dispatch(const QString &, const QVariant &, const Reply &reply)
+void ChannelDispatcher::dispatch(const QString &method, const QVariant &argument,
+                                 const Reply &reply)
 {
+    for (const Route &route : routes) {
+        if (method == QLatin1String(route.method)) {
+            (this->*route.handler)(argument, reply);
+            return;
+        }
+    }
     reply(ChannelReply::notImplemented());
+}
+
+void ChannelDispatcher::createBookmark(const QVariant &argument, const Reply &reply)
+{
+    reply(withText(argument, *m_files, &FileServices::createBookmark, "Path required"));
+}
+
+void ChannelDispatcher::resolveBookmark(const QVariant &argument, const Reply &reply)
+{
+    reply(withText(argument, *m_files, &FileServices::resolveBookmark, "Bookmark data required"));
+}
+
+void ChannelDispatcher::renameFile(const QVariant &argument, const Reply &reply)
+{
+    const auto map = ChannelArguments::map(argument);
+    const auto oldPath = textKey(map, "oldPath");
+    const auto newPath = textKey(map, "newPath");
+    if (!oldPath || !newPath)
+        return reply(invalidArgument("oldPath and newPath required"));
+    reply(m_files->renameFile(*oldPath, *newPath));
+}
+
+void ChannelDispatcher::setFileDates(const QVariant &argument, const Reply &reply)
+{
+    const auto map = ChannelArguments::map(argument);
+    const auto path = textKey(map, "path");
+    if (!path)
+        return reply(invalidArgument("Path and dates required"));
+    reply(m_files->setFileDates(*path, ChannelArguments::instant(key(*map, "created")),
+                                ChannelArguments::instant(key(*map, "modified"))));
+}
+
+void ChannelDispatcher::getFileDates(const QVariant &argument, const Reply &reply)
+{
+    reply(withText(argument, *m_files, &FileServices::getFileDates, "Path required"));
+}
+
+// {"paths": [text, ...]} -> one entry per path, in order: the map "getFileDates"
+// gives, or null where it fails. Lets a folder listing ask once for all entries.
+void ChannelDispatcher::getFileDatesBatch(const QVariant &argument, const Reply &reply)
+{
+    const auto map = ChannelArguments::map(argument);
+    const QVariant paths = map ? key(*map, "paths") : QVariant();
+    if (paths.typeId() != QMetaType::QVariantList && paths.typeId() != QMetaType::QStringList)
+        return reply(invalidArgument("Paths required"));
+    QVariantList answers;
+    const QVariantList list = paths.toList();
+    answers.reserve(list.size());
+    for (const QVariant &entry : list) {
+        const auto path = ChannelArguments::text(entry);
+        const ChannelReply dates = path ? m_files->getFileDates(*path) : invalidArgument("");
+        answers.append(dates.isSuccess() ? dates.value() : QVariant());
+    }
+    reply(ChannelReply::success(answers));
+}
+
+void ChannelDispatcher::stopAccessing(const QVariant &argument, const Reply &reply)
+{
+    reply(withText(argument, *m_files, &FileServices::stopAccessing, "Path required"));
+}
+
+void ChannelDispatcher::revealInFinder(const QVariant &argument, const Reply &reply)
+{
+    reply(withText(argument, *m_files, &FileServices::revealInFinder, "Path required"));
+}
+
+void ChannelDispatcher::copyToClipboard(const QVariant &argument, const Reply &reply)
+{
+    reply(withText(argument, *m_files, &FileServices::copyToClipboard, "Path required"));
+}
+
+void ChannelDispatcher::moveToTrash(const QVariant &argument, const Reply &reply)
+{
+    reply(withText(argument, *m_files, &FileServices::moveToTrash, "Path required"));
+}
+
+void ChannelDispatcher::renderPdfPage(const QVariant &argument, const Reply &reply)
+{
+    const auto map = ChannelArguments::map(argument);
+    const auto path = textKey(map, "path");
+    if (!path)
+        return reply(invalidArgument("Path required"));
+    const int maxDimension = ChannelArguments::maxDimension(key(*map, "maxDimension"));
+    reply(m_images->renderPdfPage(*path, maxDimension));
+}
+
+void ChannelDispatcher::convertHeicToJpeg(const QVariant &argument, const Reply &reply)
+{
+    reply(withText(argument, *m_images, &ImageServices::convertHeicToJpeg, "Path required"));
+}
+
+void ChannelDispatcher::geocodeAddress(const QVariant &argument, const Reply &reply)
+{
+    const auto address = ChannelArguments::text(argument);
+    if (!address)
+        return reply(invalidArgument("Address string required"));
+    // Answers later, from the search service's reply.
+    m_images->geocodeAddress(*address, reply);
+}
+
+void ChannelDispatcher::readImageMetadata(const QVariant &argument, const Reply &reply)
+{
+    reply(withText(argument, *m_images, &ImageServices::readImageMetadata, "Path required"));
+}
+
+void ChannelDispatcher::writeImageMetadata(const QVariant &argument, const Reply &reply)
+{
+    const auto map = ChannelArguments::map(argument);
+    const auto path = textKey(map, "path");
+    if (!path)
+        return reply(invalidArgument("Path and metadata required"));
+    reply(m_images->writeImageMetadata(*path, ChannelArguments::text(key(*map, "title")),
+                                       ChannelArguments::text(key(*map, "caption"))));
 }

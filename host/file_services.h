@@ -2,9 +2,26 @@
 
 #include "services/channel_reply.h"
 
+#include <QString>
+
+#include <optional>
+
 // The host's file services (rename, Trash, dates, reveal, clipboard, bookmarks).
-// Arguments arrive already validated by the dispatcher.
+// Arguments arrive already validated by the dispatcher. Every method runs on the
+// host's worker thread; the two that need the desktop hand their work to the
+// application's thread. Failures carry the method's code and the system's text.
 class FileServices
 {
 public:
+    ChannelReply createBookmark(const QString &path);
+    ChannelReply resolveBookmark(const QString &bookmark);
+    ChannelReply renameFile(const QString &oldPath, const QString &newPath);
+    // Instants are milliseconds since the epoch; an absent one is left alone.
+    ChannelReply setFileDates(const QString &path, std::optional<double> created,
+                              std::optional<double> modified);
+    ChannelReply getFileDates(const QString &path);
+    ChannelReply stopAccessing(const QString &path);
+    ChannelReply revealInFinder(const QString &path);
+    ChannelReply copyToClipboard(const QString &path);
+    ChannelReply moveToTrash(const QString &path);
 };

@@ -6,12 +6,29 @@
 #include <QPointer>
 
 #include <atomic>
+#include <memory>
 
-HostChannel::HostChannel(QObject *parent)
-    : QObject(parent), m_dispatcher(std::make_shared<ChannelDispatcher>())
+// Owns the dispatcher on the worker thread. The dispatcher is made by the first
+// call, on that thread, so whatever its services create (network managers,
+// timers) belongs to the thread that uses it, and it is destroyed there too.
+class HostWorker : public QObject
+{
+public:
+    ChannelDispatcher &dispatcher()
+    {
+        if (!m_dispatcher)
+            m_dispatcher = std::make_unique<ChannelDispatcher>();
+        return *m_dispatcher;
+    }
+
+private:
+    std::unique_ptr<ChannelDispatcher> m_dispatcher;
+};
+
+HostChannel::HostChannel(QObject *parent) : QObject(parent)
 {
     m_thread.setObjectName(QStringLiteral("tarvik-host"));
-    m_worker = new QObject;
+    m_worker = new HostWorker;
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.start();
@@ -47,9 +64,11 @@ void HostChannel::send(const QString &method, const QVariant &argument, ReplyHan
             Qt::QueuedConnection);
     };
 
-    auto dispatcher = m_dispatcher;
+    HostWorker *worker = m_worker;
     QMetaObject::invokeMethod(
-        m_worker,
-        [dispatcher, method, argument, reply]() { dispatcher->dispatch(method, argument, reply); },
+        worker,
+        [worker, method, argument, reply]() {
+            worker->dispatcher().dispatch(method, argument, reply);
+        },
         Qt::QueuedConnection);
 }

@@ -5,9 +5,7 @@
 #include <QObject>
 #include <QThread>
 
-#include <memory>
-
-class ChannelDispatcher;
+class HostWorker;
 
 // The host's end of the channel: calls run one at a time, in arrival order, on a
 // worker thread of the host, so long work never freezes the window; each reply is
@@ -23,6 +21,5 @@ public:
 
 private:
     QThread m_thread;
-    QObject *m_worker = nullptr; // lives on m_thread
-    std::shared_ptr<ChannelDispatcher> m_dispatcher;
+    HostWorker *m_worker = nullptr; // lives on m_thread, deleted there when it ends
 };

@@ -29,6 +29,19 @@ AtomicFile::Result checkTarget(const QByteArray &native, struct stat &st)
         return {false, QStringLiteral("Not a regular file")};
     if (::access(native.constData(), W_OK) != 0)
         return {false, systemError(errno)};
+    // The superuser passes every access test, yet a file or folder without any
+    // write bit was still marked read-only by its owner; respect that too.
+    constexpr mode_t anyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+    if ((st.st_mode & anyWrite) == 0)
+        return {false, QStringLiteral("The file is read-only")};
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(native)).absolutePath());
+    struct stat folderStat {};
+    if (::stat(folder.constData(), &folderStat) != 0)
+        return {false, systemError(errno)};
+    if (::access(folder.constData(), W_OK) != 0)
+        return {false, systemError(errno)};
+    if ((folderStat.st_mode & anyWrite) == 0)
+        return {false, QStringLiteral("The folder is read-only")};
     return {true, {}};
 }
 

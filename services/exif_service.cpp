@@ -1,44 +1,464 @@
 #include "services/exif_service.h"
 
-// Placeholder until the exiv2-backed implementation lands.
+#include "services/exif_block_editor.h"
+#include "services/exiv2_runtime.h"
+#include "services/image_content_type.h"
+#include "services/jpeg_exif_splice.h"
+#include "services/native_channel.h"
 
-QCoro::Task<std::optional<QDateTime>> ExifService::readDateTimeOriginal(const QString &)
+#include <QFile>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QFutureWatcher>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+
+#include <exiv2/exiv2.hpp>
+#include <exiv2/bmffimage.hpp>
+#include <exiv2/webpimage.hpp>
+
+#include <array>
+#include <cmath>
+#include <deque>
+#include <mutex>
+
+#include <sys/stat.h>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Worker pools and the one wrapper that opens files with exiv2
+
+QThreadPool &readPool()
 {
-    co_return std::nullopt;
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+        return p;
+    }();
+    return *pool;
 }
 
-QCoro::Task<std::optional<GpsLocation>> ExifService::readGpsLocation(const QString &)
+QThreadPool &writePool()
 {
-    co_return std::nullopt;
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
 }
 
-QCoro::Task<std::optional<ImageMetadata>> ExifService::readImageMetadata(const QString &)
+// The exiv2 reader for a format we already recognised. The readers are built
+// directly: the library's factory functions would detect the format on their
+// own (video parsers included) and open the file once more to do it.
+Exiv2::Image::AutoPtr openImage(const QString &path, ImageContentType::Kind kind)
 {
-    co_return std::nullopt;
+    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
+    Exiv2::Image::AutoPtr image;
+    switch (kind) {
+    case ImageContentType::Kind::Png: image.reset(new Exiv2::PngImage(io, false)); break;
+    case ImageContentType::Kind::Tiff: image.reset(new Exiv2::TiffImage(io, false)); break;
+    case ImageContentType::Kind::WebP: image.reset(new Exiv2::WebPImage(io)); break;
+    case ImageContentType::Kind::Heif: image.reset(new Exiv2::BmffImage(io, false)); break;
+    case ImageContentType::Kind::Jpeg:
+    case ImageContentType::Kind::Unknown: break;
+    }
+    return image;
 }
 
-QCoro::Task<> ExifService::writeDates(const QString &, const QDateTime &)
+// The EXIF tags of `path`; nothing when the file cannot be read or is not one
+// of the formats we hand to exiv2. Only the formats we need are parsed at all.
+std::optional<Exiv2::ExifData> readExif(const QString &path)
 {
-    co_return;
+    Exiv2Runtime::prepare();
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const ImageContentType::Kind kind =
+            ImageContentType::sniff(file.peek(ImageContentType::headLength));
+        if (kind == ImageContentType::Kind::Jpeg) {
+            // A JPEG's EXIF is decoded from its APP1 segment alone: the JPEG
+            // reader of exiv2 would also parse the XMP, IPTC and colour profile.
+            const std::optional<JpegExifSplice::Layout> layout = JpegExifSplice::locate(file);
+            if (!layout)
+                return std::nullopt;
+            Exiv2::ExifData exif;
+            if (!layout->tiff.isEmpty()) {
+                Exiv2::ExifParser::decode(
+                    exif, reinterpret_cast<const Exiv2::byte *>(layout->tiff.constData()),
+                    uint32_t(layout->tiff.size()));
+            }
+            return exif;
+        }
+        file.close();
+        Exiv2::Image::AutoPtr image = openImage(path, kind);
+        if (!image.get())
+            return std::nullopt;
+        image->readMetadata();
+        return image->exifData();
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
-QCoro::Task<> ExifService::writeGpsLocation(const QString &, const GpsLocation &)
+// ---------------------------------------------------------------------------
+// Tag values
+
+const Exiv2::Exifdatum *find(const Exiv2::ExifData &exif, const char *key)
 {
-    co_return;
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    return it == exif.end() ? nullptr : &*it;
 }
 
-QCoro::Task<> ExifService::writeImageMetadata(const QString &, const QString &,
-                                              const std::optional<QString> &)
+QString textOf(const Exiv2::Exifdatum &datum)
 {
-    co_return;
+    return QString::fromStdString(datum.toString());
 }
 
-std::optional<QDateTime> ExifService::parseExifDateTime(const QString &)
+bool isInteger(Exiv2::TypeId type)
 {
-    return std::nullopt;
+    switch (type) {
+    case Exiv2::unsignedByte: case Exiv2::unsignedShort: case Exiv2::unsignedLong:
+    case Exiv2::signedByte: case Exiv2::signedShort: case Exiv2::signedLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isRational(Exiv2::TypeId type)
+{
+    return type == Exiv2::unsignedRational || type == Exiv2::signedRational;
+}
+
+double rationalToDouble(const Exiv2::Value &value, long index)
+{
+    if (isRational(value.typeId())) {
+        const Exiv2::Rational r = value.toRational(index);
+        return r.second == 0 ? 0.0 : double(r.first) / double(r.second);
+    }
+    if (isInteger(value.typeId()))
+        return double(value.toLong(index));
+    bool ok = false;
+    const double number = QString::fromStdString(value.toString(index)).trimmed().toDouble(&ok);
+    return ok ? number : 0.0;
+}
+
+// Degrees, minutes and seconds of an EXIF coordinate; fewer than three numeric
+// values read as 0, and only an exact "S" or "W" makes the value negative.
+double dmsRationalsToDecimal(const Exiv2::Value &value, const QString &ref)
+{
+    const bool numeric = isInteger(value.typeId()) || isRational(value.typeId());
+    if (!numeric || value.count() < 3)
+        return 0.0;
+    const double decimal = rationalToDouble(value, 0) + rationalToDouble(value, 1) / 60.0
+        + rationalToDouble(value, 2) / 3600.0;
+    return ref == QLatin1String("S") || ref == QLatin1String("W") ? -decimal : decimal;
+}
+
+std::optional<QDateTime> captureDate(const Exiv2::ExifData &exif)
+{
+    const Exiv2::Exifdatum *tag = find(exif, "Exif.Photo.DateTimeOriginal");
+    if (!tag)
+        tag = find(exif, "Exif.Image.DateTime");
+    if (!tag)
+        return std::nullopt;
+    return ExifService::parseExifDateTime(textOf(*tag));
+}
+
+std::optional<GpsLocation> gpsPosition(const Exiv2::ExifData &exif)
+{
+    const Exiv2::Exifdatum *lat = find(exif, "Exif.GPSInfo.GPSLatitude");
+    const Exiv2::Exifdatum *latRef = find(exif, "Exif.GPSInfo.GPSLatitudeRef");
+    const Exiv2::Exifdatum *lon = find(exif, "Exif.GPSInfo.GPSLongitude");
+    const Exiv2::Exifdatum *lonRef = find(exif, "Exif.GPSInfo.GPSLongitudeRef");
+    if (!lat || !latRef || !lon || !lonRef)
+        return std::nullopt;
+
+    const double latitude = dmsRationalsToDecimal(lat->value(), textOf(*latRef).trimmed());
+    const double longitude = dmsRationalsToDecimal(lon->value(), textOf(*lonRef).trimmed());
+    std::optional<double> altitude;
+    if (const Exiv2::Exifdatum *alt = find(exif, "Exif.GPSInfo.GPSAltitude"); alt && alt->count() > 0) {
+        altitude = rationalToDouble(alt->value(), 0);
+        const Exiv2::Exifdatum *altRef = find(exif, "Exif.GPSInfo.GPSAltitudeRef");
+        if (altRef && textOf(*altRef).trimmed() == QLatin1String("1"))
+            altitude = -*altitude;
+    }
+    return GpsLocation(latitude, longitude, altitude);
+}
+
+// ---------------------------------------------------------------------------
+// The two reads share one pass over the file
+
+struct ExifFacts
+{
+    std::optional<QDateTime> date;
+    std::optional<GpsLocation> gps;
+};
+
+// One version of one file. Any rewrite, even to the same size within the same
+// second, gives a new inode (atomic replace) or at least a new change time.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+    timespec changed {};
+
+    bool operator==(const FileIdentity &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// Callers read the date and then the position of the same photo (the detail
+// panel, the location flow); the facts of the last few files are kept so the
+// second read costs a stat instead of a second parse.
+std::optional<ExifFacts> readFacts(const QString &path)
+{
+    struct Entry
+    {
+        QString path;
+        FileIdentity identity;
+        ExifFacts facts;
+    };
+    static std::mutex mutex;
+    static std::deque<Entry> recent;
+    constexpr size_t kept = 16;
+
+    const std::optional<FileIdentity> identity = identityOf(path);
+    if (!identity)
+        return std::nullopt;
+    {
+        const std::lock_guard lock(mutex);
+        for (const Entry &entry : recent) {
+            if (entry.path == path && entry.identity == *identity)
+                return entry.facts;
+        }
+    }
+    std::optional<ExifFacts> facts;
+    try {
+        if (const std::optional<Exiv2::ExifData> exif = readExif(path))
+            facts = ExifFacts{captureDate(*exif), gpsPosition(*exif)};
+    } catch (...) {
+        return std::nullopt;
+    }
+    if (facts) {
+        const std::lock_guard lock(mutex);
+        std::erase_if(recent, [&](const Entry &entry) { return entry.path == path; });
+        recent.push_front({path, *identity, *facts});
+        if (recent.size() > kept)
+            recent.pop_back();
+    }
+    return facts;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+bool isWritableJpegPath(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+}
+
+bool isMetadataPath(const QString &path)
+{
+    static const QStringList suffixes = {
+        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+        QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("heic"),
+        QStringLiteral("heif")};
+    return suffixes.contains(QFileInfo(path).suffix().toLower());
+}
+
+std::optional<QString> replyText(const QVariantMap &map, const QString &key)
+{
+    const auto it = map.constFind(key);
+    if (it == map.constEnd() || it->isNull())
+        return std::nullopt;
+    return it->toString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+std::optional<QDateTime> ExifService::readDateTimeOriginalNow(const QString &path)
+{
+    const std::optional<ExifFacts> facts = readFacts(path);
+    return facts ? facts->date : std::nullopt;
+}
+
+std::optional<GpsLocation> ExifService::readGpsLocationNow(const QString &path)
+{
+    const std::optional<ExifFacts> facts = readFacts(path);
+    return facts ? facts->gps : std::nullopt;
+}
+
+bool ExifService::writeDatesNow(const QString &path, const QDateTime &dateTime)
+{
+    if (!isWritableJpegPath(path))
+        return false;
+    const QString text = formatExifDateTime(dateTime);
+    return ExifBlockEditor::rewrite(
+        path, [&](Exiv2::ExifData &exif) { ExifBlockEditor::writeDateTags(exif, text); });
+}
+
+bool ExifService::writeGpsLocationNow(const QString &path, const GpsLocation &location)
+{
+    if (!isWritableJpegPath(path) || !std::isfinite(location.latitude())
+        || !std::isfinite(location.longitude()))
+        return false;
+    return ExifBlockEditor::rewrite(path, [&](Exiv2::ExifData &exif) {
+        // The dates take the capture date, as after any date write of it.
+        const std::optional<QDateTime> date = captureDate(exif);
+        ExifBlockEditor::removeGpsTags(exif);
+        if (date)
+            ExifBlockEditor::writeDateTags(exif, formatExifDateTime(*date));
+        ExifBlockEditor::writeGpsTags(exif, location);
+    });
+}
+
+namespace {
+
+// A read that has not come back after this long is given up as "nothing".
+constexpr std::chrono::seconds readPatience(10);
+
+// Runs a blocking read on the read pool. Should a library call never return
+// on some crafted file, the caller gets nothing after `readPatience` and the
+// pool grows by one thread, so later reads are not held up behind it.
+template<typename Result>
+QCoro::Task<std::optional<Result>> readOffThread(std::optional<Result> (*read)(const QString &),
+                                                 QString path)
+{
+    QFutureWatcher<std::optional<Result>> watcher;
+    watcher.setFuture(QtConcurrent::run(&readPool(), read, path));
+    if (!watcher.isFinished()) {
+        const auto finished =
+            co_await qCoro(&watcher, &QFutureWatcherBase::finished, readPatience);
+        if (!finished) {
+            readPool().setMaxThreadCount(readPool().maxThreadCount() + 1);
+            co_return std::nullopt;
+        }
+    }
+    co_return watcher.result();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QDateTime>> ExifService::readDateTimeOriginal(const QString &path)
+{
+    co_return co_await readOffThread(&ExifService::readDateTimeOriginalNow, path);
+}
+
+QCoro::Task<std::optional<GpsLocation>> ExifService::readGpsLocation(const QString &path)
+{
+    co_return co_await readOffThread(&ExifService::readGpsLocationNow, path);
+}
+
+QCoro::Task<std::optional<ImageMetadata>> ExifService::readImageMetadata(const QString &path)
+{
+    if (!isMetadataPath(path))
+        co_return std::nullopt;
+    const ChannelReply reply =
+        co_await NativeChannel::instance().call(QStringLiteral("readImageMetadata"), path);
+    if (!reply.isSuccess() || reply.value().typeId() != QMetaType::QVariantMap)
+        co_return std::nullopt;
+    const QVariantMap map = reply.value().toMap();
+    if (map.isEmpty())
+        co_return std::nullopt;
+    co_return ImageMetadata{replyText(map, QStringLiteral("headline")),
+                            replyText(map, QStringLiteral("caption")),
+                            replyText(map, QStringLiteral("description"))};
+}
+
+QCoro::Task<> ExifService::writeDates(const QString &path, const QDateTime &dateTime)
+{
+    co_await QtConcurrent::run(&writePool(), writeDatesNow, path, dateTime);
+}
+
+QCoro::Task<> ExifService::writeGpsLocation(const QString &path, const GpsLocation &location)
+{
+    co_await QtConcurrent::run(&writePool(), writeGpsLocationNow, path, location);
+}
+
+QCoro::Task<> ExifService::writeImageMetadata(const QString &path, const QString &title,
+                                              const std::optional<QString> &caption)
+{
+    if (!isMetadataPath(path))
+        co_return;
+    QVariantMap argument{{QStringLiteral("path"), path}, {QStringLiteral("title"), title}};
+    if (caption)
+        argument.insert(QStringLiteral("caption"), *caption);
+    co_await NativeChannel::instance().call(QStringLiteral("writeImageMetadata"), argument);
+}
+
+std::optional<QDateTime> ExifService::parseExifDateTime(const QString &text)
+{
+    const QStringList halves = text.split(QLatin1Char(' '));
+    if (halves.size() != 2)
+        return std::nullopt;
+    const QStringList date = halves[0].split(QLatin1Char(':'));
+    const QStringList time = halves[1].split(QLatin1Char(':'));
+    if (date.size() != 3 || time.size() != 3)
+        return std::nullopt;
+    std::array<qint64, 6> fields{};
+    for (int i = 0; i < 6; ++i) {
+        bool ok = false;
+        fields[i] = (i < 3 ? date[i] : time[i - 3]).toInt(&ok, 10);
+        if (!ok)
+            return std::nullopt;
+    }
+    const auto [year, month, day, hour, minute, second] = fields;
+    // Cameras write "0000:00:00 00:00:00" for an unknown date; the calendar has
+    // no year 0, so such a text is no date rather than one in 2 BC.
+    if (year == 0)
+        return std::nullopt;
+
+    // Out-of-range fields carry into the next larger one, as in a calendar
+    // that counts on (month 13 is January of the next year, second 60 the next
+    // minute). A year the calendar has no room for gives nothing.
+    const qint64 monthIndex = year * 12 + (month - 1);
+    const int normalYear = int(monthIndex >= 0 ? monthIndex / 12 : (monthIndex - 11) / 12);
+    const int normalMonth = int(monthIndex - qint64(normalYear) * 12) + 1;
+    const QDate first(normalYear, normalMonth, 1);
+    if (!first.isValid())
+        return std::nullopt;
+    const qint64 seconds = hour * 3600 + minute * 60 + second;
+    const qint64 extraDays = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    const QDate dateOnly = first.addDays(day - 1 + extraDays);
+    const QTime timeOnly = QTime(0, 0).addSecs(int(seconds - extraDays * 86400));
+    const QDateTime result(dateOnly, timeOnly);
+    if (!result.isValid())
+        return std::nullopt;
+    return result;
 }
 
 QString ExifService::formatExifDateTime(const QDateTime &dateTime)
 {
-    return dateTime.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    const QDateTime local = dateTime.toLocalTime();
+    const QDate date = local.date();
+    const QTime time = local.time();
+    return QStringLiteral("%1:%2:%3 %4:%5:%6")
+        .arg(date.year())
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(time.hour(), 2, 10, QLatin1Char('0'))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'))
+        .arg(time.second(), 2, 10, QLatin1Char('0'));
 }

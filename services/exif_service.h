@@ -11,6 +11,10 @@
 
 // Reads and writes image metadata. Every operation gives nothing (or does
 // nothing) on failure and never throws: a bad file must not stop a batch.
+//
+// The EXIF work blocks on the disk and on exiv2, so it runs on bounded worker
+// pools; the coroutines resume on the caller's thread. Writes go through one
+// worker so that two writes to the same photo can never interleave.
 class ExifService
 {
 public:
@@ -26,4 +30,12 @@ public:
     // "yyyy:MM:dd HH:mm:ss" and its variants; nothing when the text is no date.
     static std::optional<QDateTime> parseExifDateTime(const QString &text);
     static QString formatExifDateTime(const QDateTime &dateTime);
+
+    // The blocking halves of the reads and writes, for callers that already run
+    // on a worker thread (the command line, benchmarks). Same rules as above;
+    // the writes answer whether the file was rewritten.
+    static std::optional<QDateTime> readDateTimeOriginalNow(const QString &path);
+    static std::optional<GpsLocation> readGpsLocationNow(const QString &path);
+    static bool writeDatesNow(const QString &path, const QDateTime &dateTime);
+    static bool writeGpsLocationNow(const QString &path, const GpsLocation &location);
 };

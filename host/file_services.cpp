@@ -1,0 +1,324 @@
+#include "host/file_services.h"
+
+#include "host/bookmark_record.h"
+#include "host/no_replace_rename.h"
+#include "host/system_error.h"
+#include "services/atomic_file.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+namespace {
+
+// Linux cannot set a file's birth time, so a creation date that did not take
+// effect is kept in this record; it is read back in preference to birth time.
+const char *const createdRecord = AtomicFile::createdAttribute;
+
+// A creation date read back within this many seconds of the request counts as set.
+constexpr double createdTolerance = 1.0;
+
+// Instants far outside what any file system stores (and beyond what a 64-bit
+// time_t in nanoseconds could hold) are refused rather than wrapped.
+constexpr double maxAbsSeconds = 9.0e15;
+
+struct FileDates
+{
+    std::optional<double> created;
+    std::optional<double> modified;
+};
+
+double toMilliseconds(std::int64_t seconds, std::uint32_t nanoseconds)
+{
+    return double(seconds) * 1000.0 + double(nanoseconds) / 1.0e6;
+}
+
+std::optional<double> readCreatedRecord(const QByteArray &native)
+{
+    char value[64];
+    const ssize_t len = ::getxattr(native.constData(), createdRecord, value, sizeof value);
+    if (len <= 0)
+        return std::nullopt;
+    bool ok = false;
+    const double ms = QByteArray(value, len).toDouble(&ok);
+    if (!ok || !std::isfinite(ms))
+        return std::nullopt;
+    return ms;
+}
+
+// Returns 0 or the errno of the failed status query.
+int readDates(const QByteArray &native, FileDates &dates)
+{
+    struct statx stx {};
+    if (::statx(AT_FDCWD, native.constData(), 0, STATX_MTIME | STATX_BTIME, &stx) != 0)
+        return errno;
+    if (stx.stx_mask & STATX_MTIME)
+        dates.modified = toMilliseconds(stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec);
+    dates.created = readCreatedRecord(native);
+    if (!dates.created && (stx.stx_mask & STATX_BTIME))
+        dates.created = toMilliseconds(stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec);
+    return 0;
+}
+
+// Returns 0 or EOVERFLOW for an instant no file system can hold.
+int toTimespec(double milliseconds, struct timespec &ts)
+{
+    double seconds = std::floor(milliseconds / 1000.0);
+    if (!(std::fabs(seconds) < maxAbsSeconds))
+        return EOVERFLOW;
+    double nanoseconds = std::round((milliseconds - seconds * 1000.0) * 1.0e6);
+    if (nanoseconds >= 1.0e9) {
+        seconds += 1.0;
+        nanoseconds -= 1.0e9;
+    } else if (nanoseconds < 0.0) {
+        seconds -= 1.0;
+        nanoseconds += 1.0e9;
+    }
+    ts.tv_sec = time_t(seconds);
+    ts.tv_nsec = long(nanoseconds);
+    return 0;
+}
+
+// Decimal milliseconds: whole numbers as integers, otherwise to the microsecond.
+QByteArray recordText(double milliseconds)
+{
+    if (milliseconds == std::trunc(milliseconds))
+        return QByteArray::number(qint64(milliseconds));
+    QByteArray text = QByteArray::number(milliseconds, 'f', 3);
+    while (text.endsWith('0'))
+        text.chop(1);
+    return text;
+}
+
+// Returns 0, or the errno of a refused record. A file system without user
+// extended attributes keeps its own creation date; that is not an error.
+int writeCreatedRecord(const QByteArray &native, double milliseconds)
+{
+    const QByteArray text = recordText(milliseconds);
+    if (::setxattr(native.constData(), createdRecord, text.constData(), size_t(text.size()), 0)
+        == 0)
+        return 0;
+    return errno == ENOTSUP ? 0 : errno;
+}
+
+ChannelReply systemError(const char *code, int err)
+{
+    return ChannelReply::error(QString::fromLatin1(code), systemErrorText(err));
+}
+
+// Clipboard and desktop calls belong to the application's thread. Without a GUI
+// application (the command-line front) there is no desktop to talk to.
+void onGuiThread(std::function<void()> work)
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+}
+
+// Qt 6.4 writes the original location into the .trashinfo file as raw text,
+// where the trash format wants it percent-encoded: a name with a line break then
+// breaks the info file and file managers cannot put the item back. Rewrites the
+// entry in the encoded form, leaving an info file already in that form alone.
+void repairTrashInfo(const QString &trashedPath)
+{
+    const QFileInfo trashed(trashedPath);
+    const QString infoPath = trashed.absolutePath() + QStringLiteral("/../info/")
+                             + trashed.fileName() + QStringLiteral(".trashinfo");
+    QFile file(infoPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray info = file.readAll();
+    file.close();
+    const QByteArray key = "\nPath=";
+    const qsizetype start = info.indexOf(key);
+    const qsizetype end = info.lastIndexOf("\nDeletionDate=");
+    if (start < 0 || end < start)
+        return;
+    const QByteArray raw = info.mid(start + key.size(), end - start - key.size());
+    if (QByteArray::fromPercentEncoding(raw).toPercentEncoding("/") == raw)
+        return;
+    const QByteArray repaired = info.left(start + key.size()) + raw.toPercentEncoding("/")
+                                + info.mid(end);
+    AtomicFile::replace(infoPath, [&](QIODevice &out) {
+        return out.write(repaired) == repaired.size();
+    });
+}
+
+} // namespace
+
+ChannelReply FileServices::createBookmark(const QString &path)
+{
+    if (path.isEmpty()) // not the working folder by accident
+        return systemError("BOOKMARK_ERROR", ENOENT);
+    const QFileInfo info(path);
+    const QString absolute = info.isAbsolute() ? path : info.absoluteFilePath();
+    const auto native = nativePath(absolute);
+    if (!native)
+        return systemError("BOOKMARK_ERROR", EINVAL);
+    struct stat st {};
+    if (::stat(native->constData(), &st) != 0)
+        return systemError("BOOKMARK_ERROR", errno);
+    BookmarkRecord record;
+    record.path = *native;
+    record.device = std::uint64_t(st.st_dev);
+    record.inode = std::uint64_t(st.st_ino);
+    return ChannelReply::success(record.toBase64());
+}
+
+ChannelReply FileServices::resolveBookmark(const QString &bookmark)
+{
+    const auto record = BookmarkRecord::fromBase64(bookmark);
+    if (!record)
+        return ChannelReply::error(QStringLiteral("INVALID_ARG"),
+                                   QStringLiteral("Bookmark data required"));
+    struct stat st {};
+    if (::stat(record->path.constData(), &st) != 0)
+        return systemError("RESOLVE_ERROR", errno);
+    // Another item under the remembered name: the caller should remember it anew.
+    const bool stale = std::uint64_t(st.st_dev) != record->device
+                       || std::uint64_t(st.st_ino) != record->inode;
+    return ChannelReply::success(QVariantMap{
+        {QStringLiteral("path"), QFile::decodeName(record->path)},
+        {QStringLiteral("isStale"), stale},
+    });
+}
+
+ChannelReply FileServices::renameFile(const QString &oldPath, const QString &newPath)
+{
+    const auto from = nativePath(oldPath);
+    const auto to = nativePath(newPath);
+    if (!from || !to)
+        return systemError("RENAME_ERROR", EINVAL);
+    if (const int err = NoReplaceRename::move(*from, *to); err != 0)
+        return systemError("RENAME_ERROR", err);
+    return ChannelReply::success(newPath);
+}
+
+ChannelReply FileServices::setFileDates(const QString &path, std::optional<double> created,
+                                        std::optional<double> modified)
+{
+    const auto native = nativePath(path);
+    if (!native)
+        return systemError("SET_DATES_ERROR", EINVAL);
+
+    // The creation date comes first. Linux has no call that sets a birth time, so
+    // this step can only fail where setting it would: the item cannot be reached
+    // or the date cannot be held. The date itself is recorded after the check.
+    if (created) {
+        struct timespec unused {};
+        if (const int err = toTimespec(*created, unused); err != 0)
+            return systemError("SET_DATES_ERROR", err);
+        struct stat st {};
+        if (::stat(native->constData(), &st) != 0)
+            return systemError("SET_DATES_ERROR", errno);
+    }
+
+    if (modified) {
+        struct timespec times[2] {};
+        times[0].tv_nsec = UTIME_OMIT; // the access time stays as it was
+        if (const int err = toTimespec(*modified, times[1]); err != 0)
+            return systemError("SET_DATES_ERROR", err);
+        if (::utimensat(AT_FDCWD, native->constData(), times, 0) != 0)
+            return systemError("SET_DATES_ERROR", errno);
+    }
+
+    if (created) {
+        FileDates dates;
+        if (const int err = readDates(*native, dates); err != 0)
+            return systemError("SET_DATES_ERROR", err);
+        const bool applied = dates.created
+                             && std::fabs(*dates.created - *created) / 1000.0 <= createdTolerance;
+        if (!applied) {
+            if (const int err = writeCreatedRecord(*native, *created); err != 0)
+                return systemError("SET_DATES_ERROR", err);
+        }
+    }
+    return ChannelReply::success();
+}
+
+ChannelReply FileServices::getFileDates(const QString &path)
+{
+    const auto native = nativePath(path);
+    if (!native)
+        return systemError("GET_DATES_ERROR", EINVAL);
+    FileDates dates;
+    if (const int err = readDates(*native, dates); err != 0)
+        return systemError("GET_DATES_ERROR", err);
+    QVariantMap result;
+    if (dates.created)
+        result.insert(QStringLiteral("created"), *dates.created);
+    if (dates.modified)
+        result.insert(QStringLiteral("modified"), *dates.modified);
+    return ChannelReply::success(result);
+}
+
+ChannelReply FileServices::stopAccessing(const QString &)
+{
+    // Linux grants no scoped access, so there is nothing to end.
+    return ChannelReply::success();
+}
+
+ChannelReply FileServices::revealInFinder(const QString &path)
+{
+    if (!nativePath(path))
+        return ChannelReply::success();
+    const QUrl url = QUrl::fromLocalFile(path);
+    onGuiThread([url] { QDesktopServices::openUrl(url); });
+    return ChannelReply::success();
+}
+
+ChannelReply FileServices::copyToClipboard(const QString &path)
+{
+    if (!nativePath(path))
+        return ChannelReply::success();
+    const QUrl url = QUrl::fromLocalFile(path);
+    onGuiThread([url] {
+        auto *data = new QMimeData;
+        data->setUrls({url});
+        // GNOME-style file managers paste a file only from their own format.
+        data->setData(QStringLiteral("x-special/gnome-copied-files"),
+                      QByteArrayLiteral("copy\n") + url.toEncoded());
+        QGuiApplication::clipboard()->setMimeData(data);
+    });
+    return ChannelReply::success();
+}
+
+ChannelReply FileServices::moveToTrash(const QString &path)
+{
+    const auto native = nativePath(path);
+    if (!native)
+        return systemError("TRASH_ERROR", EINVAL);
+    struct stat st {};
+    if (::lstat(native->constData(), &st) != 0)
+        return systemError("TRASH_ERROR", errno);
+    // Qt falls back to the working directory when it cannot set up the home
+    // trash (for instance when the data folder does not exist yet): the item
+    // would land in "./files" and be reported as trashed. Making sure the home
+    // trash exists first leaves Qt only real trash folders to choose from.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return systemError("TRASH_ERROR", ENOENT);
+    errno = 0;
+    if (!QDir().mkpath(data + QStringLiteral("/Trash")))
+        return systemError("TRASH_ERROR", errno != 0 ? errno : EACCES);
+    QFile item(path);
+    if (!item.moveToTrash())
+        return ChannelReply::error(QStringLiteral("TRASH_ERROR"), item.errorString());
+    repairTrashInfo(item.fileName()); // the item's place in the trash
+    return ChannelReply::success();
+}

@@ -1,0 +1,361 @@
+#include "exif_test_files.h"
+#include "services/exif_service.h"
+#include "services/native_channel.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ExifTestFiles;
+
+Q_DECLARE_METATYPE(std::optional<QDateTime>)
+Q_DECLARE_METATYPE(ChannelReply)
+
+namespace {
+
+std::optional<QDateTime> at(int y, int mo, int d, int h, int mi, int s)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+}
+
+} // namespace
+
+class ExifReadTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString jpegWith(const QStringList &exiftoolArgs)
+    {
+        static int counter = 0;
+        const QString path = makeJpeg(m_dir.path(), QStringLiteral("r%1.jpg").arg(++counter));
+        if (!exiftoolArgs.isEmpty() && !exiftool(path, exiftoolArgs))
+            return {};
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+
+    void parseExifDateTime_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<QDateTime>>("expected");
+        QTest::newRow("plain") << "2021:08:15 09:30:05" << at(2021, 8, 15, 9, 30, 5);
+        QTest::newRow("no leading zeros") << "2021:8:5 9:3:5" << at(2021, 8, 5, 9, 3, 5);
+        QTest::newRow("month 13 carries") << "2021:13:01 00:00:00" << at(2022, 1, 1, 0, 0, 0);
+        QTest::newRow("day 0 is the last of before") << "2021:03:00 12:00:00" << at(2021, 2, 28, 12, 0, 0);
+        QTest::newRow("second 60 carries") << "2021:12:31 23:59:60" << at(2022, 1, 1, 0, 0, 0);
+        QTest::newRow("hour 24 carries") << "2020:02:28 24:00:00" << at(2020, 2, 29, 0, 0, 0);
+        QTest::newRow("two spaces") << "2021:08:15  09:30:05" << std::optional<QDateTime>();
+        QTest::newRow("dashes") << "2021-08-15 09:30:05" << std::optional<QDateTime>();
+        QTest::newRow("no time") << "2021:08:15" << std::optional<QDateTime>();
+        QTest::newRow("letters") << "2021:08:1x 09:30:05" << std::optional<QDateTime>();
+        QTest::newRow("four time parts") << "2021:08:15 09:30:05:00" << std::optional<QDateTime>();
+        QTest::newRow("empty") << "" << std::optional<QDateTime>();
+        QTest::newRow("blank placeholder") << "    :  :     :  :  " << std::optional<QDateTime>();
+        // Cameras write zeros for "unknown"; the calendar has no year 0.
+        QTest::newRow("zero placeholder") << "0000:00:00 00:00:00" << std::optional<QDateTime>();
+    }
+
+    void parseExifDateTime()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<QDateTime>, expected);
+        QCOMPARE(ExifService::parseExifDateTime(text), expected);
+    }
+
+    void formatExifDateTime_data()
+    {
+        QTest::addColumn<QDateTime>("dateTime");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("padded") << QDateTime(QDate(2019, 7, 4), QTime(14, 0)) << "2019:07:04 14:00:00";
+        QTest::newRow("short year") << QDateTime(QDate(999, 1, 2), QTime(3, 4, 5)) << "999:01:02 03:04:05";
+        QTest::newRow("from UTC to local")
+            << QDateTime(QDate(2019, 7, 4), QTime(14, 0)).toUTC() << "2019:07:04 14:00:00";
+    }
+
+    void formatExifDateTime()
+    {
+        QFETCH(QDateTime, dateTime);
+        QFETCH(QString, expected);
+        QCOMPARE(ExifService::formatExifDateTime(dateTime), expected);
+        QCOMPARE(ExifService::parseExifDateTime(expected), dateTime.toLocalTime());
+    }
+
+    void readDateTimeOriginal_data()
+    {
+        QTest::addColumn<QStringList>("exiftoolArgs");
+        QTest::addColumn<std::optional<QDateTime>>("expected");
+        QTest::newRow("original wins") << QStringList{"-DateTimeOriginal=2021:08:15 09:30:05",
+                                                      "-ModifyDate=2020:01:02 03:04:05"}
+                                       << at(2021, 8, 15, 9, 30, 5);
+        QTest::newRow("DateTime only") << QStringList{"-ModifyDate=2020:01:02 03:04:05"}
+                                       << at(2020, 1, 2, 3, 4, 5);
+        QTest::newRow("digitized is not consulted") << QStringList{"-CreateDate=2020:01:02 03:04:05"}
+                                                    << std::optional<QDateTime>();
+        QTest::newRow("no EXIF") << QStringList{} << std::optional<QDateTime>();
+        QTest::newRow("unreadable original, no fallback")
+            << QStringList{"-n", "-DateTimeOriginal=2021-08-15 09:30:05",
+                           "-ModifyDate=2020:01:02 03:04:05"}
+            << std::optional<QDateTime>();
+    }
+
+    void readDateTimeOriginal()
+    {
+        QFETCH(QStringList, exiftoolArgs);
+        QFETCH(std::optional<QDateTime>, expected);
+        const QString path = jpegWith(exiftoolArgs);
+        QVERIFY(!path.isEmpty());
+        ExifService service;
+        QCOMPARE(QCoro::waitFor(service.readDateTimeOriginal(path)), expected);
+    }
+
+    void readsOtherContainers_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("PNG") << "png";
+        QTest::newRow("TIFF") << "tiff";
+        QTest::newRow("WebP") << "webp";
+    }
+
+    void readsOtherContainers()
+    {
+        QFETCH(QString, format);
+        QImage image(32, 32, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString path = m_dir.filePath(QStringLiteral("container.") + format);
+        QVERIFY(image.save(path, format.toLatin1()));
+        QVERIFY(exiftool(path, {"-DateTimeOriginal=2021:08:15 09:30:05", "-GPSLatitude=10.5",
+                                "-GPSLatitudeRef=S", "-GPSLongitude=20.25", "-GPSLongitudeRef=E"}));
+        ExifService service;
+        QCOMPARE(QCoro::waitFor(service.readDateTimeOriginal(path)), at(2021, 8, 15, 9, 30, 5));
+        const auto gps = QCoro::waitFor(service.readGpsLocation(path));
+        QVERIFY(gps);
+        QCOMPARE(gps->latitude(), -10.5);
+        QCOMPARE(gps->longitude(), 20.25);
+    }
+
+    void readGpsLocation_data()
+    {
+        QTest::addColumn<QStringList>("exiftoolArgs");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<std::optional<double>>("altitude");
+        const QStringList sw{"-GPSLatitude=33.8568", "-GPSLatitudeRef=S", "-GPSLongitude=70.5",
+                             "-GPSLongitudeRef=W"};
+        QTest::newRow("south and west") << sw << true << -33.8568 << -70.5 << std::optional<double>();
+        QTest::newRow("north and east")
+            << QStringList{"-GPSLatitude=48.8584", "-GPSLatitudeRef=N", "-GPSLongitude=2.2945",
+                           "-GPSLongitudeRef=E"}
+            << true << 48.8584 << 2.2945 << std::optional<double>();
+        QTest::newRow("below sea level") << sw + QStringList{"-GPSAltitude#=12.5", "-GPSAltitudeRef#=1"}
+                                         << true << -33.8568 << -70.5 << std::optional<double>(-12.5);
+        QTest::newRow("above sea level") << sw + QStringList{"-GPSAltitude#=12.5", "-GPSAltitudeRef#=0"}
+                                         << true << -33.8568 << -70.5 << std::optional<double>(12.5);
+        QTest::newRow("altitude without ref") << sw + QStringList{"-GPSAltitude#=12.5", "-GPSAltitudeRef="}
+                                              << true << -33.8568 << -70.5 << std::optional<double>(12.5);
+        QTest::newRow("no longitude ref")
+            << QStringList{"-GPSLatitude=33.8568", "-GPSLatitudeRef=S", "-GPSLongitude=70.5"}
+            << false << 0.0 << 0.0 << std::optional<double>();
+        QTest::newRow("no GPS") << QStringList{"-ModifyDate=2020:01:02 03:04:05"}
+                                << false << 0.0 << 0.0 << std::optional<double>();
+    }
+
+    void readGpsLocation()
+    {
+        QFETCH(QStringList, exiftoolArgs);
+        QFETCH(bool, found);
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(std::optional<double>, altitude);
+        const QString path = jpegWith(exiftoolArgs);
+        QVERIFY(!path.isEmpty());
+        ExifService service;
+        const std::optional<GpsLocation> gps = QCoro::waitFor(service.readGpsLocation(path));
+        QCOMPARE(gps.has_value(), found);
+        if (!gps)
+            return;
+        QVERIFY(qAbs(gps->latitude() - latitude) < 1e-6);
+        QVERIFY(qAbs(gps->longitude() - longitude) < 1e-6);
+        QCOMPARE(gps->altitude().has_value(), altitude.has_value());
+        if (altitude)
+            QVERIFY(qAbs(*gps->altitude() - *altitude) < 1e-9);
+    }
+
+    // Shapes exiftool will not write: a coordinate with two values, a zero
+    // denominator, a lower-case reference.
+    void readGpsLocationOddValues()
+    {
+        TiffBuilder tiff;
+        tiff.gps = {TiffBuilder::ascii(0x0001, "N"),
+                    {0x0002, 5, 2, rationals({{48, 1}, {51, 1}})},
+                    TiffBuilder::ascii(0x0003, "w"),
+                    {0x0004, 5, 3, rationals({{2, 1}, {17, 0}, {42, 1}})},
+                    {0x0006, 5, 1, rationals({{5, 0}})}};
+        const QString path = m_dir.filePath(QStringLiteral("odd.jpg"));
+        QVERIFY(writeAll(path, withExifSegment(readAll(makeJpeg(m_dir.path(), "plain.jpg")),
+                                               tiff.build())));
+        ExifService service;
+        const std::optional<GpsLocation> gps = QCoro::waitFor(service.readGpsLocation(path));
+        QVERIFY(gps);
+        QCOMPARE(gps->latitude(), 0.0);                 // two values read as 0
+        QCOMPARE(gps->longitude(), 2.0 + 42.0 / 3600); // "w" is not west; x/0 is 0
+        QCOMPARE(gps->altitude(), std::optional<double>(0.0));
+    }
+
+    // Files a folder may hold that are no images, or are broken ones: every read
+    // gives nothing, promptly, and never takes the program down.
+    void hostileFilesGiveNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray jpeg = readAll(makeJpeg(m_dir.path(), "base.jpg"));
+        TiffBuilder dated;
+        dated.ifd0 = {TiffBuilder::ascii(0x0132, "2020:01:02 03:04:05")};
+        const QByteArray good = dated.build();
+
+        QByteArray outside = good;
+        outside[7] = '\x7F'; // IFD0 far past the end of the block
+        QByteArray selfPointing("MM\0*\0\0\0\x08", 8);
+        TiffBuilder::appendShort(selfPointing, 1);
+        selfPointing += QByteArray("\x87\x69\0\x04\0\0\0\x01\0\0\0\x08", 12); // Exif IFD = IFD0
+        TiffBuilder::appendLong(selfPointing, 8); // next IFD = itself
+        QByteArray valueOutside = good;
+        valueOutside[8 + 2 + 8 + 3] = '\x70'; // the date's offset points past the end
+        QByteArray app1TooLong = withExifSegment(jpeg, good);
+        app1TooLong[4] = '\x7F';
+        QByteArray loopingMovie;
+        loopingMovie += QByteArray("\0\0\0\x14" "ftypqt  \0\0\0\0qt  ", 20);
+        loopingMovie += QByteArray("\0\0\0\x08moov", 8);
+        loopingMovie += QByteArray("\0\0\0\0mdat", 8); // size 0: "to the end", again and again
+        loopingMovie += QByteArray("\0\0\0\x01uuid\0\0\0\0\0\0\0\0", 16);
+
+        QTest::newRow("zero bytes") << QByteArray();
+        QTest::newRow("text") << QByteArray("Not a picture at all.\n");
+        QTest::newRow("SOI only") << QByteArray("\xFF\xD8", 2);
+        QTest::newRow("truncated header") << jpeg.left(40);
+        QTest::newRow("truncated EXIF segment") << withExifSegment(jpeg, good).left(30);
+        QTest::newRow("APP1 longer than the file") << app1TooLong;
+        QTest::newRow("IFD0 outside the block") << withExifSegment(jpeg, outside);
+        QTest::newRow("value outside the block") << withExifSegment(jpeg, valueOutside);
+        QTest::newRow("IFD pointing at itself") << withExifSegment(jpeg, selfPointing);
+        QTest::newRow("garbage after Exif") << withExifSegment(jpeg, QByteArray(64, '\xAB'));
+        QTest::newRow("movie named .jpg") << loopingMovie;
+    }
+
+    void hostileFilesGiveNothing()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = m_dir.filePath(QStringLiteral("hostile.jpg"));
+        QVERIFY(writeAll(path, content));
+        ExifService service;
+        QElapsedTimer clock;
+        clock.start();
+        const auto date = QCoro::waitFor(service.readDateTimeOriginal(path));
+        const auto gps = QCoro::waitFor(service.readGpsLocation(path));
+        QVERIFY2(clock.elapsed() < 10000, "a read of a hostile file took too long");
+        QVERIFY(!gps);
+        // A block whose date sits outside it may still be half-readable; what
+        // matters is that nothing wrong comes out of it.
+        if (date)
+            QCOMPARE(*date, *at(2020, 1, 2, 3, 4, 5));
+        QCOMPARE(readAll(path), content);
+    }
+
+    // The date and the position come from one pass over the file; a file
+    // changed in place since (same size, same inode) must be read afresh.
+    void readsAgainAfterChangeInPlace()
+    {
+        const QString path = jpegWith({"-DateTimeOriginal=2021:08:15 09:30:05"});
+        ExifService service;
+        QCOMPARE(QCoro::waitFor(service.readDateTimeOriginal(path)), at(2021, 8, 15, 9, 30, 5));
+        QByteArray bytes = readAll(path);
+        const qsizetype at2021 = bytes.indexOf("2021:08:15 09:30:05");
+        QVERIFY(at2021 > 0);
+        bytes.replace(at2021, 4, "2022");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        QCOMPARE(QCoro::waitFor(service.readDateTimeOriginal(path)), at(2022, 8, 15, 9, 30, 5));
+        QVERIFY(!QCoro::waitFor(service.readGpsLocation(path)));
+    }
+
+    void missingFileGivesNothing()
+    {
+        ExifService service;
+        const QString path = m_dir.filePath(QStringLiteral("does-not-exist.jpg"));
+        QVERIFY(!QCoro::waitFor(service.readDateTimeOriginal(path)));
+        QVERIFY(!QCoro::waitFor(service.readGpsLocation(path)));
+    }
+
+    void readImageMetadata_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<ChannelReply>("reply");
+        QTest::addColumn<bool>("called");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QVariantMap>("expected");
+        const QVariantMap full{{"headline", "Title"}, {"caption", "Caption"}, {"description", "Desc"}};
+        QTest::newRow("png is sent") << "a.png" << ChannelReply::success(full) << true << true << full;
+        QTest::newRow("upper-case JPG") << "a.JPG" << ChannelReply::success(full) << true << true << full;
+        QTest::newRow("only caption") << "a.heic"
+                                      << ChannelReply::success(QVariantMap{{"caption", "C"}})
+                                      << true << true << QVariantMap{{"caption", "C"}};
+        QTest::newRow("empty map") << "a.tif" << ChannelReply::success(QVariantMap{}) << true
+                                   << false << QVariantMap{};
+        QTest::newRow("null reply") << "a.tiff" << ChannelReply::success() << true << false
+                                    << QVariantMap{};
+        QTest::newRow("error reply") << "a.jpeg" << ChannelReply::error("READ_ERROR", "no")
+                                     << true << false << QVariantMap{};
+        QTest::newRow("not implemented") << "a.heif" << ChannelReply::notImplemented() << true
+                                         << false << QVariantMap{};
+        QTest::newRow("gif is not sent") << "a.gif" << ChannelReply::success(full) << false
+                                         << false << QVariantMap{};
+        QTest::newRow("webp is not sent") << "a.webp" << ChannelReply::success(full) << false
+                                          << false << QVariantMap{};
+    }
+
+    void readImageMetadata()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(ChannelReply, reply);
+        QFETCH(bool, called);
+        QFETCH(bool, found);
+        QFETCH(QVariantMap, expected);
+        ScriptedTransport transport;
+        transport.nextReply = reply;
+        NativeChannel::instance().install(&transport);
+        const QString path = QStringLiteral("/photos/") + fileName;
+        const auto metadata = QCoro::waitFor(ExifService().readImageMetadata(path));
+        NativeChannel::instance().install(nullptr);
+
+        QCOMPARE(transport.calls.size(), called ? 1 : 0);
+        if (called) {
+            QCOMPARE(transport.calls[0].method, QStringLiteral("readImageMetadata"));
+            QCOMPARE(transport.calls[0].argument.typeId(), QMetaType::QString);
+            QCOMPARE(transport.calls[0].argument.toString(), path);
+        }
+        QCOMPARE(metadata.has_value(), found);
+        if (!metadata)
+            return;
+        auto field = [&](const char *key) {
+            return expected.contains(key) ? std::optional<QString>(expected[key].toString())
+                                          : std::nullopt;
+        };
+        QCOMPARE(metadata->headline, field("headline"));
+        QCOMPARE(metadata->caption, field("caption"));
+        QCOMPARE(metadata->description, field("description"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ExifReadTest)
+#include "exif_read_test.moc"

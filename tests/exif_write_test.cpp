@@ -1,0 +1,360 @@
+#include "exif_test_files.h"
+#include "services/exif_service.h"
+#include "services/native_channel.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <exiv2/exiv2.hpp>
+
+#include <sys/stat.h>
+
+using namespace ExifTestFiles;
+
+namespace {
+
+const QDateTime july4(QDate(2019, 7, 4), QTime(14, 0));
+const QString july4Text = QStringLiteral("2019:07:04 14:00:00");
+
+// The TIFF byte order of the first EXIF segment ("MM" or "II").
+QByteArray exifByteOrder(const QByteArray &jpeg)
+{
+    const qsizetype at = jpeg.indexOf(QByteArray("Exif\0\0", 6));
+    return at < 0 ? QByteArray() : jpeg.mid(at + 6, 2);
+}
+
+// The file without its first EXIF segment: what a rewrite must leave alone.
+QByteArray withoutExifSegment(const QByteArray &jpeg)
+{
+    const qsizetype at = jpeg.indexOf(QByteArray("Exif\0\0", 6));
+    if (at < 4)
+        return jpeg;
+    const int length = (uchar(jpeg[at - 2]) << 8) | uchar(jpeg[at - 1]);
+    return jpeg.left(at - 4) + jpeg.mid(at - 2 + length);
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class ExifWriteTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_thumbnail;
+
+    // A camera-like photo: maker notes, model, exposure, a thumbnail,
+    // Orientation 6 and a position with altitude and time stamp.
+    QString cameraPhoto(const QString &name, const QStringList &extra = {})
+    {
+        const QString path = makeJpeg(m_dir.path(), name, {320, 240});
+        const QString makerNote = m_dir.filePath(QStringLiteral("makernote.bin"));
+        writeAll(makerNote, QByteArray("\0\x01\0\x10\0\x04\0\0\0\x01\x80\0\x02\x13\0\0\0\0", 18));
+        const bool ok = exiftool(path, QStringList{
+            "-Make=Canon", "-Model=Canon EOS 5D", "-ExposureTime=1/250", "-FNumber=5.6",
+            "-Orientation#=6", "-DateTimeOriginal=2018:05:01 10:00:00",
+            "-ModifyDate=2019:01:01 00:00:00", "-GPSLatitude#=48.8584", "-GPSLatitudeRef=N",
+            "-GPSLongitude#=2.2945", "-GPSLongitudeRef=E", "-GPSAltitude#=35",
+            "-GPSAltitudeRef#=0", "-GPSTimeStamp=10:00:00", "-GPSDateStamp=2018:05:01",
+            "-GPSMapDatum=WGS-84", "-MakerNotes<=" + makerNote,
+            "-ThumbnailImage<=" + m_thumbnail} + extra);
+        return ok ? path : QString();
+    }
+
+    QByteArray thumbnailOf(const QString &path)
+    {
+        return exiftoolOutput({QStringLiteral("-b"), QStringLiteral("-ThumbnailImage"), path});
+    }
+
+    // What must survive any of our writes, as exiftool reads it.
+    void verifyCameraDataKept(const QJsonObject &after, const QString &path)
+    {
+        QCOMPARE(after["Canon:CanonModelID"].toDouble(), 2147484179.0);
+        QCOMPARE(after["IFD0:Model"].toString(), QStringLiteral("Canon EOS 5D"));
+        QCOMPARE(after["IFD0:Make"].toString(), QStringLiteral("Canon"));
+        QCOMPARE(after["ExifIFD:ExposureTime"].toDouble(), 0.004);
+        QCOMPARE(after["ExifIFD:FNumber"].toDouble(), 5.6);
+        QCOMPARE(after["IFD0:Orientation"].toInt(), 6);
+        QCOMPARE(thumbnailOf(path), readAll(m_thumbnail));
+        QVERIFY(!QImage(path).isNull());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+        m_thumbnail = makeJpeg(m_dir.path(), QStringLiteral("thumbnail.jpg"), {40, 30});
+        QVERIFY(!m_thumbnail.isEmpty());
+    }
+
+    void writeDatesKeepsEverythingElse()
+    {
+        const QString path = cameraPhoto(QStringLiteral("dates.jpg"));
+        QVERIFY(!path.isEmpty());
+        const QByteArray before = readAll(path);
+
+        QCoro::waitFor(ExifService().writeDates(path, july4));
+
+        const QJsonObject after = tags(path);
+        QCOMPARE(after["IFD0:ModifyDate"].toString(), july4Text);
+        QCOMPARE(after["ExifIFD:DateTimeOriginal"].toString(), july4Text);
+        QCOMPARE(after["ExifIFD:CreateDate"].toString(), july4Text);
+        verifyCameraDataKept(after, path);
+        QCOMPARE(after["Composite:GPSLatitude"].toDouble(), 48.8584);
+        QCOMPARE(after["Composite:GPSLongitude"].toDouble(), 2.2945);
+        QCOMPARE(after["GPS:GPSAltitude"].toDouble(), 35.0);
+        QCOMPARE(after["GPS:GPSTimeStamp"].toString(), QStringLiteral("10:00:00"));
+        QCOMPARE(withoutExifSegment(readAll(path)), withoutExifSegment(before));
+        QCOMPARE(entries(m_dir.path()).filter(QStringLiteral("dates")), QStringList{"dates.jpg"});
+
+        ExifService service;
+        QCOMPARE(QCoro::waitFor(service.readDateTimeOriginal(path)), std::optional(july4));
+    }
+
+    void writeGpsLocation_data()
+    {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<std::optional<double>>("altitude");
+        QTest::addColumn<QString>("latitudeRef");
+        QTest::addColumn<QByteArray>("latitudeRationals");
+        QTest::addColumn<QString>("longitudeRef");
+        QTest::addColumn<QStringList>("gpsTags");
+        const QStringList fourTags{"GPSLatitude", "GPSLatitudeRef", "GPSLongitude",
+                                   "GPSLongitudeRef"};
+        const QStringList sixTags = QStringList(fourTags) << "GPSAltitude" << "GPSAltitudeRef";
+        QTest::newRow("Sydney, below sea level")
+            << -33.8568 << 151.2153 << std::optional<double>(-3.2) << "S"
+            << rationals({{33, 1}, {51, 1}, {244800, 10000}}) << "E" << sixTags;
+        QTest::newRow("west, no altitude")
+            << 48.8584 << -2.2945 << std::optional<double>() << "N"
+            << rationals({{48, 1}, {51, 1}, {302400, 10000}}) << "W" << fourTags;
+        QTest::newRow("equator, zero altitude")
+            << 0.0 << 0.0 << std::optional<double>(0.0) << "N"
+            << rationals({{0, 1}, {0, 1}, {0, 10000}}) << "E" << sixTags;
+    }
+
+    void writeGpsLocation()
+    {
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(std::optional<double>, altitude);
+        QFETCH(QString, latitudeRef);
+        QFETCH(QByteArray, latitudeRationals);
+        QFETCH(QString, longitudeRef);
+        QFETCH(QStringList, gpsTags);
+        const QString path = cameraPhoto(QStringLiteral("gps.jpg"));
+        QVERIFY(!path.isEmpty());
+
+        QCoro::waitFor(ExifService().writeGpsLocation(path, GpsLocation(latitude, longitude, altitude)));
+
+        const QJsonObject after = tags(path);
+        gpsTags.sort();
+        // The old altitude, time stamp, datum and version are gone.
+        QCOMPARE(tagsInGroup(after, QStringLiteral("GPS")), gpsTags);
+        QCOMPARE(after["GPS:GPSLatitudeRef"].toString(), latitudeRef);
+        QCOMPARE(after["GPS:GPSLongitudeRef"].toString(), longitudeRef);
+        QCOMPARE(rawTag(path, QStringLiteral("GPSLatitude")), latitudeRationals);
+        QVERIFY(qAbs(after["Composite:GPSLatitude"].toDouble() - latitude) < 1e-6);
+        QVERIFY(qAbs(after["Composite:GPSLongitude"].toDouble() - longitude) < 1e-6);
+        if (altitude) {
+            QCOMPARE(after["GPS:GPSAltitudeRef"].toInt(), *altitude < 0 ? 1 : 0);
+            const auto thousandths = quint32(qRound(qAbs(*altitude) * 1000));
+            QCOMPARE(rawTag(path, QStringLiteral("GPSAltitude")), rationals({{thousandths, 1000}}));
+        }
+        // The dates take the capture date, as they would after any date write.
+        const QString capture = QStringLiteral("2018:05:01 10:00:00");
+        QCOMPARE(after["IFD0:ModifyDate"].toString(), capture);
+        QCOMPARE(after["ExifIFD:DateTimeOriginal"].toString(), capture);
+        QCOMPARE(after["ExifIFD:CreateDate"].toString(), capture);
+        verifyCameraDataKept(after, path);
+
+        const auto read = QCoro::waitFor(ExifService().readGpsLocation(path));
+        QVERIFY(read);
+        QVERIFY(qAbs(read->latitude() - latitude) < 1e-6);
+        QVERIFY(qAbs(read->longitude() - longitude) < 1e-6);
+        QCOMPARE(read->altitude().has_value(), altitude.has_value());
+    }
+
+    void writeGpsLocationWithoutDateLeavesDatesAbsent()
+    {
+        const QString path = makeJpeg(m_dir.path(), QStringLiteral("undated.jpg"));
+        QVERIFY(exiftool(path, {"-Orientation#=3"}));
+        QCoro::waitFor(ExifService().writeGpsLocation(path, GpsLocation(10, 20)));
+        const QJsonObject after = tags(path);
+        QVERIFY(!after.contains("IFD0:ModifyDate"));
+        QVERIFY(!after.contains("ExifIFD:DateTimeOriginal"));
+        QCOMPARE(after["IFD0:Orientation"].toInt(), 3);
+        QCOMPARE(after["Composite:GPSLatitude"].toDouble(), 10.0);
+    }
+
+    void jpegWithoutExifGainsBlockAfterSoi()
+    {
+        const QString path = makeJpeg(m_dir.path(), QStringLiteral("bare.JPG"));
+        const QByteArray before = readAll(path);
+        QCOMPARE(before.indexOf("Exif"), -1);
+
+        QCoro::waitFor(ExifService().writeDates(path, july4));
+
+        const QByteArray after = readAll(path);
+        QCOMPARE(after.left(4), QByteArray("\xFF\xD8\xFF\xE1", 4));
+        QCOMPARE(after.mid(6, 8), QByteArray("Exif\0\0MM", 8));
+        const int length = (uchar(after[4]) << 8) | uchar(after[5]);
+        QCOMPARE(after.mid(4 + length), before.mid(2));
+        QVERIFY(!QImage(path).isNull());
+        QCOMPARE(tags(path)["ExifIFD:DateTimeOriginal"].toString(), july4Text);
+    }
+
+    void littleEndianStaysLittleEndian()
+    {
+        const QString path = makeJpeg(m_dir.path(), QStringLiteral("intel.jpg"));
+        QVERIFY(exiftool(path, {"-ExifByteOrder=Little-endian", "-Model=Test",
+                                "-DateTimeOriginal=2001:01:01 01:01:01"}));
+        QCOMPARE(exifByteOrder(readAll(path)), QByteArray("II"));
+        QCoro::waitFor(ExifService().writeDates(path, july4));
+        QCOMPARE(exifByteOrder(readAll(path)), QByteArray("II"));
+        QCoro::waitFor(ExifService().writeGpsLocation(path, GpsLocation(-1.5, -2.5, 7)));
+        QCOMPARE(exifByteOrder(readAll(path)), QByteArray("II"));
+        const QJsonObject after = tags(path);
+        QCOMPARE(after["ExifIFD:DateTimeOriginal"].toString(), july4Text);
+        QCOMPARE(after["IFD0:Model"].toString(), QStringLiteral("Test"));
+        QCOMPARE(after["Composite:GPSLatitude"].toDouble(), -1.5);
+    }
+
+    // Nothing that is not a writable JPEG is ever touched, and no temporary
+    // file is left behind.
+    void leavesFileUnchanged_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("mode");
+        const QByteArray jpeg = readAll(makeJpeg(m_dir.path(), QStringLiteral("source.jpg")));
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        const QString pngPath = m_dir.filePath(QStringLiteral("source.png"));
+        image.save(pngPath);
+        TiffBuilder dated;
+        dated.ifd0 = {TiffBuilder::ascii(0x0132, "2020:01:02 03:04:05")};
+        const QByteArray good = dated.build();
+        QByteArray outside = good;
+        outside[7] = '\x7F';
+        QByteArray gpsOutside = good;
+        TiffBuilder withGps;
+        withGps.ifd0 = dated.ifd0;
+        withGps.gps = {TiffBuilder::ascii(0x0001, "N")};
+        gpsOutside = withGps.build();
+        gpsOutside[8 + 2 + 12 + 8 + 3] = '\x70'; // the GPS IFD pointer runs off the end
+        QByteArray app1TooLong = withExifSegment(jpeg, good);
+        app1TooLong[4] = '\x7F';
+
+        QByteArray selfPointing("MM\0*\0\0\0\x08", 8);
+        TiffBuilder::appendShort(selfPointing, 1);
+        selfPointing += QByteArray("\x87\x69\0\x04\0\0\0\x01\0\0\0\x08", 12); // Exif IFD = IFD0
+        TiffBuilder::appendLong(selfPointing, 8);                                  // next IFD = itself
+
+        QTest::newRow("PNG named .jpg") << "png.jpg" << readAll(pngPath) << 0644;
+        QTest::newRow("text named .jpg") << "text.jpg" << QByteArray("hello\n") << 0644;
+        QTest::newRow("zero bytes") << "empty.jpg" << QByteArray() << 0644;
+        QTest::newRow("JPEG named .png") << "photo.png" << jpeg << 0644;
+        QTest::newRow("JPEG named .tiff") << "photo.tiff" << jpeg << 0644;
+        QTest::newRow("truncated header") << "cut.jpg" << jpeg.left(100) << 0644;
+        QTest::newRow("APP1 past the end") << "long.jpg" << app1TooLong << 0644;
+        QTest::newRow("IFD0 outside the block") << "ifd.jpg" << withExifSegment(jpeg, outside) << 0644;
+        QTest::newRow("GPS IFD outside the block") << "gps.jpg" << withExifSegment(jpeg, gpsOutside) << 0644;
+        QTest::newRow("IFD pointing at itself") << "loop.jpg" << withExifSegment(jpeg, selfPointing) << 0644;
+        QTest::newRow("garbage EXIF") << "junk.jpg" << withExifSegment(jpeg, QByteArray(64, 'x')) << 0644;
+        QTest::newRow("read-only file") << "locked.jpg" << jpeg << 0444;
+    }
+
+    void leavesFileUnchanged()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, content);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(fileName);
+        QVERIFY(writeAll(path, content));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+
+        // The host's metadata code mutes exiv2's log; damage must still be seen.
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        ExifService service;
+        QCoro::waitFor(service.writeDates(path, july4));
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        QCoro::waitFor(service.writeGpsLocation(path, GpsLocation(1, 2, 3)));
+
+        QCOMPARE(readAll(path), content);
+        QCOMPARE(entries(dir.path()), QStringList{fileName});
+    }
+
+    // A named pipe must not be opened at all: the open would wait for a writer.
+    void namedPipeIsLeftAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pipe.jpg"));
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
+        ExifService service;
+        QCoro::waitFor(service.writeDates(path, july4));
+        QCoro::waitFor(service.writeGpsLocation(path, GpsLocation(1, 2)));
+        QVERIFY(!QCoro::waitFor(service.readDateTimeOriginal(path)));
+        QVERIFY(!QCoro::waitFor(service.readGpsLocation(path)));
+        QCOMPARE(entries(dir.path()), QStringList{"pipe.jpg"});
+    }
+
+    void readOnlyFolderLeavesOriginal()
+    {
+        QTemporaryDir dir;
+        const QString path = makeJpeg(dir.path(), QStringLiteral("photo.jpg"));
+        const QByteArray before = readAll(path);
+        const QByteArray folder = QFile::encodeName(dir.path());
+        QVERIFY(::chmod(folder.constData(), 0555) == 0);
+        QCoro::waitFor(ExifService().writeDates(path, july4));
+        ::chmod(folder.constData(), 0755);
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(entries(dir.path()), QStringList{"photo.jpg"});
+    }
+
+    void writeImageMetadata_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<std::optional<QString>>("caption");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("without caption") << "a.jpg" << std::optional<QString>() << true;
+        QTest::newRow("with caption") << "a.PNG" << std::optional<QString>("At the beach") << true;
+        QTest::newRow("empty caption is a caption") << "a.heic" << std::optional<QString>("") << true;
+        QTest::newRow("gif is not sent") << "a.gif" << std::optional<QString>("x") << false;
+    }
+
+    void writeImageMetadata()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(std::optional<QString>, caption);
+        QFETCH(bool, sent);
+        ScriptedTransport transport;
+        transport.nextReply = ChannelReply::error("WRITE_ERROR", "refused");
+        NativeChannel::instance().install(&transport);
+        const QString path = QStringLiteral("/photos/") + fileName;
+        QCoro::waitFor(ExifService().writeImageMetadata(path, QStringLiteral("Title"), caption));
+        NativeChannel::instance().install(nullptr);
+
+        QCOMPARE(transport.calls.size(), sent ? 1 : 0);
+        if (!sent)
+            return;
+        QCOMPARE(transport.calls[0].method, QStringLiteral("writeImageMetadata"));
+        QVariantMap expected{{"path", path}, {"title", "Title"}};
+        if (caption)
+            expected.insert("caption", *caption);
+        QCOMPARE(transport.calls[0].argument.toMap(), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(ExifWriteTest)
+#include "exif_write_test.moc"
