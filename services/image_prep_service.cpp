@@ -124,10 +124,14 @@ QCoro::Task<std::optional<PreparedImage>> ImagePrepService::prepareForApi(QStrin
     if (!FileItem::imageExtensions().contains(extension))
         co_return std::nullopt;
 
+    // Tasks, futures and their arguments are named locals throughout: GCC 12
+    // mishandles temporaries that live across a co_await.
     std::optional<QByteArray> jpeg;
     if (extension == QLatin1String(".heic") || extension == QLatin1String(".heif")) {
-        const ChannelReply reply =
-            co_await NativeChannel::instance().call(QStringLiteral("convertHeicToJpeg"), path);
+        const QString method = QStringLiteral("convertHeicToJpeg");
+        const QVariant argument(path);
+        QCoro::Task<ChannelReply> converting = NativeChannel::instance().call(method, argument);
+        const ChannelReply reply = co_await converting;
         if (!reply.isSuccess() || reply.value().typeId() != QMetaType::QString)
             co_return std::nullopt;
         auto decoded = QByteArray::fromBase64Encoding(reply.value().toString().toLatin1(),
@@ -135,7 +139,6 @@ QCoro::Task<std::optional<PreparedImage>> ImagePrepService::prepareForApi(QStrin
         if (!decoded)
             co_return std::nullopt;
         const QByteArray bytes = *decoded;
-        // Named futures: GCC 12 mishandles temporaries that live across a co_await.
         QFuture<std::optional<QByteArray>> work =
             QtConcurrent::run(&decodePool(), &ImagePrepService::encodeForApi, bytes, maxDimension);
         jpeg = co_await work;

@@ -28,8 +28,10 @@ Outcome send(const AnthropicService &service, const QList<AnthropicMessage> &mes
     Outcome outcome;
     auto task = [&]() -> QCoro::Task<> {
         try {
-            outcome.response = co_await service.sendMessage(QStringLiteral("model-x"), 1024, messages,
-                                                            QStringLiteral("be brief"), abort);
+            const QString model = QStringLiteral("model-x");
+            const QString system = QStringLiteral("be brief");
+            QCoro::Task<AnthropicResponse> sending = service.sendMessage(model, 1024, messages, system, abort);
+            outcome.response = co_await sending;
         } catch (const AnthropicApiException &e) {
             outcome.apiError = e;
         } catch (const std::exception &e) {
