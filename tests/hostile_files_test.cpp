@@ -4,6 +4,7 @@
 #include "support/host_fixture.h"
 #include "image_test_files.h"
 #include "services/image_decoder.h"
+#include "services/image_prep_service.h"
 #include "services/pdf_thumb_tables.h"
 #include "services/thumbnail_loader.h"
 #include "views/file_detail_panel.h"
@@ -152,6 +153,11 @@ private slots:
         }
         if (!pdfMayRender)
             QCOMPARE(loader.thumbnail(item, 56).isNull(), !pixelsIntact);
+
+        // The picture the AI rename sends.
+        const std::optional<PreparedImage> prepared =
+            QCoro::waitFor(ImagePrepService().prepareForApi(path, 512));
+        QCOMPARE(prepared.has_value(), pixelsIntact);
 
         FileDetailPanel panel;
         panel.show();
