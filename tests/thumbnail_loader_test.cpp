@@ -213,9 +213,12 @@ private Q_SLOTS:
         ThumbnailLoader loader;
         QSignalSpy ready(&loader, &ThumbnailLoader::thumbnailReady);
         QList<FileItem> items;
+        // The two rows that start at once are large, so both workers stay busy while
+        // the rest is queued and trimmed, even on a loaded machine.
         for (int i = 0; i < 13; ++i) {
+            const QSize size = i < 2 ? QSize(6000, 4000) : QSize(1200, 900);
             items.append(itemFor(ExifTestFiles::makeJpeg(
-                m_dir.path(), QStringLiteral("s%1.jpg").arg(i), {1200, 900})));
+                m_dir.path(), QStringLiteral("s%1.jpg").arg(i), size)));
         }
         // Rows 0 and 1 start decoding at once; row 2 waits longest, since the newest
         // request goes first, so once it arrives every row queued after it has had its turn.
