@@ -1,27 +1,226 @@
 #include "cli/suggest_command.h"
 
+#include "cli/cli_file_items.h"
+#include "cli/cli_interrupt.h"
 #include "cli/cli_output.h"
+#include "cli/one_run_preference_store.h"
+#include "services/ai_rename_service.h"
+#include "services/anthropic_service.h"
+#include "services/preferences_service.h"
+
+#include <QCoroSignal>
+#include <QTimer>
+
+#include <qt6keychain/keychain.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString kBatchSize = QStringLiteral("batch-size");
+const QString kQuality = QStringLiteral("quality");
+const QString kModel = QStringLiteral("model");
+const QString kContext = QStringLiteral("context");
+const QString kHyphenated = QStringLiteral("hyphenated");
+
+// The window keeps the key in the desktop's credential store; an environment
+// variable lets scripts and machines without a keyring give one for a run.
+QCoro::Task<std::optional<QString>> apiKey()
+{
+    const QString fromEnvironment = qEnvironmentVariable("ANTHROPIC_API_KEY");
+    if (!fromEnvironment.isEmpty())
+        co_return fromEnvironment;
+    QKeychain::ReadPasswordJob job(QStringLiteral("Tarvik"));
+    job.setAutoDelete(false);
+    job.setKey(QStringLiteral("anthropic_api_key"));
+    job.start();
+    co_await qCoro(&job, &QKeychain::Job::finished);
+    // A store that cannot be reached counts as no key.
+    if (job.error() != QKeychain::NoError || job.textData().isEmpty())
+        co_return std::nullopt;
+    co_return job.textData();
+}
+
+const char *statusName(AiRenameStatus status)
+{
+    switch (status) {
+    case AiRenameStatus::processing: return "processing";
+    case AiRenameStatus::completed: return "completed";
+    case AiRenameStatus::error: return "error";
+    case AiRenameStatus::summarizing: return "summarizing";
+    case AiRenameStatus::done: return "done";
+    case AiRenameStatus::awaitingUserInput: return "awaitingUserInput";
+    }
+    return "";
+}
+
+nlohmann::ordered_json suggestionJson(const AiRenameSuggestion &suggestion)
+{
+    nlohmann::ordered_json object;
+    object["originalName"] = suggestion.originalName.toStdString();
+    object["originalPath"] = suggestion.originalPath.toStdString();
+    object["filename"] = suggestion.filename.toStdString();
+    object["dateEstimate"] = CliOutput::text(suggestion.dateEstimate);
+    nlohmann::ordered_json people = nlohmann::ordered_json::array();
+    for (const QString &person : suggestion.people)
+        people.push_back(person.toStdString());
+    object["people"] = std::move(people);
+    object["location"] = CliOutput::text(suggestion.location);
+    object["activity"] = CliOutput::text(suggestion.activity);
+    object["confidence"] = suggestion.confidence.toStdString();
+    return object;
+}
+
+// Every record has the same six keys so that a script can read any line alike;
+// the last one ("done") adds the narrative and the people the run met.
+void printRecord(const AiRenameProgress &record)
+{
+    nlohmann::ordered_json object;
+    object["status"] = statusName(record.status);
+    object["index"] = record.currentIndex;
+    object["fileName"] = record.fileName.toStdString();
+    object["suggestion"] = record.suggestion ? suggestionJson(*record.suggestion)
+                                             : nlohmann::ordered_json(nullptr);
+    object["error"] = CliOutput::text(record.error);
+    object["cost"] = record.cost;
+    if (record.status == AiRenameStatus::done) {
+        object["narrative"] = CliOutput::text(record.narrativeSummary);
+        nlohmann::ordered_json people = nlohmann::ordered_json::array();
+        for (const PersonProfile &person : record.discoveredPeople.value_or(QList<PersonProfile>{}))
+            people.push_back(person.toJson());
+        object["people"] = std::move(people);
+    }
+    CliOutput::json(object);
+}
+
+std::optional<int> positiveNumber(const QString &text)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    return ok && number > 0 ? std::optional<int>(number) : std::nullopt;
+}
+
+} // namespace
 
 QString SuggestCommand::summary() const
 {
     return QStringLiteral(
-        "Asks the AI engine for names for images (not available in this build).");
+        "Asks the AI engine for names for images and renames nothing.\n"
+        "Each record of the run is one JSON line (status, index, fileName, suggestion,\n"
+        "error, cost); the last (\"done\") adds the narrative and the people met.\n"
+        "The API key comes from ANTHROPIC_API_KEY when set, else from the credential\n"
+        "store where Tarvik's AI settings keep it. Defaults come from your settings.");
 }
 
 void SuggestCommand::configure(QCommandLineParser &parser)
 {
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The images."),
                                  QStringLiteral("file..."));
-    for (const char *option : {"batch-size", "quality", "model", "context"})
-        parser.addOption(QCommandLineOption(QString::fromLatin1(option),
-                                            QStringLiteral("Not available in this build."),
-                                            QStringLiteral("value")));
-    parser.addOption(QCommandLineOption(QStringLiteral("hyphenated"),
-                                        QStringLiteral("Not available in this build.")));
+    parser.addOption(QCommandLineOption(
+        kBatchSize, QStringLiteral("Images per conversation before the model summarises."),
+        QStringLiteral("n")));
+    parser.addOption(QCommandLineOption(
+        kQuality, QStringLiteral("Longest side, in pixels, of the images sent."),
+        QStringLiteral("px")));
+    parser.addOption(QCommandLineOption(kModel, QStringLiteral("The model to ask."),
+                                        QStringLiteral("id")));
+    parser.addOption(QCommandLineOption(
+        kContext, QStringLiteral("What the photos are about, for the model."),
+        QStringLiteral("text")));
+    parser.addOption(QCommandLineOption(
+        kHyphenated, QStringLiteral("Names in hyphenated-lower-case instead of readable words.")));
 }
 
-QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &)
+QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
 {
-    CliOutput::error(QStringLiteral("suggest: not available: this build has no AI engine"));
-    co_return usageError;
+    const QStringList arguments = positional(parser);
+    if (arguments.isEmpty())
+        co_return usage(QStringLiteral("expects at least one image"));
+
+    QCoro::Task<> loading = preferencesService().init(
+        std::make_shared<OneRunPreferenceStore>(OneRunPreferenceStore::userStore(), QVariantMap{}));
+    co_await loading;
+    const PreferencesService &settings = preferencesService();
+    int batchSize = int(std::clamp<qint64>(settings.aiBatchSize(), 1, 1000));
+    int quality = int(std::clamp<qint64>(settings.aiImageQuality(), 1, 100000));
+    if (parser.isSet(kBatchSize)) {
+        const std::optional<int> number = positiveNumber(value(parser, kBatchSize));
+        if (!number)
+            co_return usage(QStringLiteral("--batch-size expects a positive whole number"));
+        batchSize = *number;
+    }
+    if (parser.isSet(kQuality)) {
+        const std::optional<int> number = positiveNumber(value(parser, kQuality));
+        if (!number)
+            co_return usage(QStringLiteral("--quality expects a positive number of pixels"));
+        quality = *number;
+    }
+    QString model = settings.aiModel();
+    if (parser.isSet(kModel)) {
+        model = value(parser, kModel).trimmed();
+        if (model.isEmpty())
+            co_return usage(QStringLiteral("--model expects a model id"));
+    }
+    std::optional<QString> context;
+    if (parser.isSet(kContext))
+        context = value(parser, kContext);
+    const bool readableNames = !parser.isSet(kHyphenated) && settings.aiHumanReadableNames();
+
+    QCoro::Task<std::optional<QString>> reading = apiKey();
+    const std::optional<QString> key = co_await reading;
+    if (!key) {
+        CliOutput::error(QStringLiteral(
+            "suggest: no API key: set ANTHROPIC_API_KEY or save a key in Tarvik's AI settings"));
+        co_return usageError;
+    }
+
+    int status = succeeded;
+    QList<FileItem> images;
+    const QList<CliFileItems::Entry> entries = co_await CliFileItems::load(arguments, false);
+    for (const CliFileItems::Entry &entry : entries) {
+        if (!entry.item) {
+            CliOutput::error(entry.error);
+            status = someFailed;
+        } else if (!entry.item->isImage()) {
+            CliOutput::error(entry.argument + QStringLiteral(": not an image"));
+            status = someFailed;
+        } else {
+            images.append(*entry.item);
+        }
+    }
+    if (images.isEmpty())
+        co_return status;
+
+    AiRenameService service(std::make_shared<AnthropicService>(*key));
+    int completed = 0;
+    bool failed = false;
+    QObject::connect(&service, &AiRenameService::progress, &service,
+                     [&](const AiRenameProgress &record) {
+                         if (record.status == AiRenameStatus::completed)
+                             ++completed;
+                         printRecord(record);
+                         CliOutput::flush(); // a long run shows each record as it comes
+                     });
+    QObject::connect(&service, &AiRenameService::failed, &service, [&](const QString &error) {
+        CliOutput::error(QStringLiteral("suggest: ") + error);
+        failed = true;
+    });
+    // Ctrl-C ends the run after the request under way, like the window's Cancel.
+    QTimer interruptWatch;
+    QObject::connect(&interruptWatch, &QTimer::timeout, &service, [&] {
+        if (CliInterrupt::requested()) {
+            interruptWatch.stop();
+            service.cancel();
+        }
+    });
+    interruptWatch.start(100);
+
+    // No questions: the window's identification dialog has no place here.
+    service.processImages(batchSize, false, images, readableNames, {}, quality, model, context);
+    co_await qCoro(&service, &AiRenameService::finished);
+
+    if (failed || completed < images.size())
+        status = someFailed;
+    co_return status;
 }

@@ -2,8 +2,8 @@
 
 #include "cli/cli_command.h"
 
-// `suggest FILE...`: the AI engine over images without a window. This build has
-// no AI engine yet, so the command says so instead of doing half a run.
+// `suggest FILE...`: the AI engine over images without a window and without
+// questions. Every record of the run is one JSON line; nothing is renamed.
 class SuggestCommand : public CliCommand
 {
 public:

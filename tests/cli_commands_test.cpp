@@ -369,8 +369,6 @@ private Q_SLOTS:
                            QStringLiteral("--touch-modified"), QStringLiteral("1, 2"),
                            QStringLiteral("a.jpg")}
             << 2 << QStringLiteral("exclude each other");
-        QTest::newRow("suggest") << QStringList{QStringLiteral("suggest"), QStringLiteral("a.jpg")}
-                                 << 2 << QStringLiteral("not available");
     }
 
     void badInput()

@@ -1,0 +1,183 @@
+// End-to-end test of `tarvik-cli suggest`: the built program runs against the
+// loopback server playing the Messages API, on real JPEGs made here.
+
+#include "support/loopback_http_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+
+const QString kKey = QStringLiteral("sk-ant-test-4f9c2e");
+
+Response answer(const std::string &text)
+{
+    Json body;
+    body["content"] = Json::array({Json{{"type", "text"}, {"text", text}}});
+    body["usage"] = Json{{"input_tokens", 100}, {"output_tokens", 10}};
+    body["stop_reason"] = "end_turn";
+    return Response::json(QByteArray::fromStdString(body.dump()));
+}
+
+// What the model says to each kind of request the engine sends.
+Response scriptedAnswer(const LoopbackHttpServer::Request &request)
+{
+    const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+    const std::string system = body.value("system", std::string());
+    const std::string text = body["messages"].back()["content"].back().value("text", std::string());
+    if (system.starts_with("You are a thoughtful writer"))
+        return answer("the story");
+    if (system.starts_with("You are extracting structured people data"))
+        return answer(R"([{"name":"Jorvi","description":"tall"}])");
+    if (text.starts_with("Image ")) {
+        const std::string number = text.substr(6, text.find(' ', 6) - 6);
+        return answer(Json{{"filename", "picture " + number},
+                           {"people", Json::array({"Jorvi"})},
+                           {"location", "harbour"},
+                           {"confidence", "high"}}
+                          .dump());
+    }
+    return answer("a summary");
+}
+
+} // namespace
+
+class CliSuggestTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void suggest_data()
+    {
+        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<bool>("secondBroken");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("statuses");
+
+        QTest::newRow("two images") << true << false << 0
+                                    << QStringList{"processing", "completed", "processing",
+                                                   "completed", "done"};
+        QTest::newRow("a broken image fails alone")
+            << true << true << 1
+            << QStringList{"processing", "completed", "processing", "error", "done"};
+        QTest::newRow("no key") << false << false << 2 << QStringList{};
+    }
+
+    void suggest()
+    {
+        QFETCH(bool, withKey);
+        QFETCH(bool, secondBroken);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, statuses);
+
+        QTemporaryDir dir;
+        QTemporaryDir config;
+        for (const char *name : {"beach.jpg", "dinner.jpg"}) {
+            QImage image(32, 24, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            QVERIFY(image.save(dir.filePath(QString::fromLatin1(name)), "jpeg"));
+        }
+        if (secondBroken) {
+            QFile broken(dir.filePath(QStringLiteral("dinner.jpg")));
+            QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate)); // zero bytes
+        }
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        server.setHandler(scriptedAnswer);
+
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        env.insert(QStringLiteral("TARVIK_API_BASE_URL"), server.url().toString());
+        env.remove(QStringLiteral("ANTHROPIC_API_KEY"));
+        if (withKey)
+            env.insert(QStringLiteral("ANTHROPIC_API_KEY"), kKey);
+        process.setProcessEnvironment(env);
+        // The server answers from this process's event loop, so wait without blocking it.
+        process.start(QStringLiteral(TARVIK_CLI),
+                      {QStringLiteral("suggest"), QStringLiteral("beach.jpg"),
+                       QStringLiteral("dinner.jpg"), QStringLiteral("--batch-size"),
+                       QStringLiteral("5"), QStringLiteral("--model"), QStringLiteral("model-x"),
+                       QStringLiteral("--context"), QStringLiteral("a holiday")});
+        QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        const QByteArray out = process.readAllStandardOutput();
+        const QByteArray err = process.readAllStandardError();
+        QCOMPARE(process.exitCode(), exitCode);
+
+        QVERIFY(!out.contains(kKey.toUtf8()));
+        QVERIFY(!err.contains(kKey.toUtf8()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), before);
+
+        if (!withKey) {
+            QVERIFY(out.isEmpty());
+            QVERIFY(err.contains("ANTHROPIC_API_KEY"));
+            QVERIFY(server.requests().isEmpty());
+            return;
+        }
+
+        QVERIFY(!server.requests().isEmpty());
+        for (const LoopbackHttpServer::Request &request : server.requests()) {
+            QCOMPARE(request.header("x-api-key"), kKey.toUtf8());
+            QVERIFY(Json::parse(request.body.toStdString())["model"] == "model-x");
+        }
+        QVERIFY(server.requests().first().body.contains("a holiday"));
+
+        QList<Json> records;
+        QStringList seen;
+        for (const QByteArray &line : out.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const Json record = Json::parse(line.toStdString(), nullptr, false);
+            QVERIFY2(record.is_object(), line.constData());
+            records << record;
+            seen << QString::fromStdString(record["status"].get<std::string>());
+        }
+        QCOMPARE(seen, statuses);
+        for (const Json &record : records) {
+            for (const char *key : {"status", "index", "fileName", "suggestion", "error", "cost"})
+                QVERIFY2(record.contains(key), key);
+        }
+
+        Json first = records[1]; // copies: a missing key reads as null
+        QVERIFY(first["index"] == 0);
+        QVERIFY(first["fileName"] == "beach.jpg");
+        QVERIFY(first["suggestion"]["filename"] == "picture 1");
+        QVERIFY(first["suggestion"]["people"] == Json::array({"Jorvi"}));
+        QVERIFY(first["suggestion"]["location"] == "harbour");
+        QVERIFY(first["suggestion"]["confidence"] == "high");
+        QVERIFY(first["suggestion"]["originalPath"] == dir.filePath("beach.jpg").toStdString());
+        QVERIFY(first["error"].is_null());
+        QVERIFY(first["cost"].get<double>() > 0);
+
+        Json second = records[3];
+        QVERIFY(second["index"] == 1);
+        QVERIFY(second["fileName"] == "dinner.jpg");
+        if (secondBroken) {
+            QVERIFY(second["suggestion"].is_null());
+            QVERIFY(second["error"].is_string());
+        } else {
+            QVERIFY(second["suggestion"]["filename"] == "picture 2");
+        }
+
+        Json done = records.last();
+        QVERIFY(done["narrative"] == "the story");
+        QCOMPARE(done["people"].size(), 1u);
+        QVERIFY(done["people"][0]["name"] == "Jorvi");
+    }
+};
+
+QTEST_MAIN(CliSuggestTest)
+#include "cli_suggest_test.moc"
