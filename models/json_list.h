@@ -45,4 +45,15 @@ public:
             array.push_back(value.toJson());
         return QString::fromStdString(array.dump());
     }
+
+    // The length of the stored array without reading its elements: 0 when the text
+    // is absent or not a JSON array (the people count of the settings).
+    static qsizetype count(const std::optional<QString> &text)
+    {
+        if (!text)
+            return 0;
+        const QByteArray utf8 = text->toUtf8();
+        const auto doc = nlohmann::ordered_json::parse(utf8.begin(), utf8.end(), nullptr, false);
+        return !doc.is_discarded() && doc.is_array() ? qsizetype(doc.size()) : 0;
+    }
 };

@@ -1,4 +1,4 @@
-#include "services/json_list.h"
+#include "models/json_list.h"
 #include "services/preferences_service.h"
 #include "support/memory_preference_store.h"
 
@@ -26,10 +26,34 @@ std::shared_ptr<MemoryPreferenceStore> initialised(PreferencesService &service, 
     return store;
 }
 
-// A reader for the JSON list tests: an element needs a text "name".
-std::optional<QString> readName(const JsonList::Json &element)
+// An element type for the JSON list tests: an element needs a text "name".
+struct Named
 {
-    return QString::fromStdString(element.at("name").get<std::string>());
+    QString name;
+
+    static std::optional<Named> fromJson(const nlohmann::ordered_json &element)
+    {
+        const auto name = element.find("name");
+        if (name == element.end() || !name->is_string())
+            return std::nullopt;
+        return Named{QString::fromStdString(name->get<std::string>())};
+    }
+
+    nlohmann::ordered_json toJson() const
+    {
+        nlohmann::ordered_json object;
+        object["name"] = name.toStdString();
+        object["age"] = 3;
+        return object;
+    }
+};
+
+QStringList names(const QList<Named> &list)
+{
+    QStringList out;
+    for (const Named &n : list)
+        out.append(n.name);
+    return out;
 }
 
 // QCoro::waitFor never returns when the task throws, so catch inside a task.
@@ -240,7 +264,7 @@ private Q_SLOTS:
     {
         PreferencesService service;
         auto store = initialised(service, {{QStringLiteral("date_buckets"), kTruncated}});
-        QVERIFY(JsonList::read<QString>(service.dateBuckets(), readName).isEmpty());
+        QVERIFY(JsonList::read<Named>(service.dateBuckets()).isEmpty());
         QCOMPARE(service.dateBuckets(), std::optional<QString>(kTruncated));
         QCOMPARE(store->entries().value(QStringLiteral("date_buckets")), QVariant(kTruncated));
         QVERIFY(!store->log().contains(QStringLiteral("write date_buckets")));
@@ -277,24 +301,18 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         const std::optional<QString> text =
             stored.isValid() ? std::optional<QString>(stored.toString()) : std::nullopt;
-        QCOMPARE(JsonList::read<QString>(text, readName), expected);
+        QCOMPARE(names(JsonList::read<Named>(text)), expected);
     }
 
     void jsonListWritingIsCompactAndKeepsOrder()
     {
-        const QList<QString> names{QStringLiteral("Zoë"), QStringLiteral("Al \"the\" Pal")};
-        const QString text = JsonList::write(names, [](const QString &name) {
-            JsonList::Json object;
-            object["name"] = name.toStdString();
-            object["age"] = 3;
-            return object;
-        });
+        const QList<Named> list{{QStringLiteral("Zoë")}, {QStringLiteral("Al \"the\" Pal")}};
+        const QString text = JsonList::write(list);
         const QString expected =
             QStringLiteral("[{\"name\":\"Zoë\",\"age\":3},{\"name\":\"Al \\\"the\\\" Pal\",\"age\":3}]");
         QCOMPARE(text, expected);
-        QCOMPARE(JsonList::read<QString>(text, readName), names);
-        QCOMPARE(JsonList::write(QList<QString>(), [](const QString &) { return JsonList::Json(); }),
-                 QStringLiteral("[]"));
+        QCOMPARE(names(JsonList::read<Named>(text)), names(list));
+        QCOMPARE(JsonList::write(QList<Named>()), QStringLiteral("[]"));
     }
 };
 
