@@ -1,0 +1,77 @@
+#include "views/file_date_copy_confirm_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int contentWidth = 450;
+
+QLabel *boldName(const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(name, parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+QString FileDateCopyConfirmDialog::formatTime(const QDateTime &time)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(time.toLocalTime(), QStringLiteral("yyyy-MM-dd  HH:mm:ss"));
+}
+
+FileDateCopyConfirmDialog::FileDateCopyConfirmDialog(const FileDateCopyPlan &plan,
+                                                     const QString &offsetLabel, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Copy File Dates"));
+    setModal(true);
+
+    QString times = QStringLiteral("Created: ") + formatTime(plan.newCreated())
+        + QStringLiteral("\nModified: ") + formatTime(plan.newModified());
+    if (plan.offsetSeconds() != 0)
+        times += QStringLiteral("\n(offset: ") + offsetLabel + QStringLiteral(")");
+    m_times = new QLabel(times, this);
+    m_times->setTextFormat(Qt::PlainText);
+    QFont small = m_times->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    m_times->setFont(small);
+    m_times->setStyleSheet(QStringLiteral("color: gray;"));
+
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_apply = new QPushButton(QStringLiteral("Apply"), this);
+    m_apply->setProperty("filled", true);
+    m_apply->setDefault(true);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_apply, &QPushButton::clicked, this, &QDialog::accept);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_apply);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Copy dates from:"), this));
+    layout->addWidget(boldName(plan.source().name(), this));
+    layout->addSpacing(8);
+    layout->addWidget(new QLabel(QStringLiteral("To:"), this));
+    layout->addWidget(boldName(plan.target().name(), this));
+    layout->addSpacing(8);
+    layout->addWidget(m_times);
+    layout->addLayout(buttons);
+    setFixedWidth(contentWidth + layout->contentsMargins().left()
+                  + layout->contentsMargins().right());
+}
+
+QString FileDateCopyConfirmDialog::timesText() const
+{
+    return m_times->text();
+}
