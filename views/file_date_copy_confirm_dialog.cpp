@@ -1,8 +1,9 @@
 #include "views/file_date_copy_confirm_dialog.h"
 
+#include "views/file_detail_panel.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,12 +24,6 @@ QLabel *boldName(const QString &name, QWidget *parent)
 
 } // namespace
 
-QString FileDateCopyConfirmDialog::formatTime(const QDateTime &time)
-{
-    return QLocale(QLocale::English, QLocale::UnitedStates)
-        .toString(time.toLocalTime(), QStringLiteral("yyyy-MM-dd  HH:mm:ss"));
-}
-
 FileDateCopyConfirmDialog::FileDateCopyConfirmDialog(const FileDateCopyPlan &plan,
                                                      const QString &offsetLabel, QWidget *parent)
     : QDialog(parent)
@@ -36,8 +31,8 @@ FileDateCopyConfirmDialog::FileDateCopyConfirmDialog(const FileDateCopyPlan &pla
     setWindowTitle(QStringLiteral("Copy File Dates"));
     setModal(true);
 
-    QString times = QStringLiteral("Created: ") + formatTime(plan.newCreated())
-        + QStringLiteral("\nModified: ") + formatTime(plan.newModified());
+    QString times = QStringLiteral("Created: ") + FileDetailPanel::formatDateTime(plan.newCreated())
+        + QStringLiteral("\nModified: ") + FileDetailPanel::formatDateTime(plan.newModified());
     if (plan.offsetSeconds() != 0)
         times += QStringLiteral("\n(offset: ") + offsetLabel + QStringLiteral(")");
     m_times = new QLabel(times, this);

@@ -22,9 +22,6 @@ public:
     QPushButton *applyButton() const { return m_apply; }
     QPushButton *cancelButton() const { return m_cancel; }
 
-    // "yyyy-MM-dd  HH:mm:ss" (two spaces), local time, English (US).
-    static QString formatTime(const QDateTime &time);
-
 private:
     QLabel *m_times = nullptr;
     QPushButton *m_apply = nullptr;
