@@ -25,8 +25,10 @@ QCoro::Task<> BulkExifFlow::run()
 {
     const QStringList selected = m_host.selectedPaths();
     const QSet<QString> wanted(selected.begin(), selected.end());
+    // Named: GCC 12 mishandles a temporary as the range of a loop in a coroutine.
+    const QList<FileItem> listed = m_host.files();
     QList<FileItem> images;
-    for (const FileItem &item : m_host.files())
+    for (const FileItem &item : listed)
         if (wanted.contains(item.path()) && !item.isDirectory() && item.isImage())
             images.append(item);
     if (images.isEmpty())
@@ -62,6 +64,10 @@ QCoro::Task<> BulkExifFlow::run()
     m_host.notify(summary.message(), summaryNotificationMs);
 
     const std::optional<QString> folder = m_host.currentPath();
-    if (folder)
-        co_await m_host.navigateTo(*folder);
+    if (!folder)
+        co_return;
+    // The call's argument must not be a temporary of the co_await expression:
+    // GCC 12 destroys such temporaries twice.
+    QCoro::Task<> reload = m_host.navigateTo(*folder);
+    co_await reload;
 }

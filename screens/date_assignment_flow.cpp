@@ -33,7 +33,8 @@ QString DateAssignmentFlow::failureText(int failures, const QString &firstMessag
 QCoro::Task<bool> DateAssignmentFlow::confirm(QList<DateSyncPreview> previews)
 {
     if (m_asker) {
-        const bool answer = co_await m_asker(std::move(previews));
+        QCoro::Task<bool> asked = m_asker(std::move(previews));
+        const bool answer = co_await asked;
         co_return answer;
     }
     QPointer<DateAssignmentConfirmDialog> dialog =
@@ -48,8 +49,10 @@ QCoro::Task<> DateAssignmentFlow::run(DateBucket bucket, QStringList paths,
 {
     QPointer<DateAssignmentFlow> self(this);
     const QSet<QString> wanted(paths.begin(), paths.end());
+    // Named: GCC 12 mishandles a temporary as the range of a loop in a coroutine.
+    const QList<FileItem> listed = m_host.files();
     QList<FileItem> files;
-    for (const FileItem &item : m_host.files())
+    for (const FileItem &item : listed)
         if (wanted.contains(item.path()))
             files.append(item);
     if (files.isEmpty())
@@ -102,7 +105,10 @@ QCoro::Task<> DateAssignmentFlow::run(DateBucket bucket, QStringList paths,
     const std::optional<QString> folder = m_host.currentPath();
     if (!folder)
         co_return;
-    co_await m_host.navigateTo(*folder);
+    // The call's argument must not be a temporary of the co_await expression:
+    // GCC 12 destroys such temporaries twice.
+    QCoro::Task<> reload = m_host.navigateTo(*folder);
+    co_await reload;
     if (!self)
         co_return;
     if (!renamed.isEmpty())

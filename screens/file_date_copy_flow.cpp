@@ -23,7 +23,8 @@ FileDateCopyFlow::FileDateCopyFlow(DateFlowHost host, QObject *parent)
 QCoro::Task<bool> FileDateCopyFlow::confirm(FileDateCopyPlan plan)
 {
     if (m_asker) {
-        const bool answer = co_await m_asker(std::move(plan));
+        QCoro::Task<bool> asked = m_asker(std::move(plan));
+        const bool answer = co_await asked;
         co_return answer;
     }
     QPointer<FileDateCopyConfirmDialog> dialog = new FileDateCopyConfirmDialog(
@@ -41,8 +42,9 @@ QCoro::Task<> FileDateCopyFlow::run(QString sourcePath, QString targetPath)
     // refused here, since the copy would only shift the file's own dates.
     if (sourcePath == targetPath)
         co_return;
+    const QList<FileItem> listed = m_host.files();
     const std::optional<FileDateCopyPlan> plan =
-        FileDateCopyService::plan(m_host.files(), sourcePath, targetPath);
+        FileDateCopyService::plan(listed, sourcePath, targetPath);
     if (!plan)
         co_return;
 
@@ -62,7 +64,10 @@ QCoro::Task<> FileDateCopyFlow::run(QString sourcePath, QString targetPath)
     const std::optional<QString> folder = m_host.currentPath();
     if (!folder)
         co_return;
-    co_await m_host.navigateTo(*folder);
+    // The call's argument must not be a temporary of the co_await expression:
+    // GCC 12 destroys such temporaries twice.
+    QCoro::Task<> reload = m_host.navigateTo(*folder);
+    co_await reload;
     if (!self)
         co_return;
     m_host.select({result.targetPath()});
