@@ -40,6 +40,7 @@ const ChannelDispatcher::Route ChannelDispatcher::routes[] = {
     {"renameFile", &ChannelDispatcher::renameFile},
     {"setFileDates", &ChannelDispatcher::setFileDates},
     {"getFileDates", &ChannelDispatcher::getFileDates},
+    {"getFileDatesBatch", &ChannelDispatcher::getFileDatesBatch},
     {"stopAccessing", &ChannelDispatcher::stopAccessing},
     {"revealInFinder", &ChannelDispatcher::revealInFinder},
     {"copyToClipboard", &ChannelDispatcher::copyToClipboard},
@@ -103,6 +104,25 @@ void ChannelDispatcher::setFileDates(const QVariant &argument, const Reply &repl
 void ChannelDispatcher::getFileDates(const QVariant &argument, const Reply &reply)
 {
     reply(withText(argument, *m_files, &FileServices::getFileDates, "Path required"));
+}
+
+// {"paths": [text, ...]} -> one entry per path, in order: the map "getFileDates"
+// gives, or null where it fails. Lets a folder listing ask once for all entries.
+void ChannelDispatcher::getFileDatesBatch(const QVariant &argument, const Reply &reply)
+{
+    const auto map = ChannelArguments::map(argument);
+    const QVariant paths = map ? key(*map, "paths") : QVariant();
+    if (paths.typeId() != QMetaType::QVariantList && paths.typeId() != QMetaType::QStringList)
+        return reply(invalidArgument("Paths required"));
+    QVariantList answers;
+    const QVariantList list = paths.toList();
+    answers.reserve(list.size());
+    for (const QVariant &entry : list) {
+        const auto path = ChannelArguments::text(entry);
+        const ChannelReply dates = path ? m_files->getFileDates(*path) : invalidArgument("");
+        answers.append(dates.isSuccess() ? dates.value() : QVariant());
+    }
+    reply(ChannelReply::success(answers));
 }
 
 void ChannelDispatcher::stopAccessing(const QVariant &argument, const Reply &reply)

@@ -16,25 +16,12 @@
 
 namespace {
 
-using Dms = std::array<Exiv2::URational, 3>;
-
-// (degrees, 1), (minutes, 1), (seconds in ten-thousandths, 10000) of the
-// absolute value; rounded seconds are not carried into the minutes.
-Dms decimalToDmsRationals(double decimal)
-{
-    const double value = std::fabs(decimal);
-    const double degrees = std::floor(value);
-    const double allMinutes = (value - degrees) * 60.0;
-    const double minutes = std::floor(allMinutes);
-    const double seconds = std::round((allMinutes - minutes) * 60.0 * 10000.0);
-    return {Exiv2::URational(uint32_t(degrees), 1), Exiv2::URational(uint32_t(minutes), 1),
-            Exiv2::URational(uint32_t(seconds), 10000)};
-}
-
-Exiv2::URationalValue dmsToRationalValue(const Dms &dms)
+// The rounding rule of the position's own conversion, in exiv2's value type.
+Exiv2::URationalValue dmsRationalValue(double decimal)
 {
     Exiv2::URationalValue value;
-    value.value_.assign(dms.begin(), dms.end());
+    for (const GpsRational &part : GpsLocation::decimalToDmsRationals(decimal))
+        value.value_.emplace_back(uint32_t(part.numerator), uint32_t(part.denominator));
     return value;
 }
 
@@ -121,11 +108,11 @@ void ExifBlockEditor::writeGpsTags(Exiv2::ExifData &exif, const GpsLocation &loc
 {
     setText(exif, "Exif.GPSInfo.GPSLatitudeRef",
             location.latitude() >= 0 ? QStringLiteral("N") : QStringLiteral("S"));
-    const auto latitude = dmsToRationalValue(decimalToDmsRationals(location.latitude()));
+    const auto latitude = dmsRationalValue(location.latitude());
     exif["Exif.GPSInfo.GPSLatitude"].setValue(&latitude);
     setText(exif, "Exif.GPSInfo.GPSLongitudeRef",
             location.longitude() >= 0 ? QStringLiteral("E") : QStringLiteral("W"));
-    const auto longitude = dmsToRationalValue(decimalToDmsRationals(location.longitude()));
+    const auto longitude = dmsRationalValue(location.longitude());
     exif["Exif.GPSInfo.GPSLongitude"].setValue(&longitude);
 
     // An altitude beyond what an unsigned rational in thousandths can hold is

@@ -148,16 +148,23 @@ double rationalToDouble(const Exiv2::Value &value, long index)
     return ok ? number : 0.0;
 }
 
-// Degrees, minutes and seconds of an EXIF coordinate; fewer than three numeric
-// values read as 0, and only an exact "S" or "W" makes the value negative.
+// Degrees, minutes and seconds of an EXIF coordinate, in the position's own
+// conversion; a coordinate that is not numeric reads as 0.
 double dmsRationalsToDecimal(const Exiv2::Value &value, const QString &ref)
 {
-    const bool numeric = isInteger(value.typeId()) || isRational(value.typeId());
-    if (!numeric || value.count() < 3)
+    const bool rational = isRational(value.typeId());
+    if (!rational && !isInteger(value.typeId()))
         return 0.0;
-    const double decimal = rationalToDouble(value, 0) + rationalToDouble(value, 1) / 60.0
-        + rationalToDouble(value, 2) / 3600.0;
-    return ref == QLatin1String("S") || ref == QLatin1String("W") ? -decimal : decimal;
+    QVariantList parts;
+    for (long i = 0; i < value.count(); ++i) {
+        if (rational) {
+            const Exiv2::Rational r = value.toRational(i);
+            parts.append(QVariant::fromValue(GpsRational{r.first, r.second}));
+        } else {
+            parts.append(qint64(value.toLong(i)));
+        }
+    }
+    return GpsLocation::dmsRationalsToDecimal(parts, ref);
 }
 
 std::optional<QDateTime> captureDate(const Exiv2::ExifData &exif)
