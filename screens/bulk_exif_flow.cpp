@@ -63,11 +63,6 @@ QCoro::Task<> BulkExifFlow::run()
     const BulkExifDateSummary summary(int(images.size()), applied, skipped, errors);
     m_host.notify(summary.message(), summaryNotificationMs);
 
-    const std::optional<QString> folder = m_host.currentPath();
-    if (!folder)
-        co_return;
-    // The call's argument must not be a temporary of the co_await expression:
-    // GCC 12 destroys such temporaries twice.
-    QCoro::Task<> reload = m_host.navigateTo(*folder);
-    co_await reload;
+    QCoro::Task<> relisting = m_host.relist(QPointer<QObject>(this));
+    co_await relisting;
 }

@@ -102,15 +102,6 @@ QCoro::Task<> DateAssignmentFlow::run(DateBucket bucket, QStringList paths,
     if (failures > 0)
         m_host.notify(failureText(failures, firstError), failureNotificationMs);
 
-    const std::optional<QString> folder = m_host.currentPath();
-    if (!folder)
-        co_return;
-    // The call's argument must not be a temporary of the co_await expression:
-    // GCC 12 destroys such temporaries twice.
-    QCoro::Task<> reload = m_host.navigateTo(*folder);
-    co_await reload;
-    if (!self)
-        co_return;
-    if (!renamed.isEmpty())
-        m_host.select(renamed);
+    QCoro::Task<> relisting = m_host.relist(QPointer<QObject>(this), renamed);
+    co_await relisting;
 }

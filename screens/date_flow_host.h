@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -23,4 +24,8 @@ struct DateFlowHost
     std::function<QCoro::Task<>(QString path)> navigateTo; // re-lists; empties the selection
     std::function<void(const QStringList &paths)> select;
     QPointer<QWidget> dialogParent;                   // the window the dialogs belong to
+
+    // Lists the shown folder again, if there is one, then selects `paths` unless
+    // that is empty. `owner` holds this host: once it is gone nothing is touched.
+    QCoro::Task<> relist(QPointer<QObject> owner, QStringList paths = {}) const;
 };

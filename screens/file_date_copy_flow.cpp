@@ -61,14 +61,6 @@ QCoro::Task<> FileDateCopyFlow::run(QString sourcePath, QString targetPath)
     if (!result.success())
         m_host.notify(failureText(result.error().value_or(QString())), failureNotificationMs);
 
-    const std::optional<QString> folder = m_host.currentPath();
-    if (!folder)
-        co_return;
-    // The call's argument must not be a temporary of the co_await expression:
-    // GCC 12 destroys such temporaries twice.
-    QCoro::Task<> reload = m_host.navigateTo(*folder);
-    co_await reload;
-    if (!self)
-        co_return;
-    m_host.select({result.targetPath()});
+    QCoro::Task<> relisting = m_host.relist(QPointer<QObject>(this), {result.targetPath()});
+    co_await relisting;
 }

@@ -1,5 +1,7 @@
 #include "views/date_assignment_confirm_dialog.h"
 
+#include "views/cancel_apply_buttons.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -105,17 +107,11 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
         + m_table->horizontalHeader()->height() + 2 * m_table->frameWidth();
     m_table->setFixedHeight(std::min(tableMaxHeight, rowsHeight));
 
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_apply = new QPushButton(QStringLiteral("Apply (%1)").arg(applicable), this);
-    m_apply->setProperty("filled", true);
+    auto *buttons = new CancelApplyButtons(this, QStringLiteral("Apply (%1)").arg(applicable));
+    m_cancel = buttons->cancel();
+    m_apply = buttons->apply();
     m_apply->setEnabled(applicable > 0);
     m_apply->setDefault(applicable > 0);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_apply, &QPushButton::clicked, this, &QDialog::accept);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_apply);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(warningRow);

@@ -1,5 +1,6 @@
 #include "views/file_date_copy_confirm_dialog.h"
 
+#include "views/cancel_apply_buttons.h"
 #include "views/file_detail_panel.h"
 
 #include <QHBoxLayout>
@@ -42,16 +43,9 @@ FileDateCopyConfirmDialog::FileDateCopyConfirmDialog(const FileDateCopyPlan &pla
     m_times->setFont(small);
     m_times->setStyleSheet(QStringLiteral("color: gray;"));
 
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_apply = new QPushButton(QStringLiteral("Apply"), this);
-    m_apply->setProperty("filled", true);
-    m_apply->setDefault(true);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_apply, &QPushButton::clicked, this, &QDialog::accept);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_apply);
+    auto *buttons = new CancelApplyButtons(this, QStringLiteral("Apply"));
+    m_cancel = buttons->cancel();
+    m_apply = buttons->apply();
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Copy dates from:"), this));
