@@ -1,6 +1,7 @@
 #include "host/image_metadata_store.h"
 
 #include "services/atomic_file.h"
+#include "services/exiv2_runtime.h"
 #include "services/image_content_type.h"
 
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <exiv2/webpimage.hpp>
 
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -24,17 +24,6 @@ const char *const xmpTitleKey = "Xmp.dc.title";
 const char *const xmpDescriptionKey = "Xmp.dc.description";
 // ISO 2022 escape that marks IPTC texts as UTF-8.
 const char *const utf8Charset = "\x1B%G";
-
-void initialiseExiv2()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // The XMP toolkit must be set up before threads use it; the program keeps no log.
-        Exiv2::XmpParser::initialize();
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::enableBMFF(true);
-    });
-}
 
 int exiv2Type(ImageContentType::Kind kind)
 {
@@ -205,7 +194,7 @@ void applyFields(Exiv2::Image &image, const std::optional<QString> &title,
 
 ImageMetadataStore::ImageMetadataStore()
 {
-    initialiseExiv2();
+    Exiv2Runtime::prepare();
 }
 
 QVariantMap ImageMetadataStore::read(const QString &path) const

@@ -29,8 +29,9 @@ QString dmsPart(double value, QChar positive, QChar negative)
     const double fraction = absolute - degrees;
     const double minutes = std::floor(fraction * 60);
     const double seconds = (fraction * 60 - minutes) * 60;
-    return QString::number(qint64(degrees)) + QChar(0x00B0)
-        + QStringLiteral("%1").arg(qint64(minutes), 2, 10, QLatin1Char('0')) + QChar(0x2032)
+    // Stored positions may hold any number: no integer conversion that could overflow.
+    return QString::number(degrees, 'f', 0) + QChar(0x00B0)
+        + QStringLiteral("%1").arg(minutes, 2, 'f', 0, QLatin1Char('0')) + QChar(0x2032)
         + QString::number(seconds, 'f', 1) + QChar(0x2033) + letter;
 }
 

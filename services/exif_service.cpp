@@ -328,8 +328,10 @@ bool ExifService::writeDatesNow(const QString &path, const QDateTime &dateTime)
 
 bool ExifService::writeGpsLocationNow(const QString &path, const GpsLocation &location)
 {
-    if (!isWritableJpegPath(path) || !std::isfinite(location.latitude())
-        || !std::isfinite(location.longitude()))
+    // A stored position is any number; EXIF holds degrees as 32-bit rationals, so
+    // a value off the globe would be written truncated.
+    if (!isWritableJpegPath(path) || !(std::fabs(location.latitude()) <= 90)
+        || !(std::fabs(location.longitude()) <= 180))
         return false;
     return ExifBlockEditor::rewrite(path, [&](Exiv2::ExifData &exif) {
         // The dates take the capture date, as after any date write of it.

@@ -13,8 +13,8 @@ class ImageDecoder
 {
 public:
     // A file that declares more pixels than this is not decoded at all: a few bytes
-    // can declare 60,000 × 60,000 pixels. Qt's own allocation limit (256 MB by
-    // default) still bounds what a file that declares nothing could take.
+    // can declare 60,000 × 60,000 pixels. Qt's own allocation limit (128 MB by
+    // default in Qt 6.4) still bounds what a file that declares nothing could take.
     static constexpr qint64 maxPixels = 100'000'000;
 
     enum class Fit {
