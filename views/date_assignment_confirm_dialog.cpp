@@ -1,0 +1,133 @@
+#include "views/date_assignment_confirm_dialog.h"
+
+#include "views/cancel_apply_buttons.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int contentWidth = 560;
+constexpr int tableMaxHeight = 300;
+const QColor conflictRed(0xd3, 0x2f, 0x2f);
+const QColor warningOrange(0xef, 0x6c, 0x00);
+
+QTableWidgetItem *cell(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setToolTip(text);
+    return item;
+}
+
+} // namespace
+
+QString DateAssignmentConfirmDialog::fileCount(qsizetype count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+}
+
+DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPreview> &previews,
+                                                         QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Apply Date"));
+    setModal(true);
+
+    const auto conflicts = std::count_if(previews.begin(), previews.end(),
+                                         [](const DateSyncPreview &p) { return p.hasConflict(); });
+    const qsizetype applicable = previews.size() - conflicts;
+
+    m_warning = new QLabel(this);
+    if (conflicts > 0) {
+        m_warning->setText(fileCount(conflicts) + QStringLiteral(" skipped due to naming conflicts"));
+        m_warning->setStyleSheet(QStringLiteral("color: %1;").arg(warningOrange.name()));
+    }
+    const QIcon warningIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    auto *warningIconLabel = new QLabel(this);
+    warningIconLabel->setPixmap(warningIcon.pixmap(16, 16));
+    auto *warningRow = new QHBoxLayout;
+    warningRow->addWidget(warningIconLabel);
+    warningRow->addWidget(m_warning, 1);
+    warningIconLabel->setVisible(conflicts > 0);
+    m_warning->setVisible(conflicts > 0);
+
+    m_summary = new QLabel(fileCount(applicable) + QStringLiteral(" will be renamed:"), this);
+
+    m_table = new QTableWidget(int(previews.size()), 3, this);
+    m_table->setHorizontalHeaderLabels(
+        {QStringLiteral("Current Name"), QString(), QStringLiteral("New Name")});
+    m_table->verticalHeader()->hide();
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setTextElideMode(Qt::ElideMiddle);
+    m_table->setWordWrap(false);
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    m_table->setColumnWidth(1, 32);
+    QFont bold = font();
+    bold.setBold(true);
+    QColor faintRed = conflictRed;
+    faintRed.setAlphaF(0.08);
+    for (int row = 0; row < previews.size(); ++row) {
+        const DateSyncPreview &preview = previews[row];
+        QTableWidgetItem *old = cell(preview.oldName());
+        if (!preview.hasConflict()) {
+            QTableWidgetItem *arrow = cell(QStringLiteral("→"));
+            arrow->setForeground(Qt::gray);
+            arrow->setTextAlignment(Qt::AlignCenter);
+            m_table->setItem(row, 0, old);
+            m_table->setItem(row, 1, arrow);
+            m_table->setItem(row, 2, cell(preview.newName()));
+            continue;
+        }
+        old->setForeground(conflictRed);
+        QTableWidgetItem *mark = cell(QString());
+        mark->setIcon(warningIcon);
+        QTableWidgetItem *conflict = cell(QStringLiteral("CONFLICT"));
+        conflict->setToolTip(preview.newName());
+        conflict->setForeground(conflictRed);
+        conflict->setFont(bold);
+        for (QTableWidgetItem *item : {old, mark, conflict})
+            item->setBackground(faintRed);
+        m_table->setItem(row, 0, old);
+        m_table->setItem(row, 1, mark);
+        m_table->setItem(row, 2, conflict);
+    }
+    m_table->resizeRowsToContents();
+    const int rowsHeight = m_table->verticalHeader()->length()
+        + m_table->horizontalHeader()->height() + 2 * m_table->frameWidth();
+    m_table->setFixedHeight(std::min(tableMaxHeight, rowsHeight));
+
+    auto *buttons = new CancelApplyButtons(this, QStringLiteral("Apply (%1)").arg(applicable));
+    m_cancel = buttons->cancel();
+    m_apply = buttons->apply();
+    m_apply->setEnabled(applicable > 0);
+    m_apply->setDefault(applicable > 0);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(warningRow);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_table);
+    layout->addLayout(buttons);
+    setFixedWidth(contentWidth + layout->contentsMargins().left()
+                  + layout->contentsMargins().right());
+}
+
+QString DateAssignmentConfirmDialog::warningText() const
+{
+    return m_warning->isHidden() ? QString() : m_warning->text();
+}
+
+QString DateAssignmentConfirmDialog::summaryText() const
+{
+    return m_summary->text();
+}
