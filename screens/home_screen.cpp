@@ -251,8 +251,10 @@ QCoro::Task<> HomeScreen::restoreLastFolder()
         co_await bookmarkService().resolveBookmark(*bookmark); // regains access; path unused
     if (!self)
         co_return;
-    if (const std::optional<QString> folder = preferencesService().lastFolder())
-        co_await navigateTo(*folder, true);
+    if (const std::optional<QString> folder = preferencesService().lastFolder()) {
+        QCoro::Task<> navigation = navigateTo(*folder, true);
+        co_await navigation;
+    }
 }
 
 QCoro::Task<> HomeScreen::pickFolder()
@@ -280,7 +282,10 @@ QCoro::Task<> HomeScreen::navigateTo(QString path, bool silent)
     m_fileList->setSelectedPaths(m_selectedPaths);
     redraw();
 
-    const FileService::Listing listing = co_await m_fileService.listDirectory(path);
+    // Tasks that take arguments by value are made before they are awaited: GCC 12
+    // destroys a temporary argument inside a co_await expression twice.
+    QCoro::Task<FileService::Listing> listingTask = m_fileService.listDirectory(path);
+    const FileService::Listing listing = co_await listingTask;
     if (!self || m_disposed)
         co_return;
     ++m_listingCount;
@@ -329,7 +334,8 @@ QCoro::Task<> HomeScreen::refreshNow()
     if (!m_currentPath || m_disposed)
         co_return;
     QPointer<HomeScreen> self(this);
-    const FileService::Listing listing = co_await m_fileService.listDirectory(*m_currentPath);
+    QCoro::Task<FileService::Listing> listingTask = m_fileService.listDirectory(*m_currentPath);
+    const FileService::Listing listing = co_await listingTask;
     if (!self || m_disposed)
         co_return;
     ++m_listingCount;

@@ -53,12 +53,14 @@ QCoro::Task<> HomeScreen::onRenameFile(FileItem item, QString newName)
         const QString extension = FileItem::extensionOf(newName);
         const QString title = stripDatePrefix(newName.left(newName.size() - extension.size()));
         ExifService exif;
-        co_await exif.writeImageMetadata(renamed, title); // ignores what it cannot write
+        const std::optional<QString> noCaption;
+        co_await exif.writeImageMetadata(renamed, title, noCaption); // ignores what it cannot write
         if (!self)
             co_return;
     }
     if (m_currentPath) {
-        co_await navigateTo(*m_currentPath);
+        QCoro::Task<> navigation = navigateTo(*m_currentPath);
+        co_await navigation;
         if (!self)
             co_return;
         selectOnly(renamed);
@@ -68,16 +70,19 @@ QCoro::Task<> HomeScreen::onRenameFile(FileItem item, QString newName)
 QCoro::Task<> HomeScreen::onDeleteFile(FileItem item)
 {
     QPointer<HomeScreen> self(this);
-    const ChannelReply reply =
-        co_await NativeChannel::instance().call(QStringLiteral("moveToTrash"), item.path());
+    QCoro::Task<ChannelReply> call =
+        NativeChannel::instance().call(QStringLiteral("moveToTrash"), item.path());
+    const ChannelReply reply = co_await call;
     if (!self)
         co_return;
     if (!reply.isSuccess()) {
         notifyFailure(QStringLiteral("Failed to move to Trash: "), reply.errorText());
         co_return;
     }
-    if (m_currentPath)
-        co_await navigateTo(*m_currentPath);
+    if (m_currentPath) {
+        QCoro::Task<> navigation = navigateTo(*m_currentPath);
+        co_await navigation;
+    }
 }
 
 QCoro::Task<> HomeScreen::onRotateFile(FileItem item, bool clockwise)
@@ -139,8 +144,9 @@ QCoro::Task<> HomeScreen::onRotateFile(FileItem item, bool clockwise)
             if (value.isValid() && !value.isNull())
                 args.insert(QLatin1String(key), value);
         }
-        const ChannelReply restored =
-            co_await NativeChannel::instance().call(QStringLiteral("setFileDates"), args);
+        QCoro::Task<ChannelReply> call =
+            NativeChannel::instance().call(QStringLiteral("setFileDates"), args);
+        const ChannelReply restored = co_await call;
         if (!self)
             co_return;
         if (!restored.isSuccess()) {
@@ -155,7 +161,8 @@ QCoro::Task<> HomeScreen::onRotateFile(FileItem item, bool clockwise)
     ++m_previewRevision;
     redraw();
     if (m_currentPath) {
-        co_await navigateTo(*m_currentPath);
+        QCoro::Task<> navigation = navigateTo(*m_currentPath);
+        co_await navigation;
         if (!self)
             co_return;
         selectOnly(item.path());

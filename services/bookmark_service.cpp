@@ -6,8 +6,11 @@
 // failure here must never stop a navigation.
 QCoro::Task<std::optional<QString>> BookmarkService::createBookmark(const QString &path) const
 {
-    const ChannelReply reply =
-        co_await NativeChannel::instance().call(QStringLiteral("createBookmark"), path);
+    // Made before it is awaited: GCC 12 destroys a temporary argument inside a
+    // co_await expression twice.
+    QCoro::Task<ChannelReply> call =
+        NativeChannel::instance().call(QStringLiteral("createBookmark"), path);
+    const ChannelReply reply = co_await call;
     if (!reply.isSuccess() || reply.value().typeId() != QMetaType::QString)
         co_return std::nullopt;
     co_return reply.value().toString();
@@ -15,8 +18,9 @@ QCoro::Task<std::optional<QString>> BookmarkService::createBookmark(const QStrin
 
 QCoro::Task<std::optional<QString>> BookmarkService::resolveBookmark(const QString &bookmark) const
 {
-    const ChannelReply reply =
-        co_await NativeChannel::instance().call(QStringLiteral("resolveBookmark"), bookmark);
+    QCoro::Task<ChannelReply> call =
+        NativeChannel::instance().call(QStringLiteral("resolveBookmark"), bookmark);
+    const ChannelReply reply = co_await call;
     if (!reply.isSuccess() || reply.value().typeId() != QMetaType::QVariantMap)
         co_return std::nullopt;
     const QVariant path = reply.value().toMap().value(QStringLiteral("path"));
