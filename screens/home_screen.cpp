@@ -272,8 +272,9 @@ QCoro::Task<> HomeScreen::pickFolder()
     navigateTo(*chosen);
 }
 
-QCoro::Task<> HomeScreen::navigateTo(QString path, bool silent)
+QCoro::Task<> HomeScreen::navigateTo(const QString &pathArgument, bool silent)
 {
+    const QString path = pathArgument; // the caller's may be gone after the first await
     QPointer<HomeScreen> self(this);
     m_isLoading = true;
     m_selectedPaths.clear();
@@ -303,7 +304,10 @@ QCoro::Task<> HomeScreen::navigateTo(QString path, bool silent)
     showFiles();
     redraw();
     Q_EMIT currentPathChanged(path);
-    preferencesService().setLastFolder(path);
+    // Named rather than converted in the call: GCC 12 destroys some temporaries
+    // inside coroutines twice.
+    const std::optional<QString> lastFolder = path;
+    preferencesService().setLastFolder(lastFolder);
     watchDirectory(path);
     Q_EMIT listed();
 }

@@ -48,7 +48,7 @@ public:
     void loadLocationBuckets();
     QCoro::Task<> restoreLastFolder();
     QCoro::Task<> pickFolder();
-    QCoro::Task<> navigateTo(QString path, bool silent = false);
+    QCoro::Task<> navigateTo(const QString &path, bool silent = false);
     void watchDirectory(const QString &path);
     // Debounced: one re-listing 500 ms after the last call.
     void refreshCurrentFolder();
@@ -61,9 +61,11 @@ public:
     void dispose();
 
     // File operations, each started without waiting by its caller.
-    QCoro::Task<> onRenameFile(FileItem item, QString newName);
-    QCoro::Task<> onDeleteFile(FileItem item);
-    QCoro::Task<> onRotateFile(FileItem item, bool clockwise);
+    // The coroutines take references and copy them before their first suspension:
+    // GCC 12 miscounts the copies of by-value coroutine parameters.
+    QCoro::Task<> onRenameFile(const FileItem &item, const QString &newName);
+    QCoro::Task<> onDeleteFile(const FileItem &item);
+    QCoro::Task<> onRotateFile(const FileItem &item, bool clockwise);
     void onFileOpened(const FileItem &item);
     static QString stripDatePrefix(const QString &text);
 

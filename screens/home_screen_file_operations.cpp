@@ -18,8 +18,10 @@ QString HomeScreen::stripDatePrefix(const QString &text)
     return FileItem::stripDatePrefixFrom(text);
 }
 
-QCoro::Task<> HomeScreen::onRenameFile(FileItem item, QString newName)
+QCoro::Task<> HomeScreen::onRenameFile(const FileItem &itemArgument, const QString &nameArgument)
 {
+    const FileItem item = itemArgument; // the caller's may be gone after the first await
+    const QString newName = nameArgument;
     QPointer<HomeScreen> self(this);
     // A name with a slash would move the file into another folder (or fail with a
     // confusing message); a bare "." or ".." names a folder. Neither is a rename.
@@ -67,8 +69,9 @@ QCoro::Task<> HomeScreen::onRenameFile(FileItem item, QString newName)
     }
 }
 
-QCoro::Task<> HomeScreen::onDeleteFile(FileItem item)
+QCoro::Task<> HomeScreen::onDeleteFile(const FileItem &itemArgument)
 {
+    const FileItem item = itemArgument;
     QPointer<HomeScreen> self(this);
     QCoro::Task<ChannelReply> call =
         NativeChannel::instance().call(QStringLiteral("moveToTrash"), item.path());
@@ -85,8 +88,9 @@ QCoro::Task<> HomeScreen::onDeleteFile(FileItem item)
     }
 }
 
-QCoro::Task<> HomeScreen::onRotateFile(FileItem item, bool clockwise)
+QCoro::Task<> HomeScreen::onRotateFile(const FileItem &itemArgument, bool clockwise)
 {
+    const FileItem item = itemArgument;
     QPointer<HomeScreen> self(this);
     const QString failed = QStringLiteral("Rotate failed: ");
     const ImageRotator::Prepared turned = co_await ImageRotator::prepare(item.path(), clockwise);

@@ -49,8 +49,12 @@ std::optional<qint64> createdFrom(const ChannelReply &reply)
 
 QCoro::Task<FileService::Listing> FileService::listDirectory(QString path) const
 {
-    const DirectoryScan::Result scan =
-        co_await QtConcurrent::run(&scanPool(), [path] { return DirectoryScan::scan(path); });
+    // The future is made before it is awaited: GCC 12 destroys a temporary inside a
+    // co_await expression twice, and the lambda's copy of the path would lose a
+    // reference that others still hold.
+    QFuture<DirectoryScan::Result> scanning =
+        QtConcurrent::run(&scanPool(), [path] { return DirectoryScan::scan(path); });
+    const DirectoryScan::Result scan = co_await scanning;
 
     switch (scan.failure) {
     case DirectoryScan::Failure::Missing:

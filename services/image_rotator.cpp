@@ -154,11 +154,15 @@ AtomicFile::Result ImageRotator::writeNow(const QString &path, const QByteArray 
 
 QCoro::Task<ImageRotator::Prepared> ImageRotator::prepare(const QString &path, bool clockwise)
 {
-    co_return co_await QtConcurrent::run(&rotationPool(), &ImageRotator::prepareNow, path,
-                                         clockwise);
+    // Made before it is awaited (GCC 12 double-destroys temporaries in co_await).
+    QFuture<Prepared> work =
+        QtConcurrent::run(&rotationPool(), &ImageRotator::prepareNow, path, clockwise);
+    co_return co_await work;
 }
 
 QCoro::Task<AtomicFile::Result> ImageRotator::write(const QString &path, const QByteArray &bytes)
 {
-    co_return co_await QtConcurrent::run(&rotationPool(), &ImageRotator::writeNow, path, bytes);
+    QFuture<AtomicFile::Result> work =
+        QtConcurrent::run(&rotationPool(), &ImageRotator::writeNow, path, bytes);
+    co_return co_await work;
 }
