@@ -317,11 +317,7 @@ void HomeScreenTest::headerClicksSortAndStore()
     QDir(m_dir->path()).mkdir(QStringLiteral("zdir"));
     navigate(m_dir->path());
     QHeaderView *header = screen->fileList()->table()->horizontalHeader();
-    const auto clickHeader = [header](int section) {
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(header->sectionViewportPosition(section) + 5,
-                                 header->height() / 2));
-    };
+    const auto clickHeader = [header](int section) { Q_EMIT header->sectionClicked(section); };
     const auto names = [screen] {
         QStringList out;
         for (const FileItem &item : screen->fileList()->model()->sortedItems())
