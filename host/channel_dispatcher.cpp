@@ -22,6 +22,15 @@ std::optional<QString> textKey(const std::optional<QVariantMap> &map, const char
     return map ? ChannelArguments::text(key(*map, name)) : std::nullopt;
 }
 
+// Methods whose argument is a single text: the text, or the method's message.
+template<typename Service>
+ChannelReply withText(const QVariant &argument, Service &service,
+                      ChannelReply (Service::*method)(const QString &), const char *message)
+{
+    const auto text = ChannelArguments::text(argument);
+    return text ? (service.*method)(*text) : invalidArgument(message);
+}
+
 } // namespace
 
 // Names are tested in this order; the first equal one selects the handler.
@@ -31,6 +40,7 @@ const ChannelDispatcher::Route ChannelDispatcher::routes[] = {
     {"renameFile", &ChannelDispatcher::renameFile},
     {"setFileDates", &ChannelDispatcher::setFileDates},
     {"getFileDates", &ChannelDispatcher::getFileDates},
+    {"getFileDatesBatch", &ChannelDispatcher::getFileDatesBatch},
     {"stopAccessing", &ChannelDispatcher::stopAccessing},
     {"revealInFinder", &ChannelDispatcher::revealInFinder},
     {"copyToClipboard", &ChannelDispatcher::copyToClipboard},
@@ -63,14 +73,12 @@ void ChannelDispatcher::dispatch(const QString &method, const QVariant &argument
 
 void ChannelDispatcher::createBookmark(const QVariant &argument, const Reply &reply)
 {
-    const auto path = ChannelArguments::text(argument);
-    reply(path ? m_files->createBookmark(*path) : invalidArgument("Path required"));
+    reply(withText(argument, *m_files, &FileServices::createBookmark, "Path required"));
 }
 
 void ChannelDispatcher::resolveBookmark(const QVariant &argument, const Reply &reply)
 {
-    const auto data = ChannelArguments::text(argument);
-    reply(data ? m_files->resolveBookmark(*data) : invalidArgument("Bookmark data required"));
+    reply(withText(argument, *m_files, &FileServices::resolveBookmark, "Bookmark data required"));
 }
 
 void ChannelDispatcher::renameFile(const QVariant &argument, const Reply &reply)
@@ -95,32 +103,46 @@ void ChannelDispatcher::setFileDates(const QVariant &argument, const Reply &repl
 
 void ChannelDispatcher::getFileDates(const QVariant &argument, const Reply &reply)
 {
-    const auto path = ChannelArguments::text(argument);
-    reply(path ? m_files->getFileDates(*path) : invalidArgument("Path required"));
+    reply(withText(argument, *m_files, &FileServices::getFileDates, "Path required"));
+}
+
+// {"paths": [text, ...]} -> one entry per path, in order: the map "getFileDates"
+// gives, or null where it fails. Lets a folder listing ask once for all entries.
+void ChannelDispatcher::getFileDatesBatch(const QVariant &argument, const Reply &reply)
+{
+    const auto map = ChannelArguments::map(argument);
+    const QVariant paths = map ? key(*map, "paths") : QVariant();
+    if (paths.typeId() != QMetaType::QVariantList && paths.typeId() != QMetaType::QStringList)
+        return reply(invalidArgument("Paths required"));
+    QVariantList answers;
+    const QVariantList list = paths.toList();
+    answers.reserve(list.size());
+    for (const QVariant &entry : list) {
+        const auto path = ChannelArguments::text(entry);
+        const ChannelReply dates = path ? m_files->getFileDates(*path) : invalidArgument("");
+        answers.append(dates.isSuccess() ? dates.value() : QVariant());
+    }
+    reply(ChannelReply::success(answers));
 }
 
 void ChannelDispatcher::stopAccessing(const QVariant &argument, const Reply &reply)
 {
-    const auto path = ChannelArguments::text(argument);
-    reply(path ? m_files->stopAccessing(*path) : invalidArgument("Path required"));
+    reply(withText(argument, *m_files, &FileServices::stopAccessing, "Path required"));
 }
 
 void ChannelDispatcher::revealInFinder(const QVariant &argument, const Reply &reply)
 {
-    const auto path = ChannelArguments::text(argument);
-    reply(path ? m_files->revealInFinder(*path) : invalidArgument("Path required"));
+    reply(withText(argument, *m_files, &FileServices::revealInFinder, "Path required"));
 }
 
 void ChannelDispatcher::copyToClipboard(const QVariant &argument, const Reply &reply)
 {
-    const auto path = ChannelArguments::text(argument);
-    reply(path ? m_files->copyToClipboard(*path) : invalidArgument("Path required"));
+    reply(withText(argument, *m_files, &FileServices::copyToClipboard, "Path required"));
 }
 
 void ChannelDispatcher::moveToTrash(const QVariant &argument, const Reply &reply)
 {
-    const auto path = ChannelArguments::text(argument);
-    reply(path ? m_files->moveToTrash(*path) : invalidArgument("Path required"));
+    reply(withText(argument, *m_files, &FileServices::moveToTrash, "Path required"));
 }
 
 void ChannelDispatcher::renderPdfPage(const QVariant &argument, const Reply &reply)
@@ -135,8 +157,7 @@ void ChannelDispatcher::renderPdfPage(const QVariant &argument, const Reply &rep
 
 void ChannelDispatcher::convertHeicToJpeg(const QVariant &argument, const Reply &reply)
 {
-    const auto path = ChannelArguments::text(argument);
-    reply(path ? m_images->convertHeicToJpeg(*path) : invalidArgument("Path required"));
+    reply(withText(argument, *m_images, &ImageServices::convertHeicToJpeg, "Path required"));
 }
 
 void ChannelDispatcher::geocodeAddress(const QVariant &argument, const Reply &reply)
@@ -150,8 +171,7 @@ void ChannelDispatcher::geocodeAddress(const QVariant &argument, const Reply &re
 
 void ChannelDispatcher::readImageMetadata(const QVariant &argument, const Reply &reply)
 {
-    const auto path = ChannelArguments::text(argument);
-    reply(path ? m_images->readImageMetadata(*path) : invalidArgument("Path required"));
+    reply(withText(argument, *m_images, &ImageServices::readImageMetadata, "Path required"));
 }
 
 void ChannelDispatcher::writeImageMetadata(const QVariant &argument, const Reply &reply)

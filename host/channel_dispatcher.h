@@ -39,6 +39,7 @@ private:
     void renameFile(const QVariant &argument, const Reply &reply);
     void setFileDates(const QVariant &argument, const Reply &reply);
     void getFileDates(const QVariant &argument, const Reply &reply);
+    void getFileDatesBatch(const QVariant &argument, const Reply &reply);
     void stopAccessing(const QVariant &argument, const Reply &reply);
     void revealInFinder(const QVariant &argument, const Reply &reply);
     void copyToClipboard(const QVariant &argument, const Reply &reply);

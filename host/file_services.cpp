@@ -163,6 +163,8 @@ void repairTrashInfo(const QString &trashedPath)
 
 ChannelReply FileServices::createBookmark(const QString &path)
 {
+    if (path.isEmpty()) // not the working folder by accident
+        return systemError("BOOKMARK_ERROR", ENOENT);
     const QFileInfo info(path);
     const QString absolute = info.isAbsolute() ? path : info.absoluteFilePath();
     const auto native = nativePath(absolute);

@@ -1,8 +1,9 @@
 #include "host/heic_converter.h"
 
-#include "host/image_content_type.h"
+#include "services/image_content_type.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -63,6 +64,20 @@ QImage flattenRgba(const uchar *pixels, int width, int height, int stride)
     return out;
 }
 
+// Phones store photos in wide-gamut spaces (Display P3) with an ICC profile; the
+// JPEG carries it on so that the colours stay as shot.
+QColorSpace iccColorSpace(const heif_image_handle *handle)
+{
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC)
+        return {};
+    QByteArray icc(qsizetype(heif_image_handle_get_raw_color_profile_size(handle)), '\0');
+    if (icc.isEmpty()
+        || heif_image_handle_get_raw_color_profile(handle, icc.data()).code != heif_error_Ok)
+        return {};
+    return QColorSpace::fromIccProfile(icc);
+}
+
 std::optional<QByteArray> convertHeif(const QString &path)
 {
     static std::once_flag once;
@@ -109,10 +124,12 @@ std::optional<QByteArray> convertHeif(const QString &path)
         heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     if (!pixels || !withinLimits(width, height))
         return std::nullopt;
-    if (alpha)
-        return encodeJpeg(flattenRgba(pixels, width, height, stride));
-    // Wraps libheif's buffer without copying; it lives until the encoder is done.
-    return encodeJpeg(QImage(pixels, width, height, stride, QImage::Format_RGB888));
+    // Without alpha, libheif's buffer is wrapped without a copy; it outlives the encoder.
+    QImage rgb = alpha ? flattenRgba(pixels, width, height, stride)
+                       : QImage(pixels, width, height, stride, QImage::Format_RGB888);
+    if (const QColorSpace colorSpace = iccColorSpace(handle.get()); colorSpace.isValid())
+        rgb.setColorSpace(colorSpace);
+    return encodeJpeg(rgb);
 }
 
 std::optional<QByteArray> convertWithQt(const QString &path)

@@ -1,7 +1,7 @@
 #include "host/image_metadata_store.h"
 
-#include "host/image_content_type.h"
 #include "services/atomic_file.h"
+#include "services/image_content_type.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -79,7 +79,8 @@ ImagePtr openImage(const QString &path, ImageContentType::Kind kind)
 
 bool isUtf8(const std::string &bytes)
 {
-    auto decoder = QStringDecoder(QStringDecoder::Utf8);
+    // Stateless, so that a sequence cut off at the end counts as an error too.
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     const QString text = decoder(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     Q_UNUSED(text);
     return !decoder.hasError();
@@ -95,16 +96,40 @@ QString iptcText(const Exiv2::IptcData &iptc, const std::string &bytes)
     return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
 }
 
+// The default-language text of an XMP language alternative.
+std::optional<QString> langAltText(const Exiv2::XmpData &xmp, const char *key)
+{
+    const auto datum = xmp.findKey(Exiv2::XmpKey(key));
+    if (datum == xmp.end() || datum->typeId() != Exiv2::langAlt)
+        return std::nullopt;
+    const auto &texts = static_cast<const Exiv2::LangAltValue &>(datum->value()).value_;
+    const auto text = texts.find("x-default");
+    if (text == texts.end())
+        return std::nullopt;
+    return QString::fromStdString(text->second);
+}
+
+// The IPTC field, or when it is missing, the XMP field that our writes fill
+// alongside it: WebP has no IPTC block at all.
+void insertIptcOrXmp(QVariantMap &fields, const QString &name, const Exiv2::Image &image,
+                     const char *iptcKey, const char *xmpKey)
+{
+    const Exiv2::IptcData &iptc = image.iptcData();
+    const auto datum = iptc.findKey(Exiv2::IptcKey(iptcKey));
+    if (datum != iptc.end()) {
+        if (datum->typeId() == Exiv2::string)
+            fields.insert(name, iptcText(iptc, datum->toString()));
+        return;
+    }
+    if (const std::optional<QString> text = langAltText(image.xmpData(), xmpKey))
+        fields.insert(name, *text);
+}
+
 QVariantMap readFields(const Exiv2::Image &image)
 {
     QVariantMap fields;
-    const Exiv2::IptcData &iptc = image.iptcData();
-    const auto caption = iptc.findKey(Exiv2::IptcKey(captionKey));
-    if (caption != iptc.end() && caption->typeId() == Exiv2::string)
-        fields.insert(QStringLiteral("caption"), iptcText(iptc, caption->toString()));
-    const auto headline = iptc.findKey(Exiv2::IptcKey(headlineKey));
-    if (headline != iptc.end() && headline->typeId() == Exiv2::string)
-        fields.insert(QStringLiteral("headline"), iptcText(iptc, headline->toString()));
+    insertIptcOrXmp(fields, QStringLiteral("caption"), image, captionKey, xmpDescriptionKey);
+    insertIptcOrXmp(fields, QStringLiteral("headline"), image, headlineKey, xmpTitleKey);
 
     const Exiv2::ExifData &exif = image.exifData();
     const auto description = exif.findKey(Exiv2::ExifKey(descriptionKey));
@@ -162,8 +187,11 @@ void applyFields(Exiv2::Image &image, const std::optional<QString> &title,
     Exiv2::IptcData &iptc = image.iptcData();
     if (title) {
         setIptc(iptc, headlineKey, *title);
+        // read() ends the text with the NUL that TIFF readers expect; the constructor does not.
+        Exiv2::AsciiValue description;
+        description.read(title->toStdString());
         setField<Exiv2::ExifData, Exiv2::ExifKey>(image.exifData(), descriptionKey,
-                                                  Exiv2::AsciiValue(title->toStdString()));
+                                                  std::move(description));
         setLangAlt(image.xmpData(), xmpTitleKey, *title);
     }
     if (caption) {
@@ -191,9 +219,9 @@ QVariantMap ImageMetadataStore::read(const QString &path) const
     }
 }
 
-ImageMetadataStore::WriteResult ImageMetadataStore::write(const QString &path,
-                                                          const std::optional<QString> &title,
-                                                          const std::optional<QString> &caption) const
+ImageMetadataStore::WriteResult
+ImageMetadataStore::write(const QString &path, const std::optional<QString> &title,
+                          const std::optional<QString> &caption) const
 {
     using Failure = WriteResult::Failure;
     const ImageContentType::Kind kind = ImageContentType::ofFile(path);

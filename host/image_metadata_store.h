@@ -22,7 +22,9 @@ public:
 
     ImageMetadataStore();
 
-    // Any of "caption", "headline" and "description"; empty on every failure.
+    // Any of "caption", "headline" and "description"; empty on every failure. Where
+    // an IPTC field is missing (WebP has no IPTC block; some programs write XMP
+    // only), the XMP title or description stands in for it.
     QVariantMap read(const QString &path) const;
 
     // Rewrites the file through a temporary copy and an atomic rename; the format

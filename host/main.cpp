@@ -1,21 +1,38 @@
+#include "app/start_up.h"
+#include "app/tarvik_app.h"
+#include "host/file_dialog_folder_picker.h"
 #include "host/host_channel.h"
+#include "host/main_window.h"
+#include "host/settings_preference_store.h"
 #include "services/native_channel.h"
+#include "services/platform_plugins.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.1"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarvik"));
 
-    // The channel is answered before any app code runs, so start-up may use it.
+    const QString settingsFile = SettingsPreferenceStore::defaultFileName();
+    MainWindow window(settingsFile);
+
+    // Plug-ins and channel are in place before any app code runs, so start-up may
+    // use them from its first line on.
+    auto store = std::make_shared<SettingsPreferenceStore>(settingsFile);
+    PlatformPlugins::instance().registerFolderPicker(std::make_shared<FileDialogFolderPicker>());
+    PlatformPlugins::instance().registerPreferenceStore(store);
     HostChannel channel;
     NativeChannel::instance().install(&channel);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tarvik"));
-    window.show();
-    return app.exec();
+    QCoro::Task<TarvikApp *> started = startUp(&window);
+    const int status = app.exec();
+
+    // Settings written in the last moments still reach the disk.
+    store->waitForPendingWrites();
+    NativeChannel::instance().install(nullptr);
+    return status;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -43,6 +44,16 @@ Poppler::Page::Rotation undoPageRotation(Poppler::Page::Orientation orientation)
     return Poppler::Page::Rotate0;
 }
 
+void silencePoppler()
+{
+    // Poppler reports every oddity of a damaged file on the console; the program
+    // keeps no log, and the caller learns of failures from the reply.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
+    });
+}
+
 } // namespace
 
 std::optional<PdfPageRenderer::Fit> PdfPageRenderer::fit(const QSizeF &points, int maxDimension)
@@ -64,6 +75,7 @@ std::optional<PdfPageRenderer::Fit> PdfPageRenderer::fit(const QSizeF &points, i
 
 PdfPageRenderer::Result PdfPageRenderer::render(const QString &path, int maxDimension) const
 {
+    silencePoppler();
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document || document->isLocked() || document->numPages() < 1)
         return {Failure::Open, {}};

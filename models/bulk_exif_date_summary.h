@@ -6,6 +6,7 @@
 class BulkExifDateSummary
 {
 public:
+    BulkExifDateSummary() = default;
     BulkExifDateSummary(int images, int applied, int skipped, int errors)
         : m_images(images), m_applied(applied), m_skipped(skipped), m_errors(errors)
     {
@@ -33,8 +34,8 @@ public:
     }
 
 private:
-    int m_images;
-    int m_applied;
-    int m_skipped;
-    int m_errors;
+    int m_images = 0;
+    int m_applied = 0;
+    int m_skipped = 0;
+    int m_errors = 0;
 };

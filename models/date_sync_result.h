@@ -9,6 +9,7 @@
 class DateSyncResult
 {
 public:
+    DateSyncResult() = default; // an empty failure, for containers and waiting
     static DateSyncResult succeeded(QString path) { return DateSyncResult(true, std::nullopt, std::move(path)); }
     static DateSyncResult failed(QString error, QString path)
     {
@@ -27,7 +28,7 @@ private:
     {
     }
 
-    bool m_success;
+    bool m_success = false;
     std::optional<QString> m_error;
     QString m_path;
 };

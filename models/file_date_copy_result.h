@@ -9,6 +9,7 @@
 class FileDateCopyResult
 {
 public:
+    FileDateCopyResult() = default;
     FileDateCopyResult(QString targetPath, std::optional<QString> error)
         : m_targetPath(std::move(targetPath)), m_error(std::move(error))
     {
@@ -20,5 +21,5 @@ public:
 
 private:
     QString m_targetPath;
-    std::optional<QString> m_error;
+    std::optional<QString> m_error = QString(); // a default result is a failure
 };

@@ -153,28 +153,25 @@ QString FileItem::formattedSize() const
 
 std::optional<FileItem::NameDate> FileItem::nameDate() const
 {
-    const QTime midnight(0, 0);
     QRegularExpressionMatch m = dayPattern().match(m_name);
     if (m.hasMatch()) {
         const QDate date = LocalCalendar::normalisedDate(m.captured(1).toInt(),
                                                          m.captured(2).toInt(),
                                                          m.captured(3).toInt());
-        return NameDate{LocalCalendar::localDateTime(date, midnight), DatePrefixGranularity::day};
+        return NameDate{date, DatePrefixGranularity::day};
     }
     m = monthPattern().match(m_name);
     if (m.hasMatch()) {
         const QDate date = LocalCalendar::normalisedDate(m.captured(1).toInt(),
                                                          m.captured(2).toInt(), 15);
-        return NameDate{LocalCalendar::localDateTime(date, midnight),
-                        DatePrefixGranularity::month};
+        return NameDate{date, DatePrefixGranularity::month};
     }
     m = yearPattern().match(m_name);
     if (m.hasMatch()) {
         const int year = m.captured(1).toInt();
         if (year < 1800 || year > 2100)
             return std::nullopt;
-        return NameDate{LocalCalendar::localDateTime(QDate(year, 7, 1), midnight),
-                        DatePrefixGranularity::year};
+        return NameDate{QDate(year, 7, 1), DatePrefixGranularity::year};
     }
     return std::nullopt;
 }
@@ -182,7 +179,7 @@ std::optional<FileItem::NameDate> FileItem::nameDate() const
 std::optional<QDateTime> FileItem::fileNameDate() const
 {
     if (const auto found = nameDate())
-        return found->date;
+        return LocalCalendar::localDateTime(found->date, QTime(0, 0));
     return std::nullopt;
 }
 
@@ -198,8 +195,13 @@ bool FileItem::hasDateDiscrepancy() const
     const auto found = nameDate();
     if (!found)
         return false;
-    const QDate named = found->date.date();
-    const QDate created = m_created.toLocalTime().date();
+    const QDate named = found->date;
+    // Listed items carry local wall-clock dates already (local time or the
+    // system's zone); only other forms need converting.
+    const Qt::TimeSpec spec = m_created.timeSpec();
+    const QDate created = spec == Qt::LocalTime || spec == Qt::TimeZone
+        ? m_created.date()
+        : m_created.toLocalTime().date();
     if (named.year() != created.year())
         return true;
     if (found->granularity == DatePrefixGranularity::year)

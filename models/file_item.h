@@ -52,7 +52,7 @@ public:
 private:
     struct NameDate
     {
-        QDateTime date;
+        QDate date;
         DatePrefixGranularity granularity;
     };
     std::optional<NameDate> nameDate() const;

@@ -52,3 +52,10 @@ QDateTime LocalCalendar::fromEpochMilliseconds(qint64 milliseconds)
 {
     return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::LocalTime);
 }
+
+QDateTime LocalCalendar::fromEpochMilliseconds(qint64 milliseconds, const QTimeZone &zone)
+{
+    if (!zone.isValid())
+        return fromEpochMilliseconds(milliseconds);
+    return QDateTime::fromMSecsSinceEpoch(milliseconds, zone);
+}

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QTimeZone>
 
 // Builds local dates and date-times the way a user writes them, where the written
 // fields need not form a valid date.
@@ -22,4 +23,9 @@ public:
 
     // Milliseconds since the epoch, as the channel carries instants, to local time.
     static QDateTime fromEpochMilliseconds(qint64 milliseconds);
+    // The same in the given zone (the system's, asked for once by the caller).
+    // Qt's own local time re-reads the zone file for every conversion, which
+    // dominates listing a large folder; a zone object converts from memory. The
+    // result shows the same wall-clock time and compares equal to the local one.
+    static QDateTime fromEpochMilliseconds(qint64 milliseconds, const QTimeZone &zone);
 };

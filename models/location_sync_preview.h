@@ -6,6 +6,7 @@
 class LocationSyncPreview
 {
 public:
+    LocationSyncPreview() = default;
     LocationSyncPreview(QString fileName, bool hasExistingGps)
         : m_fileName(std::move(fileName)), m_hasExistingGps(hasExistingGps)
     {
@@ -18,5 +19,5 @@ public:
 
 private:
     QString m_fileName;
-    bool m_hasExistingGps;
+    bool m_hasExistingGps = false;
 };

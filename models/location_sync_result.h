@@ -8,6 +8,7 @@
 class LocationSyncResult
 {
 public:
+    LocationSyncResult() = default; // an empty failure, for containers and waiting
     static LocationSyncResult succeeded() { return LocationSyncResult(true, std::nullopt); }
     static LocationSyncResult failed(QString error) { return LocationSyncResult(false, std::move(error)); }
 
@@ -22,6 +23,6 @@ private:
     {
     }
 
-    bool m_success;
+    bool m_success = false;
     std::optional<QString> m_error;
 };

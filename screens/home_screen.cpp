@@ -3,7 +3,9 @@
 #include "models/json_list.h"
 #include "services/bookmark_service.h"
 #include "services/preferences_service.h"
-#include "views/detail_panel_placeholder.h"
+#include "services/thumbnail_loader.h"
+#include "views/file_detail_panel.h"
+#include "views/file_table_view.h"
 #include "views/empty_folder_view.h"
 #include "views/file_list.h"
 #include "views/home_layout.h"
@@ -15,6 +17,7 @@
 #include <QFileSystemWatcher>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -77,7 +80,14 @@ void HomeScreen::buildViews()
     m_datePanel = panelPlaceholder(QStringLiteral("Date buckets"), this);
     m_locationPanel = panelPlaceholder(QStringLiteral("Location buckets"), this);
     m_fileList = new FileList(this);
-    m_detailPanel = new DetailPanelPlaceholder(this);
+    m_detailPanel = new FileDetailPanel(this);
+    m_thumbnails = new ThumbnailLoader(this);
+    m_fileList->setThumbnailSource(
+        [this](const FileItem &item, int edge) { return m_thumbnails->thumbnail(item, edge); });
+    connect(m_thumbnails, &ThumbnailLoader::thumbnailReady, m_fileList->model(),
+            &FileListModel::thumbnailChanged);
+    connect(m_fileList->table()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &HomeScreen::keepVisibleThumbnails);
     m_mainRow = new MainRow(m_datePanel, m_locationPanel, m_fileList, m_detailPanel, m_body);
 
     m_body->addWidget(m_emptyView);
@@ -209,6 +219,23 @@ void HomeScreen::notifyListingFailure(const QString &text)
 {
     m_notification->showMessage(text, 0, true, QStringLiteral("Open Folder"),
                                 [this] { pickFolder(); });
+}
+
+// Rows that scrolled away give up their place in the decoding queue.
+void HomeScreen::keepVisibleThumbnails()
+{
+    FileTableView *table = m_fileList->table();
+    const QList<FileItem> &rows = m_fileList->model()->sortedItems();
+    int first = table->rowAt(0);
+    int last = table->rowAt(table->viewport()->height() - 1);
+    if (first < 0)
+        return;
+    if (last < 0)
+        last = int(rows.size()) - 1;
+    QSet<QString> visible;
+    for (int row = first; row <= last && row < rows.size(); ++row)
+        visible.insert(rows[row].path());
+    m_thumbnails->keepOnly(visible);
 }
 
 void HomeScreen::selectOnly(const QString &path)

@@ -19,7 +19,7 @@
 #include <memory>
 #include <optional>
 
-class DetailPanelPlaceholder;
+class FileDetailPanel;
 class EmptyFolderView;
 class FileList;
 class HomeToolbar;
@@ -28,6 +28,7 @@ class NotificationBar;
 class QFileSystemWatcher;
 class QStackedWidget;
 class QTimer;
+class ThumbnailLoader;
 
 // The program's one screen. It holds what the screen shows (the open folder, its
 // items, the selection, the loading flag, the buckets) and the handlers that change
@@ -92,7 +93,6 @@ public:
 
     // Seams the application fills in.
     void setFolderPicker(FolderPickerFn picker) { m_folderPicker = std::move(picker); }
-    void setThumbnailsCleared(std::function<void()> clear) { m_clearThumbnails = std::move(clear); }
 
     // The composed views, for the application and for tests.
     HomeToolbar *toolbar() const { return m_toolbar; }
@@ -101,7 +101,7 @@ public:
     MainRow *mainRow() const { return m_mainRow; }
     EmptyFolderView *emptyView() const { return m_emptyView; }
     QStackedWidget *body() const { return m_body; }
-    DetailPanelPlaceholder *detailPanel() const { return m_detailPanel; }
+    FileDetailPanel *detailPanel() const { return m_detailPanel; }
     QWidget *datePanel() const { return m_datePanel; }
     QWidget *locationPanel() const { return m_locationPanel; }
 
@@ -121,6 +121,7 @@ private:
     void notifyFailure(const QString &prefix, const QString &text);
     void notifyListingFailure(const QString &text);
     void selectOnly(const QString &path);
+    void keepVisibleThumbnails();
 
     FileService m_fileService;
     DateService m_dateService;
@@ -146,7 +147,6 @@ private:
     bool m_disposed = false;
 
     FolderPickerFn m_folderPicker;
-    std::function<void()> m_clearThumbnails;
 
     HomeToolbar *m_toolbar = nullptr;
     QStackedWidget *m_body = nullptr;
@@ -156,6 +156,7 @@ private:
     QWidget *m_datePanel = nullptr;
     QWidget *m_locationPanel = nullptr;
     FileList *m_fileList = nullptr;
-    DetailPanelPlaceholder *m_detailPanel = nullptr;
+    FileDetailPanel *m_detailPanel = nullptr;
+    ThumbnailLoader *m_thumbnails = nullptr;
     NotificationBar *m_notification = nullptr;
 };

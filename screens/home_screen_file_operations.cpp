@@ -7,7 +7,7 @@
 #include "services/image_rotator.h"
 #include "services/native_channel.h"
 #include "services/preferences_service.h"
-#include "views/detail_panel_placeholder.h"
+#include "services/thumbnail_loader.h"
 #include "views/notification_bar.h"
 
 #include <QFileInfo>
@@ -160,8 +160,7 @@ QCoro::Task<> HomeScreen::onRotateFile(const FileItem &itemArgument, bool clockw
     }
 
     QPixmapCache::clear();
-    if (m_clearThumbnails)
-        m_clearThumbnails();
+    m_thumbnails->clear();
     ++m_previewRevision;
     redraw();
     if (m_currentPath) {

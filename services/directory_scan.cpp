@@ -1,12 +1,16 @@
 #include "services/directory_scan.h"
 
+#include "models/local_calendar.h"
+
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <numeric>
 #include <unistd.h>
 
 namespace {
@@ -39,9 +43,10 @@ private:
 
 } // namespace
 
-DirectoryScan::Result DirectoryScan::scan(const QString &path)
+DirectoryScan::Names DirectoryScan::readNames(const QString &path)
 {
-    Result result;
+    Names result;
+    result.folder = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
     const QByteArray encodedPath = QFile::encodeName(path);
     struct stat folderStatus;
     if (::stat(encodedPath.constData(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode)) {
@@ -68,30 +73,47 @@ DirectoryScan::Result DirectoryScan::scan(const QString &path)
         return result;
     }
     DirCloser closer(dir);
-    const int dirFd = ::dirfd(dir);
-
-    // The whole folder is read before any entry is looked at.
-    QList<QByteArray> names;
     for (;;) {
         errno = 0;
         const struct dirent *entry = ::readdir(dir);
         if (!entry) {
             if (errno != 0) {
+                result.names.clear();
                 result.failure = Failure::Other;
                 result.error = systemError(path, errno);
-                return result;
             }
             break;
         }
         if (entry->d_name[0] == '.')
             continue; // hidden entries, "." and ".." are never listed
-        names.append(QByteArray(entry->d_name));
+        result.names.append(QByteArray(entry->d_name));
+    }
+    result.paths.reserve(result.names.size());
+    for (const QByteArray &name : result.names)
+        result.paths.append(result.folder + QFile::decodeName(name));
+    return result;
+}
+
+DirectoryScan::Result DirectoryScan::statEntries(const Names &names)
+{
+    Result result;
+    const QByteArray folder = QFile::encodeName(names.folder);
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        // The folder went away (or was locked) after it was read.
+        const int error = errno;
+        result.failure = error == EACCES || error == EPERM ? Failure::PermissionDenied
+                                                           : Failure::Missing;
+        return result;
     }
 
-    const QString prefix = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-    result.entries.reserve(names.size());
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    QList<QString> keys;
+    result.entries.reserve(names.names.size());
+    keys.reserve(names.names.size());
     constexpr unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME;
-    for (const QByteArray &rawName : names) {
+    for (qsizetype i = 0; i < names.names.size(); ++i) {
+        const QByteArray &rawName = names.names[i];
         struct statx status;
         if (::statx(dirFd, rawName.constData(), AT_STATX_SYNC_AS_STAT, mask, &status) != 0) {
             const int error = errno;
@@ -104,20 +126,53 @@ DirectoryScan::Result DirectoryScan::scan(const QString &path)
                             AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &status) != 0)
                     continue;
             } else {
+                ::close(dirFd);
                 result.entries.clear();
                 result.failure = Failure::Other;
-                result.error = systemError(prefix + QFile::decodeName(rawName), error);
+                result.error = systemError(names.paths[i], error);
                 return result;
             }
         }
         Entry entry;
-        entry.name = QFile::decodeName(rawName);
-        entry.path = prefix + entry.name;
+        entry.nameIndex = i;
+        entry.path = names.paths[i];
+        entry.name = entry.path.mid(names.folder.size());
         entry.size = qint64(status.stx_size);
-        entry.modifiedMs = milliseconds(status.stx_mtime);
+        entry.modified = LocalCalendar::fromEpochMilliseconds(milliseconds(status.stx_mtime), zone);
         entry.changedMs = milliseconds(status.stx_ctime);
         entry.isDirectory = S_ISDIR(status.stx_mode);
+        keys.append(entry.name.toLower());
         result.entries.append(std::move(entry));
     }
+    ::close(dirFd);
+
+    // Folders first, then by lower-case name in UTF-16 code units.
+    QList<qsizetype> order(result.entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    const QList<Entry> &entries = result.entries;
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        if (entries[a].isDirectory != entries[b].isDirectory)
+            return entries[a].isDirectory;
+        return QString::compare(keys[a], keys[b], Qt::CaseSensitive) < 0;
+    });
+    QList<Entry> sorted;
+    sorted.reserve(order.size());
+    for (const qsizetype i : order)
+        sorted.append(std::move(result.entries[i]));
+    result.entries = std::move(sorted);
     return result;
+}
+
+QList<FileItem> DirectoryScan::items(const Result &scan, const QList<std::optional<qint64>> &created)
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    QList<FileItem> items;
+    items.reserve(scan.entries.size());
+    for (const Entry &entry : scan.entries) {
+        const qint64 createdMs = created.value(entry.nameIndex).value_or(entry.changedMs);
+        items.append(FileItem(entry.path, entry.name, entry.size,
+                              LocalCalendar::fromEpochMilliseconds(createdMs, zone), entry.modified,
+                              entry.isDirectory));
+    }
+    return items;
 }

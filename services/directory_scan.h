@@ -1,33 +1,54 @@
 #pragma once
 
+#include "models/file_item.h"
+
+#include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
-// The file-system half of a folder listing, safe to run on any thread: reads the
-// whole folder first, then queries each entry's status, following links.
+// The file-system half of a folder listing, safe to run on any thread. It comes in
+// two steps so that the host can be asked for creation dates while the status
+// queries run: first the whole folder is read, then each entry's status is
+// queried (following links) and the entries are sorted.
 class DirectoryScan
 {
 public:
-    struct Entry
-    {
-        QString path;
-        QString name;
-        qint64 size = 0;
-        qint64 modifiedMs = 0;
-        qint64 changedMs = 0; // status change: the creation date until the host knows better
-        bool isDirectory = false;
-    };
-
     enum class Failure { None, Missing, PermissionDenied, Other };
 
-    struct Result
+    struct Names
     {
-        QList<Entry> entries;
+        QString folder;          // with a trailing "/"
+        QList<QByteArray> names; // as the file system gives them, hidden ones left out
+        QStringList paths;       // the same entries as full paths
         Failure failure = Failure::None;
         QString error; // for Failure::Other: what went wrong, with the system's text
     };
 
-    static Result scan(const QString &path);
+    struct Entry
+    {
+        qsizetype nameIndex = 0; // position in Names::names
+        QString path;
+        QString name;
+        qint64 size = 0;
+        QDateTime modified;
+        qint64 changedMs = 0; // status change: the creation date unless the host knows better
+        bool isDirectory = false;
+    };
+
+    struct Result
+    {
+        QList<Entry> entries; // folders first, then by lower-case name
+        Failure failure = Failure::None;
+        QString error;
+    };
+
+    static Names readNames(const QString &path);
+    static Result statEntries(const Names &names);
+    // The items in the scan's order; `created` holds the host's creation date (ms)
+    // of each name, by position in Names::names.
+    static QList<FileItem> items(const Result &scan, const QList<std::optional<qint64>> &created);
 };

@@ -1,6 +1,7 @@
 #include "services/exif_service.h"
 
-#include "services/atomic_file.h"
+#include "services/exif_block_editor.h"
+#include "services/exiv2_runtime.h"
 #include "services/image_content_type.h"
 #include "services/jpeg_exif_splice.h"
 #include "services/native_channel.h"
@@ -10,54 +11,25 @@
 #include <QThreadPool>
 #include <QTimeZone>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QFutureWatcher>
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 
 #include <exiv2/exiv2.hpp>
+#include <exiv2/bmffimage.hpp>
 #include <exiv2/webpimage.hpp>
 
 #include <array>
 #include <cmath>
-#include <functional>
-#include <limits>
+#include <deque>
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
 // ---------------------------------------------------------------------------
-// exiv2 set-up and the one wrapper that opens files with it
-
-// Warnings and errors exiv2 reported on this thread since the counter was last
-// cleared. A block that drew complaints while being decoded was not understood
-// completely, and rewriting it would drop what exiv2 skipped.
-thread_local int exivComplaints = 0;
-
-void countComplaint(int level, const char *)
-{
-    if (level >= Exiv2::LogMsg::warn)
-        ++exivComplaints;
-}
-
-void lockXmp(void *data, bool lock)
-{
-    auto *mutex = static_cast<std::mutex *>(data);
-    if (lock)
-        mutex->lock();
-    else
-        mutex->unlock();
-}
-
-void prepareExiv2()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        static std::mutex xmpMutex;
-        // The XMP toolkit is not thread-safe unless it is given a lock up front.
-        Exiv2::XmpParser::initialize(lockXmp, &xmpMutex);
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
-        Exiv2::LogMsg::setHandler(countComplaint);
-        Exiv2::enableBMFF(true);
-    });
-}
+// Worker pools and the one wrapper that opens files with exiv2
 
 QThreadPool &readPool()
 {
@@ -79,47 +51,55 @@ QThreadPool &writePool()
     return *pool;
 }
 
-// Opens `path` with the exiv2 reader for the format its first bytes show. Only
-// the formats we need are handed over, each to its own reader, so exiv2's own
-// format detection (and its video parsers) never sees the file.
-Exiv2::Image::AutoPtr openImage(const QString &path)
+// The exiv2 reader for a format we already recognised. The readers are built
+// directly: the library's factory functions would detect the format on their
+// own (video parsers included) and open the file once more to do it.
+Exiv2::Image::AutoPtr openImage(const QString &path, ImageContentType::Kind kind)
 {
     Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
-    if (io->open() != 0)
-        return Exiv2::Image::AutoPtr();
-    QByteArray head(ImageContentType::headLength, Qt::Uninitialized);
-    head.resize(io->read(reinterpret_cast<Exiv2::byte *>(head.data()), head.size()));
-    const bool failed = io->error() != 0;
-    io->close();
-    if (failed)
-        return Exiv2::Image::AutoPtr();
-
     Exiv2::Image::AutoPtr image;
-    switch (ImageContentType::sniff(head)) {
-    case ImageContentType::Kind::Jpeg: image = Exiv2::newJpegInstance(io, false); break;
-    case ImageContentType::Kind::Png: image = Exiv2::newPngInstance(io, false); break;
-    case ImageContentType::Kind::Tiff: image = Exiv2::newTiffInstance(io, false); break;
-    case ImageContentType::Kind::WebP: image = Exiv2::newWebPInstance(io, false); break;
-    case ImageContentType::Kind::Heif: image = Exiv2::newBmffInstance(io, false); break;
+    switch (kind) {
+    case ImageContentType::Kind::Png: image.reset(new Exiv2::PngImage(io, false)); break;
+    case ImageContentType::Kind::Tiff: image.reset(new Exiv2::TiffImage(io, false)); break;
+    case ImageContentType::Kind::WebP: image.reset(new Exiv2::WebPImage(io)); break;
+    case ImageContentType::Kind::Heif: image.reset(new Exiv2::BmffImage(io, false)); break;
+    case ImageContentType::Kind::Jpeg:
     case ImageContentType::Kind::Unknown: break;
     }
-    if (image.get() && !image->good())
-        image.reset();
     return image;
 }
 
-// Runs `use` on the EXIF tags of `path`; nothing when the file cannot be read.
-template<typename Result>
-std::optional<Result> withExif(const QString &path,
-                               const std::function<std::optional<Result>(const Exiv2::ExifData &)> &use)
+// The EXIF tags of `path`; nothing when the file cannot be read or is not one
+// of the formats we hand to exiv2. Only the formats we need are parsed at all.
+std::optional<Exiv2::ExifData> readExif(const QString &path)
 {
-    prepareExiv2();
+    Exiv2Runtime::prepare();
     try {
-        Exiv2::Image::AutoPtr image = openImage(path);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const ImageContentType::Kind kind =
+            ImageContentType::sniff(file.peek(ImageContentType::headLength));
+        if (kind == ImageContentType::Kind::Jpeg) {
+            // A JPEG's EXIF is decoded from its APP1 segment alone: the JPEG
+            // reader of exiv2 would also parse the XMP, IPTC and colour profile.
+            const std::optional<JpegExifSplice::Layout> layout = JpegExifSplice::locate(file);
+            if (!layout)
+                return std::nullopt;
+            Exiv2::ExifData exif;
+            if (!layout->tiff.isEmpty()) {
+                Exiv2::ExifParser::decode(
+                    exif, reinterpret_cast<const Exiv2::byte *>(layout->tiff.constData()),
+                    uint32_t(layout->tiff.size()));
+            }
+            return exif;
+        }
+        file.close();
+        Exiv2::Image::AutoPtr image = openImage(path, kind);
         if (!image.get())
             return std::nullopt;
         image->readMetadata();
-        return use(image->exifData());
+        return image->exifData();
     } catch (...) {
         return std::nullopt;
     }
@@ -168,16 +148,23 @@ double rationalToDouble(const Exiv2::Value &value, long index)
     return ok ? number : 0.0;
 }
 
-// Degrees, minutes and seconds of an EXIF coordinate; fewer than three numeric
-// values read as 0, and only an exact "S" or "W" makes the value negative.
+// Degrees, minutes and seconds of an EXIF coordinate, in the position's own
+// conversion; a coordinate that is not numeric reads as 0.
 double dmsRationalsToDecimal(const Exiv2::Value &value, const QString &ref)
 {
-    const bool numeric = isInteger(value.typeId()) || isRational(value.typeId());
-    if (!numeric || value.count() < 3)
+    const bool rational = isRational(value.typeId());
+    if (!rational && !isInteger(value.typeId()))
         return 0.0;
-    const double decimal = rationalToDouble(value, 0) + rationalToDouble(value, 1) / 60.0
-        + rationalToDouble(value, 2) / 3600.0;
-    return ref == QLatin1String("S") || ref == QLatin1String("W") ? -decimal : decimal;
+    QVariantList parts;
+    for (long i = 0; i < value.count(); ++i) {
+        if (rational) {
+            const Exiv2::Rational r = value.toRational(i);
+            parts.append(QVariant::fromValue(GpsRational{r.first, r.second}));
+        } else {
+            parts.append(qint64(value.toLong(i)));
+        }
+    }
+    return GpsLocation::dmsRationalsToDecimal(parts, ref);
 }
 
 std::optional<QDateTime> captureDate(const Exiv2::ExifData &exif)
@@ -212,161 +199,89 @@ std::optional<GpsLocation> gpsPosition(const Exiv2::ExifData &exif)
 }
 
 // ---------------------------------------------------------------------------
-// Building the tags we write
+// The two reads share one pass over the file
 
-using Dms = std::array<Exiv2::URational, 3>;
-
-// (degrees, 1), (minutes, 1), (seconds in ten-thousandths, 10000) of the
-// absolute value; rounded seconds are not carried into the minutes.
-Dms decimalToDmsRationals(double decimal)
+struct ExifFacts
 {
-    const double value = std::fabs(decimal);
-    const double degrees = std::floor(value);
-    const double allMinutes = (value - degrees) * 60.0;
-    const double minutes = std::floor(allMinutes);
-    const double seconds = std::round((allMinutes - minutes) * 60.0 * 10000.0);
-    return {Exiv2::URational(uint32_t(degrees), 1), Exiv2::URational(uint32_t(minutes), 1),
-            Exiv2::URational(uint32_t(seconds), 10000)};
-}
+    std::optional<QDateTime> date;
+    std::optional<GpsLocation> gps;
+};
 
-Exiv2::URationalValue dmsToRationalValue(const Dms &dms)
+// One version of one file. Any rewrite, even to the same size within the same
+// second, gives a new inode (atomic replace) or at least a new change time.
+struct FileIdentity
 {
-    Exiv2::URationalValue value;
-    value.value_.assign(dms.begin(), dms.end());
-    return value;
-}
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+    timespec changed {};
 
-void setText(Exiv2::ExifData &exif, const char *key, const QString &text)
-{
-    const Exiv2::AsciiValue value(text.toStdString());
-    exif[key].setValue(&value);
-}
-
-void writeGpsTags(Exiv2::ExifData &exif, const GpsLocation &location)
-{
-    setText(exif, "Exif.GPSInfo.GPSLatitudeRef",
-            location.latitude() >= 0 ? QStringLiteral("N") : QStringLiteral("S"));
-    const auto latitude = dmsToRationalValue(decimalToDmsRationals(location.latitude()));
-    exif["Exif.GPSInfo.GPSLatitude"].setValue(&latitude);
-    setText(exif, "Exif.GPSInfo.GPSLongitudeRef",
-            location.longitude() >= 0 ? QStringLiteral("E") : QStringLiteral("W"));
-    const auto longitude = dmsToRationalValue(decimalToDmsRationals(location.longitude()));
-    exif["Exif.GPSInfo.GPSLongitude"].setValue(&longitude);
-
-    // An altitude beyond what an unsigned rational in thousandths can hold is
-    // left out rather than written as a wrapped-around number.
-    const std::optional<double> altitude = location.altitude();
-    const double thousandths = altitude ? std::round(std::fabs(*altitude) * 1000.0) : 0.0;
-    if (altitude && std::isfinite(thousandths)
-        && thousandths <= double(std::numeric_limits<uint32_t>::max())) {
-        Exiv2::DataValue ref(Exiv2::unsignedByte);
-        ref.read(*altitude < 0 ? "1" : "0");
-        exif["Exif.GPSInfo.GPSAltitudeRef"].setValue(&ref);
-        Exiv2::URationalValue value;
-        value.value_.assign(1, Exiv2::URational(uint32_t(thousandths), 1000));
-        exif["Exif.GPSInfo.GPSAltitude"].setValue(&value);
+    bool operator==(const FileIdentity &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
     }
+};
+
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
-void writeDateTags(Exiv2::ExifData &exif, const QDateTime &dateTime)
+// Callers read the date and then the position of the same photo (the detail
+// panel, the location flow); the facts of the last few files are kept so the
+// second read costs a stat instead of a second parse.
+std::optional<ExifFacts> readFacts(const QString &path)
 {
-    const QString text = ExifService::formatExifDateTime(dateTime);
-    setText(exif, "Exif.Image.DateTime", text);
-    setText(exif, "Exif.Photo.DateTimeOriginal", text);
-    setText(exif, "Exif.Photo.DateTimeDigitized", text);
+    struct Entry
+    {
+        QString path;
+        FileIdentity identity;
+        ExifFacts facts;
+    };
+    static std::mutex mutex;
+    static std::deque<Entry> recent;
+    constexpr size_t kept = 16;
+
+    const std::optional<FileIdentity> identity = identityOf(path);
+    if (!identity)
+        return std::nullopt;
+    {
+        const std::lock_guard lock(mutex);
+        for (const Entry &entry : recent) {
+            if (entry.path == path && entry.identity == *identity)
+                return entry.facts;
+        }
+    }
+    std::optional<ExifFacts> facts;
+    try {
+        if (const std::optional<Exiv2::ExifData> exif = readExif(path))
+            facts = ExifFacts{captureDate(*exif), gpsPosition(*exif)};
+    } catch (...) {
+        return std::nullopt;
+    }
+    if (facts) {
+        const std::lock_guard lock(mutex);
+        std::erase_if(recent, [&](const Entry &entry) { return entry.path == path; });
+        recent.push_front({path, *identity, *facts});
+        if (recent.size() > kept)
+            recent.pop_back();
+    }
+    return facts;
 }
 
 // ---------------------------------------------------------------------------
-// Rewriting a JPEG's EXIF block
+// Writing
 
 bool isWritableJpegPath(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
-}
-
-// Groups whose tags must survive the encoder. IFD0 tags are left out of this
-// check because the encoder rightly drops the few that have no place in a JPEG.
-bool mustSurvive(const Exiv2::Exifdatum &datum)
-{
-    const std::string group = datum.groupName();
-    return group == "Photo" || group == "GPSInfo" || group == "Iop" || group == "Thumbnail"
-        || Exiv2::ExifTags::isMakerGroup(group);
-}
-
-// The encoder may silently drop large tags to fit a JPEG segment; a block that
-// lost anything it should have kept is not written.
-bool keepsEverything(const Exiv2::ExifData &expected, const QByteArray &tiff)
-{
-    Exiv2::ExifData written;
-    Exiv2::ExifParser::decode(written, reinterpret_cast<const Exiv2::byte *>(tiff.constData()),
-                              uint32_t(tiff.size()));
-    for (const Exiv2::Exifdatum &datum : expected) {
-        if (mustSurvive(datum) && written.findKey(Exiv2::ExifKey(datum.key())) == written.end())
-            return false;
-    }
-    for (const char *key : {"Exif.Image.DateTime", "Exif.Image.Orientation"}) {
-        const auto before = expected.findKey(Exiv2::ExifKey(key));
-        const auto after = written.findKey(Exiv2::ExifKey(key));
-        if (before != expected.end()
-            && (after == written.end() || after->toString() != before->toString()))
-            return false;
-    }
-    return true;
-}
-
-QByteArray encodeBlock(const Exiv2::ExifData &exif, const QByteArray &original,
-                       Exiv2::ByteOrder order)
-{
-    Exiv2::Blob blob;
-    QByteArray inPlace = original;
-    inPlace.detach();
-    // Given the old block, exiv2 updates it in place when every new value fits
-    // where the old one was, which keeps its layout (and any offsets that maker
-    // notes rely on) exactly; otherwise it builds a new block in `blob`.
-    const Exiv2::WriteMethod method = Exiv2::ExifParser::encode(
-        blob, reinterpret_cast<const Exiv2::byte *>(inPlace.constData()),
-        uint32_t(inPlace.size()), order, exif);
-    if (method == Exiv2::wmNonIntrusive && !inPlace.isEmpty())
-        return inPlace;
-    return QByteArray(reinterpret_cast<const char *>(blob.data()), qsizetype(blob.size()));
-}
-
-bool rewriteExif(const QString &path, const std::function<void(Exiv2::ExifData &)> &change)
-{
-    if (!isWritableJpegPath(path))
-        return false;
-    prepareExiv2();
-    try {
-        QFile original(path);
-        if (!original.open(QIODevice::ReadOnly))
-            return false;
-        const std::optional<JpegExifSplice::Layout> layout = JpegExifSplice::locate(original);
-        if (!layout)
-            return false;
-
-        Exiv2::ExifData exif;
-        Exiv2::ByteOrder order = Exiv2::bigEndian; // a new block is big-endian
-        if (layout->hasExif() && !layout->tiff.isEmpty()) {
-            exivComplaints = 0;
-            order = Exiv2::ExifParser::decode(
-                exif, reinterpret_cast<const Exiv2::byte *>(layout->tiff.constData()),
-                uint32_t(layout->tiff.size()));
-            if (exivComplaints > 0 || order == Exiv2::invalidByteOrder)
-                return false;
-        }
-        change(exif);
-
-        const QByteArray tiff = encodeBlock(exif, layout->tiff, order);
-        if (tiff.isEmpty() || tiff.size() > JpegExifSplice::maxTiffSize
-            || !keepsEverything(exif, tiff))
-            return false;
-        return AtomicFile::replace(path, [&](QIODevice &out) {
-                   return JpegExifSplice::write(original, *layout, tiff, out);
-               }).ok;
-    } catch (...) {
-        return false;
-    }
 }
 
 bool isMetadataPath(const QString &path)
@@ -392,47 +307,75 @@ std::optional<QString> replyText(const QVariantMap &map, const QString &key)
 
 std::optional<QDateTime> ExifService::readDateTimeOriginalNow(const QString &path)
 {
-    return withExif<QDateTime>(path, captureDate);
+    const std::optional<ExifFacts> facts = readFacts(path);
+    return facts ? facts->date : std::nullopt;
 }
 
 std::optional<GpsLocation> ExifService::readGpsLocationNow(const QString &path)
 {
-    return withExif<GpsLocation>(path, gpsPosition);
+    const std::optional<ExifFacts> facts = readFacts(path);
+    return facts ? facts->gps : std::nullopt;
 }
 
 bool ExifService::writeDatesNow(const QString &path, const QDateTime &dateTime)
 {
-    return rewriteExif(path, [&](Exiv2::ExifData &exif) { writeDateTags(exif, dateTime); });
+    if (!isWritableJpegPath(path))
+        return false;
+    const QString text = formatExifDateTime(dateTime);
+    return ExifBlockEditor::rewrite(
+        path, [&](Exiv2::ExifData &exif) { ExifBlockEditor::writeDateTags(exif, text); });
 }
 
 bool ExifService::writeGpsLocationNow(const QString &path, const GpsLocation &location)
 {
-    if (!std::isfinite(location.latitude()) || !std::isfinite(location.longitude()))
+    if (!isWritableJpegPath(path) || !std::isfinite(location.latitude())
+        || !std::isfinite(location.longitude()))
         return false;
-    return rewriteExif(path, [&](Exiv2::ExifData &exif) {
+    return ExifBlockEditor::rewrite(path, [&](Exiv2::ExifData &exif) {
+        // The dates take the capture date, as after any date write of it.
         const std::optional<QDateTime> date = captureDate(exif);
-        // Every old GPS tag goes, so no altitude or time stamp of the old
-        // position stays behind next to the new one.
-        for (auto it = exif.begin(); it != exif.end();) {
-            if (it->groupName() == "GPSInfo")
-                it = exif.erase(it);
-            else
-                ++it;
-        }
+        ExifBlockEditor::removeGpsTags(exif);
         if (date)
-            writeDateTags(exif, *date);
-        writeGpsTags(exif, location);
+            ExifBlockEditor::writeDateTags(exif, formatExifDateTime(*date));
+        ExifBlockEditor::writeGpsTags(exif, location);
     });
 }
 
+namespace {
+
+// A read that has not come back after this long is given up as "nothing".
+constexpr std::chrono::seconds readPatience(10);
+
+// Runs a blocking read on the read pool. Should a library call never return
+// on some crafted file, the caller gets nothing after `readPatience` and the
+// pool grows by one thread, so later reads are not held up behind it.
+template<typename Result>
+QCoro::Task<std::optional<Result>> readOffThread(std::optional<Result> (*read)(const QString &),
+                                                 QString path)
+{
+    QFutureWatcher<std::optional<Result>> watcher;
+    watcher.setFuture(QtConcurrent::run(&readPool(), read, path));
+    if (!watcher.isFinished()) {
+        const auto finished =
+            co_await qCoro(&watcher, &QFutureWatcherBase::finished, readPatience);
+        if (!finished) {
+            readPool().setMaxThreadCount(readPool().maxThreadCount() + 1);
+            co_return std::nullopt;
+        }
+    }
+    co_return watcher.result();
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QDateTime>> ExifService::readDateTimeOriginal(const QString &path)
 {
-    co_return co_await QtConcurrent::run(&readPool(), readDateTimeOriginalNow, path);
+    co_return co_await readOffThread(&ExifService::readDateTimeOriginalNow, path);
 }
 
 QCoro::Task<std::optional<GpsLocation>> ExifService::readGpsLocation(const QString &path)
 {
-    co_return co_await QtConcurrent::run(&readPool(), readGpsLocationNow, path);
+    co_return co_await readOffThread(&ExifService::readGpsLocationNow, path);
 }
 
 QCoro::Task<std::optional<ImageMetadata>> ExifService::readImageMetadata(const QString &path)

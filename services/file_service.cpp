@@ -1,6 +1,5 @@
 #include "services/file_service.h"
 
-#include "models/local_calendar.h"
 #include "services/directory_scan.h"
 #include "services/native_channel.h"
 
@@ -11,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <numeric>
 
 const QString FileService::missingFolderError = QStringLiteral("Directory does not exist");
 const QString FileService::permissionDeniedError =
@@ -45,64 +43,90 @@ std::optional<qint64> createdFrom(const ChannelReply &reply)
     return qint64(std::trunc(ms));
 }
 
+constexpr qsizetype kBatchSize = 1000;
+
+// The host's creation date of each entry, in order; nothing where it has none.
+// Asked in batches of many paths, all sent before the first answer is awaited,
+// so a large folder costs a few round trips to the host's thread, not one per
+// entry. A host without the batch form is asked entry by entry ("getFileDates"),
+// again all at once.
+QCoro::Task<QList<std::optional<qint64>>> creationDates(QStringList paths)
+{
+    QList<std::optional<qint64>> created(paths.size());
+    std::deque<QCoro::Task<ChannelReply>> batches;
+    for (qsizetype first = 0; first < paths.size(); first += kBatchSize) {
+        const QStringList batch = paths.mid(first, kBatchSize);
+        batches.push_back(NativeChannel::instance().call(
+            QStringLiteral("getFileDatesBatch"), QVariantMap{{QStringLiteral("paths"), batch}}));
+    }
+    bool batched = true;
+    qsizetype next = 0;
+    while (!batches.empty()) {
+        const ChannelReply reply = co_await batches.front();
+        batches.pop_front();
+        const QVariantList answers = reply.value().toList();
+        const qsizetype expected = std::min(kBatchSize, paths.size() - next);
+        if (!batched || !reply.isSuccess() || answers.size() != expected) {
+            batched = false; // still await the rest, then ask entry by entry
+            continue;
+        }
+        for (const QVariant &answer : answers)
+            created[next++] = createdFrom(ChannelReply::success(answer));
+    }
+    if (batched)
+        co_return created;
+
+    std::deque<QCoro::Task<ChannelReply>> pending;
+    for (const QString &path : paths)
+        pending.push_back(NativeChannel::instance().call(QStringLiteral("getFileDates"), path));
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const ChannelReply reply = co_await pending.front();
+        pending.pop_front();
+        created[i] = createdFrom(reply);
+    }
+    co_return created;
+}
+
+std::optional<QString> failureText(DirectoryScan::Failure failure, const QString &error)
+{
+    switch (failure) {
+    case DirectoryScan::Failure::Missing:
+        return FileService::missingFolderError;
+    case DirectoryScan::Failure::PermissionDenied:
+        return FileService::permissionDeniedError;
+    case DirectoryScan::Failure::Other:
+        return error;
+    case DirectoryScan::Failure::None:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QCoro::Task<FileService::Listing> FileService::listDirectory(QString path) const
 {
-    // The future is made before it is awaited: GCC 12 destroys a temporary inside a
-    // co_await expression twice, and the lambda's copy of the path would lose a
-    // reference that others still hold.
-    QFuture<DirectoryScan::Result> scanning =
-        QtConcurrent::run(&scanPool(), [path] { return DirectoryScan::scan(path); });
-    const DirectoryScan::Result scan = co_await scanning;
+    // Futures are made in statements of their own: GCC 12 destroys temporaries
+    // that share a full-expression with co_await twice.
+    QFuture<DirectoryScan::Names> reading =
+        QtConcurrent::run(&scanPool(), &DirectoryScan::readNames, path);
+    const DirectoryScan::Names names = co_await reading;
+    if (const auto error = failureText(names.failure, names.error))
+        co_return Listing{{}, *error};
 
-    switch (scan.failure) {
-    case DirectoryScan::Failure::Missing:
-        co_return Listing{{}, missingFolderError};
-    case DirectoryScan::Failure::PermissionDenied:
-        co_return Listing{{}, permissionDeniedError};
-    case DirectoryScan::Failure::Other:
-        co_return Listing{{}, scan.error};
-    case DirectoryScan::Failure::None:
-        break;
-    }
-
-    // All "getFileDates" calls are sent before the first answer is awaited: the
-    // host answers them in order on its own thread, so a large folder costs one
-    // pass rather than one thread round trip per entry.
-    std::deque<QCoro::Task<ChannelReply>> pending;
-    for (const DirectoryScan::Entry &entry : scan.entries)
-        pending.push_back(NativeChannel::instance().call(QStringLiteral("getFileDates"), entry.path));
-
-    QList<FileItem> items;
-    items.reserve(scan.entries.size());
-    for (const DirectoryScan::Entry &entry : scan.entries) {
-        const ChannelReply reply = co_await pending.front();
-        pending.pop_front();
-        const qint64 createdMs = createdFrom(reply).value_or(entry.changedMs);
-        items.append(FileItem(entry.path, entry.name, entry.size,
-                              LocalCalendar::fromEpochMilliseconds(createdMs),
-                              LocalCalendar::fromEpochMilliseconds(entry.modifiedMs),
-                              entry.isDirectory));
-    }
-
-    // Folders first, then by lower-case name in UTF-16 code units.
-    QList<QString> keys;
-    keys.reserve(items.size());
-    for (const FileItem &item : items)
-        keys.append(item.name().toLower());
-    QList<qsizetype> order(items.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        if (items[a].isDirectory() != items[b].isDirectory())
-            return items[a].isDirectory();
-        return QString::compare(keys[a], keys[b], Qt::CaseSensitive) < 0;
-    });
-    QList<FileItem> sorted;
-    sorted.reserve(items.size());
-    for (qsizetype i : order)
-        sorted.append(items[i]);
-    co_return Listing{std::move(sorted), std::nullopt};
+    // The host looks up creation dates while a worker queries the status of each
+    // entry and sorts them; the window's thread only passes the results along.
+    QCoro::Task<QList<std::optional<qint64>>> dating = creationDates(names.paths);
+    QFuture<DirectoryScan::Result> querying =
+        QtConcurrent::run(&scanPool(), &DirectoryScan::statEntries, names);
+    const DirectoryScan::Result scan = co_await querying;
+    const QList<std::optional<qint64>> created = co_await dating;
+    if (const auto error = failureText(scan.failure, scan.error))
+        co_return Listing{{}, *error};
+    QFuture<QList<FileItem>> making =
+        QtConcurrent::run(&scanPool(), &DirectoryScan::items, scan, created);
+    QList<FileItem> items = co_await making;
+    co_return Listing{std::move(items), std::nullopt};
 }
 
 QList<QPair<QString, QString>> FileService::breadcrumbs(const QString &path)

@@ -1,6 +1,7 @@
 #include "services/image_content_type.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 
@@ -45,6 +46,9 @@ ImageContentType::Kind ImageContentType::sniff(const QByteArray &head)
 
 ImageContentType::Kind ImageContentType::ofFile(const QString &path)
 {
+    // Regular files only: opening a named pipe would wait for a writer forever.
+    if (!QFileInfo(path).isFile())
+        return Kind::Unknown;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Kind::Unknown;

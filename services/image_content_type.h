@@ -16,6 +16,6 @@ public:
     static constexpr int headLength = 16;
 
     static Kind sniff(const QByteArray &head);
-    // Unknown when the file cannot be opened or read.
+    // Unknown when the path is no regular file or cannot be read.
     static Kind ofFile(const QString &path);
 };

@@ -1,5 +1,9 @@
 #include "services/jpeg_exif_splice.h"
 
+#include <QFileDevice>
+
+#include <fcntl.h>
+
 namespace {
 
 constexpr uchar markerPrefix = 0xFF;
@@ -49,6 +53,10 @@ bool copyRange(QIODevice &in, qint64 from, qint64 to, QIODevice &out)
             return left < 0; // the end arrived early when a range was asked for
         if (out.write(buffer.constData(), got) != got)
             return false;
+        // Start the disk writing the copy while the rest is still being read,
+        // so the flush before the rename has less left to wait for.
+        if (auto *file = qobject_cast<QFileDevice *>(&out); file && file->flush())
+            ::sync_file_range(file->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
         if (left > 0)
             left -= got;
     }

@@ -2,10 +2,13 @@
 
 #include "models/file_item.h"
 
+#include <QCache>
 #include <QImage>
 #include <QObject>
 #include <QSet>
 #include <QString>
+
+class DecodeScheduler;
 
 // Decodes row thumbnails off the UI thread (PDF first pages through the host) and
 // keeps them by path, size and modification time. The file list asks for what it
@@ -14,11 +17,21 @@ class ThumbnailLoader : public QObject
 {
     Q_OBJECT
 public:
+    // Decoding threads; the newest request (the row the user looks at) goes first.
+    static constexpr int workerCount = 2;
+    // Decoded thumbnails kept, in kilobytes of pixels (a 112-point thumbnail at
+    // twice its size is about 200 KB).
+    static constexpr int cacheKilobytes = 64 * 1024;
+
     explicit ThumbnailLoader(QObject *parent = nullptr);
     ~ThumbnailLoader() override;
 
     // The cached thumbnail, or a null image while it loads (thumbnailReady follows)
     // or when the file has none (not previewable, or it does not decode).
+    //
+    // A thumbnail is `edge` × `edge` points: an image of 2·edge pixels a side with a
+    // device pixel ratio of 2, the picture filling the square ("cover"), corners
+    // rounded, ready to draw with QPainter::drawImage(QPoint, ...).
     QImage thumbnail(const FileItem &item, int edge);
 
     // Requests for paths outside `visible` are abandoned.
@@ -27,6 +40,23 @@ public:
     // Empties every decoded image, so the next request decodes afresh.
     void clear();
 
+    // How long one decode may run before it is given up (the file then shows no
+    // thumbnail, and the slot goes to the next row).
+    void setStallLimit(int milliseconds);
+
+    // The work a row's thumbnail takes, on a worker thread: exposed for benchmarks.
+    static QImage decodeThumbnail(const QString &path, int edge);
+
 Q_SIGNALS:
     void thumbnailReady(const QString &path);
+
+private:
+    QImage pdfThumbnail(const FileItem &item, int edge);
+    QString cacheKey(const FileItem &item, int edge) const;
+    void decoded(const QString &key, const QString &path, const QImage &image);
+
+    DecodeScheduler *m_scheduler;
+    QCache<QString, QImage> m_cache;
+    QSet<QString> m_failed; // keys that gave no thumbnail; not tried again
+    quint64 m_generation = 0;
 };

@@ -2,7 +2,11 @@
 #include "services/jpeg_exif_splice.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(ImageContentType::Kind)
 
@@ -136,6 +140,23 @@ private Q_SLOTS:
         QFETCH(QByteArray, head);
         QFETCH(ImageContentType::Kind, kind);
         QCOMPARE(ImageContentType::sniff(head), kind);
+    }
+
+    void ofFileReadsContentNotName()
+    {
+        QTemporaryDir dir;
+        const QString jpegNamedPng = dir.filePath(QStringLiteral("photo.png"));
+        QFile file(jpegNamedPng);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(soi + scan);
+        file.close();
+        QCOMPARE(ImageContentType::ofFile(jpegNamedPng), ImageContentType::Kind::Jpeg);
+        const QString pipe = dir.filePath(QStringLiteral("pipe.jpg"));
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0);
+        QCOMPARE(ImageContentType::ofFile(pipe), ImageContentType::Kind::Unknown);
+        QCOMPARE(ImageContentType::ofFile(dir.path()), ImageContentType::Kind::Unknown);
+        QCOMPARE(ImageContentType::ofFile(dir.filePath(QStringLiteral("missing.jpg"))),
+                 ImageContentType::Kind::Unknown);
     }
 };
 

@@ -270,6 +270,25 @@ private Q_SLOTS:
         QCOMPARE(readAll(path), content);
     }
 
+    // The date and the position come from one pass over the file; a file
+    // changed in place since (same size, same inode) must be read afresh.
+    void readsAgainAfterChangeInPlace()
+    {
+        const QString path = jpegWith({"-DateTimeOriginal=2021:08:15 09:30:05"});
+        ExifService service;
+        QCOMPARE(QCoro::waitFor(service.readDateTimeOriginal(path)), at(2021, 8, 15, 9, 30, 5));
+        QByteArray bytes = readAll(path);
+        const qsizetype at2021 = bytes.indexOf("2021:08:15 09:30:05");
+        QVERIFY(at2021 > 0);
+        bytes.replace(at2021, 4, "2022");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        QCOMPARE(QCoro::waitFor(service.readDateTimeOriginal(path)), at(2022, 8, 15, 9, 30, 5));
+        QVERIFY(!QCoro::waitFor(service.readGpsLocation(path)));
+    }
+
     void missingFileGivesNothing()
     {
         ExifService service;

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <exiv2/exiv2.hpp>
+
 #include <sys/stat.h>
 
 using namespace ExifTestFiles;
@@ -36,7 +38,7 @@ QByteArray withoutExifSegment(const QByteArray &jpeg)
 
 QStringList entries(const QString &dir)
 {
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -253,6 +255,11 @@ private Q_SLOTS:
         QByteArray app1TooLong = withExifSegment(jpeg, good);
         app1TooLong[4] = '\x7F';
 
+        QByteArray selfPointing("MM\0*\0\0\0\x08", 8);
+        TiffBuilder::appendShort(selfPointing, 1);
+        selfPointing += QByteArray("\x87\x69\0\x04\0\0\0\x01\0\0\0\x08", 12); // Exif IFD = IFD0
+        TiffBuilder::appendLong(selfPointing, 8);                                  // next IFD = itself
+
         QTest::newRow("PNG named .jpg") << "png.jpg" << readAll(pngPath) << 0644;
         QTest::newRow("text named .jpg") << "text.jpg" << QByteArray("hello\n") << 0644;
         QTest::newRow("zero bytes") << "empty.jpg" << QByteArray() << 0644;
@@ -262,6 +269,7 @@ private Q_SLOTS:
         QTest::newRow("APP1 past the end") << "long.jpg" << app1TooLong << 0644;
         QTest::newRow("IFD0 outside the block") << "ifd.jpg" << withExifSegment(jpeg, outside) << 0644;
         QTest::newRow("GPS IFD outside the block") << "gps.jpg" << withExifSegment(jpeg, gpsOutside) << 0644;
+        QTest::newRow("IFD pointing at itself") << "loop.jpg" << withExifSegment(jpeg, selfPointing) << 0644;
         QTest::newRow("garbage EXIF") << "junk.jpg" << withExifSegment(jpeg, QByteArray(64, 'x')) << 0644;
         QTest::newRow("read-only file") << "locked.jpg" << jpeg << 0444;
     }
@@ -276,12 +284,29 @@ private Q_SLOTS:
         QVERIFY(writeAll(path, content));
         QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
 
+        // The host's metadata code mutes exiv2's log; damage must still be seen.
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         ExifService service;
         QCoro::waitFor(service.writeDates(path, july4));
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         QCoro::waitFor(service.writeGpsLocation(path, GpsLocation(1, 2, 3)));
 
         QCOMPARE(readAll(path), content);
         QCOMPARE(entries(dir.path()), QStringList{fileName});
+    }
+
+    // A named pipe must not be opened at all: the open would wait for a writer.
+    void namedPipeIsLeftAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pipe.jpg"));
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
+        ExifService service;
+        QCoro::waitFor(service.writeDates(path, july4));
+        QCoro::waitFor(service.writeGpsLocation(path, GpsLocation(1, 2)));
+        QVERIFY(!QCoro::waitFor(service.readDateTimeOriginal(path)));
+        QVERIFY(!QCoro::waitFor(service.readGpsLocation(path)));
+        QCOMPARE(entries(dir.path()), QStringList{"pipe.jpg"});
     }
 
     void readOnlyFolderLeavesOriginal()

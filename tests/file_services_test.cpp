@@ -432,6 +432,9 @@ private Q_SLOTS:
             HostFixture::call(QStringLiteral("createBookmark"), path(QStringLiteral("nowhere")));
         QCOMPARE(missing.code(), QStringLiteral("BOOKMARK_ERROR"));
         QCOMPARE(missing.message(), strerrorText(ENOENT));
+        const ChannelReply empty = HostFixture::call(QStringLiteral("createBookmark"), QString());
+        QCOMPARE(empty.code(), QStringLiteral("BOOKMARK_ERROR"));
+        QCOMPARE(empty.message(), strerrorText(ENOENT));
     }
 
     void malformedBookmark_data()

@@ -3,8 +3,8 @@
 #include "services/exif_service.h"
 #include "services/preferences_service.h"
 #include "support/host_fixture.h"
-#include "views/detail_panel_placeholder.h"
 #include "views/empty_folder_view.h"
+#include "views/file_detail_panel.h"
 #include "views/file_list.h"
 #include "views/file_table_view.h"
 #include "views/folder_breadcrumb.h"
@@ -293,7 +293,6 @@ void HomeScreenTest::clickRulesThroughTheTable()
     QCOMPARE(screen->selectedPaths(),
              QStringList({path("B.txt"), path("D.txt"), path("A.txt"), path("C.txt")}));
     QCOMPARE(screen->detailFile()->path(), path("C.txt"));
-    QCOMPARE(screen->detailPanel()->file()->path(), path("C.txt"));
     QCOMPARE(screen->toolbar()->statusLabel()->text(), QStringLiteral("5 items  (4 selected)"));
     const QModelIndex b = screen->fileList()->model()->index(1, 1);
     QVERIFY(b.data(FileListModel::SelectedRole).toBool());
@@ -493,7 +492,6 @@ void HomeScreenTest::rotationKeepsDatesAndSwapsSize()
     QCOMPARE(QImageReader(path).size(), QSize(20, 40));
     QCOMPARE(QImageReader(path).format(), QByteArray("jpeg"));
     QCOMPARE(screen->previewRevision(), revision + 1);
-    QCOMPARE(screen->detailPanel()->previewRevision(), revision + 1);
     QCOMPARE(screen->selectedPaths(), QStringList{path});
 
     const QVariantMap dates = fileDates(path);

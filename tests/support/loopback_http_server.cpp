@@ -92,7 +92,9 @@ void LoopbackHttpServer::onConnection()
                 socket->abort();
                 return;
             }
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
+            QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " "
+                             + (response.reason.isEmpty() ? QByteArray("Status") : response.reason)
+                             + "\r\n";
             for (const Header &h : response.headers)
                 out += h.first + ": " + h.second + "\r\n";
             out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";

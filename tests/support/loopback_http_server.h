@@ -31,6 +31,7 @@ public:
     struct Response
     {
         int status = 200;
+        QByteArray reason; // reason phrase; "Status" when empty
         QList<Header> headers;
         QByteArray body;
         bool dropConnection = false; // close the socket without answering

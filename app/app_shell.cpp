@@ -1,0 +1,88 @@
+#include "app/app_shell.h"
+
+#include "app/app_notifiers.h"
+#include "services/native_channel.h"
+#include "views/about_box.h"
+#include "views/help_dialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+AppShell::AppShell(QWidget *parent) : QWidget(parent)
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_menuBar = new QMenuBar(this);
+    m_layout->setMenuBar(m_menuBar);
+    m_content = new QWidget(this); // until the home screen is set
+    m_layout->addWidget(m_content, 1);
+    buildMenus();
+}
+
+void AppShell::buildMenus()
+{
+    QMenu *app = m_menuBar->addMenu(tr("Tarvik"));
+
+    QAction *about = app->addAction(tr("About Tarvik"), this, &AppShell::showAbout);
+    about->setMenuRole(QAction::AboutRole);
+
+    // "Settings..." (Ctrl+,, QAction::PreferencesRole) belongs here, between About
+    // and Reveal in Finder, opening SettingsDialog modally. It is added together
+    // with that dialog so the menu never offers a command that does nothing.
+
+    QAction *reveal = app->addAction(tr("Reveal in Finder"), this, [] { revealInFinder(); });
+    reveal->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+
+    app->addSeparator();
+    QAction *quit = app->addAction(tr("Quit"), qApp, &QApplication::closeAllWindows);
+    // The platform's Quit keys; some platforms (offscreen, minimal desktops) name
+    // none, and Ctrl+Q is what users expect there.
+    const QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    quit->setShortcuts(quitKeys.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)}
+                                          : quitKeys);
+    quit->setMenuRole(QAction::QuitRole);
+
+    QMenu *help = m_menuBar->addMenu(tr("Help"));
+    QAction *helpItem = help->addAction(tr("Tarvik Help"), this, &AppShell::showHelp);
+    helpItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Slash));
+
+    // Menu shortcuts fire while the key is held down, as the platform's own do.
+    for (QAction *action : {about, reveal, quit, helpItem})
+        action->setAutoRepeat(true);
+}
+
+void AppShell::setHomeScreen(QWidget *screen)
+{
+    screen->setParent(this);
+    m_layout->replaceWidget(m_content, screen);
+    delete m_content;
+    m_content = screen;
+}
+
+void AppShell::showAbout()
+{
+    auto *box = new AboutBox(window());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+QCoro::Task<> AppShell::revealInFinder()
+{
+    const std::optional<QString> path = currentPathNotifier().value();
+    if (!path)
+        co_return;
+    const QString method = QStringLiteral("revealInFinder");
+    const QVariant folder = *path; // a plain text, as the host expects
+    co_await NativeChannel::instance().call(method, folder);
+}
+
+void AppShell::showHelp()
+{
+    auto *dialog = new HelpDialog(window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QWidget>
+
+class QAction;
+class QMenuBar;
+class QVBoxLayout;
+
+// The menu bar around the home screen. The shell holds no state of its own: Reveal
+// in Finder reads currentPathNotifier when it is chosen.
+class AppShell : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AppShell(QWidget *parent = nullptr);
+
+    QMenuBar *menuBar() const { return m_menuBar; }
+
+    // Puts the program's one screen below the menu bar; the shell takes ownership
+    // and replaces whatever was shown there before (at first an empty area).
+    void setHomeScreen(QWidget *screen);
+    QWidget *homeScreen() const { return m_content; }
+
+    void showAbout();
+    // Opens the current folder in the file manager; does nothing while no folder
+    // has been listed. A failure is not reported: the user sees no window open.
+    static QCoro::Task<> revealInFinder();
+    void showHelp();
+
+private:
+    void buildMenus();
+
+    QMenuBar *m_menuBar = nullptr;
+    QVBoxLayout *m_layout = nullptr;
+    QWidget *m_content = nullptr;
+};

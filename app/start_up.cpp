@@ -1,0 +1,47 @@
+#include "app/start_up.h"
+
+#include "app/app_notifiers.h"
+#include "app/tarvik_app.h"
+#include "services/platform_plugins.h"
+#include "services/preferences_service.h"
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <stdexcept>
+
+QCoro::Task<TarvikApp *> startUp(QMainWindow *window)
+{
+    QPointer<QMainWindow> guard(window);
+    bool storeReadable = true;
+    // Named, not a temporary inside the co_await: GCC 12 mishandles some temporaries
+    // that live across a suspension.
+    std::shared_ptr<PreferenceStore> store = PlatformPlugins::instance().preferenceStore();
+    try {
+        co_await preferencesService().init(store);
+    } catch (const std::runtime_error &) {
+        storeReadable = false; // runs on the defaults; the user is told below
+    }
+    if (!guard)
+        co_return nullptr;
+
+    PreferencesService &prefs = preferencesService();
+    themeNotifier().setValue(
+        AppThemeModes::fromName(prefs.appTheme()).value_or(AppThemeMode::system));
+    thumbnailScaleNotifier().setValue(prefs.thumbnailScale());
+
+    auto *app = new TarvikApp(window);
+    window->show();
+
+    if (!storeReadable) {
+        auto *box = new QMessageBox(
+            QMessageBox::Warning, QStringLiteral("Tarvik"),
+            QObject::tr("Tarvik could not read its settings, so it starts with the default "
+                        "settings. Changes made in this session are not saved."),
+            QMessageBox::Ok, window);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+    co_return app;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QCoroTask>
+
+class QMainWindow;
+class TarvikApp;
+
+// The app library's entry. The host calls it once, with its main window, after it
+// has registered the platform plug-ins and installed the native services channel.
+// It loads the preferences (and migrates stored bookmarks), sets the theme and the
+// thumbnail scale from them, then fills and shows the window. Nothing is shown
+// before the preferences are loaded.
+QCoro::Task<TarvikApp *> startUp(QMainWindow *window);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "cli/cli_command.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// Picks the command named on the command line and runs it; without one, or with
+// --help, lists the commands.
+class CliApplication
+{
+public:
+    CliApplication();
+
+    // `arguments` as the process got them, program name first; gives the exit status.
+    int run(const QStringList &arguments);
+
+private:
+    void printHelp() const;
+
+    std::vector<std::unique_ptr<CliCommand>> m_commands;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QCommandLineParser>
+#include <QCoroTask>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// One command of tarvik-cli: its options, its help and its run. The base class
+// parses the arguments, answers --help, loads the user's preferences with this
+// run's overrides and waits for the command's asynchronous work.
+class CliCommand
+{
+public:
+    // What the process exits with.
+    enum Status { succeeded = 0, someFailed = 1, usageError = 2 };
+
+    virtual ~CliCommand() = default;
+
+    virtual QString name() const = 0;
+    virtual QString summary() const = 0;
+
+    // `arguments` are those after the command's name.
+    int run(const QStringList &arguments);
+
+protected:
+    virtual void configure(QCommandLineParser &parser) = 0;
+    virtual QCoro::Task<int> execute(const QCommandLineParser &parser) = 0;
+
+    // Options that override one preference for this run only.
+    void addPrefixOption(QCommandLineParser &parser);
+    void addModifiedOptions(QCommandLineParser &parser);
+
+    // Arguments as typed. The parser would read "-33.8, 151.2" or "-3600" as
+    // options, so such values are hidden from it and given back here.
+    QStringList positional(const QCommandLineParser &parser) const;
+    QString value(const QCommandLineParser &parser, const QString &option) const;
+
+    // Prints the message and a pointer to --help; gives usageError.
+    int usage(const QString &message) const;
+
+private:
+    QString restore(const QString &text) const;
+    QString helpText(const QCommandLineParser &parser) const;
+    bool loadPreferences(const QCommandLineParser &parser);
+
+    QHash<QString, QString> m_hidden;
+    bool m_prefixOption = false;
+    bool m_modifiedOptions = false;
+};

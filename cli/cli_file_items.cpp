@@ -1,0 +1,69 @@
+#include "cli/cli_file_items.h"
+
+#include "services/file_service.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+QString CliFileItems::absolutePath(const QString &argument)
+{
+    return QDir::cleanPath(QFileInfo(argument).absoluteFilePath());
+}
+
+QCoro::Task<QList<CliFileItems::Entry>> CliFileItems::load(QStringList arguments,
+                                                             bool foldersAllowed)
+{
+    QList<Entry> entries;
+    QStringList folders;
+    QList<QString> paths;
+    for (const QString &argument : arguments) {
+        Entry entry{argument, std::nullopt, {}};
+        const QString path = absolutePath(argument);
+        const QFileInfo info(path);
+        if (argument.isEmpty() || !info.exists())
+            entry.error = QStringLiteral("%1: no such file").arg(argument);
+        else if (info.isDir() && !foldersAllowed)
+            entry.error = QStringLiteral("%1: is a folder, not a file").arg(argument);
+        else if (path == QLatin1String("/"))
+            entry.error = QStringLiteral("%1: the root folder has no folder to list it in")
+                              .arg(argument);
+        else if (!folders.contains(info.path()))
+            folders.append(info.path());
+        entries.append(entry);
+        paths.append(path);
+    }
+
+    // One listing per folder, however many of its files were named.
+    QHash<QString, FileItem> listed;
+    QHash<QString, QString> folderErrors;
+    FileService files;
+    for (const QString &folder : folders) {
+        const FileService::Listing listing = co_await files.listDirectory(folder);
+        if (listing.error) {
+            folderErrors.insert(folder, *listing.error);
+            continue;
+        }
+        for (const FileItem &item : listing.items)
+            listed.insert(item.path(), item);
+    }
+
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        Entry &entry = entries[i];
+        if (!entry.error.isEmpty())
+            continue;
+        const auto found = listed.constFind(paths[i]);
+        if (found != listed.constEnd()) {
+            entry.item = *found;
+            continue;
+        }
+        const QString folder = QFileInfo(paths[i]).path();
+        if (folderErrors.contains(folder))
+            entry.error = QStringLiteral("%1: %2").arg(entry.argument, folderErrors.value(folder));
+        else if (QFileInfo(paths[i]).fileName().startsWith(QLatin1Char('.')))
+            entry.error = QStringLiteral("%1: hidden files are left alone").arg(entry.argument);
+        else
+            entry.error = QStringLiteral("%1: cannot be read").arg(entry.argument);
+    }
+    co_return entries;
+}

@@ -1,0 +1,23 @@
+#include "cli/cli_application.h"
+#include "cli/cli_interrupt.h"
+#include "host/host_channel.h"
+#include "services/native_channel.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char *argv[])
+{
+    // No window system: the command line needs the event loop and the host's
+    // worker thread, nothing more.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
+
+    CliInterrupt::install();
+    HostChannel channel;
+    NativeChannel::instance().install(&channel);
+
+    const int status = CliApplication().run(QCoreApplication::arguments());
+    NativeChannel::instance().install(nullptr);
+    return status;
+}

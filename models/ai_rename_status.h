@@ -1,0 +1,4 @@
+#pragma once
+
+// What one record of the rename engine's stream reports.
+enum class AiRenameStatus { processing, completed, error, summarizing, done, awaitingUserInput };

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// An image ready to be sent as an image block: JPEG bytes in base64.
+struct PreparedImage
+{
+    QString base64Data;
+    QString mediaType; // always "image/jpeg"
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "models/ai_rename_progress.h"
+#include "models/anthropic_message.h"
+#include "models/anthropic_response.h"
+#include "models/file_item.h"
+#include "models/person_profile.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+class AnthropicService;
+
+// Runs one AI analysis of a set of images and reports it as a stream of
+// AiRenameProgress records.
+//
+// The stream is made of signals rather than a coroutine generator: the
+// progress dialog must be able to stop listening at any moment, also while the
+// run waits for a network answer, a pause or a person's name, and a generator
+// cannot be destroyed safely while it is suspended inside such a wait. Here the
+// run keeps its own state alive and simply ends itself once nobody listens.
+//
+// Stream: `progress` for each record, then `finished` when the stream ends
+// (after `done`, after a cancellation, or right after `failed` when an error
+// aborts the run). After stopListening() or the service's destruction nothing
+// is emitted and no further request is sent.
+class AiRenameService : public QObject
+{
+    Q_OBJECT
+public:
+    // Waits for a retry; ends early when the token is stopped. Tests inject one
+    // that returns at once and records the waits.
+    using Sleeper = std::function<QCoro::Task<>(std::chrono::milliseconds, std::stop_token)>;
+
+    // A server asking for a longer pause than this gets this: the user sees the
+    // run move on (or fail the image) instead of a window stuck for hours.
+    static constexpr std::chrono::seconds maxRetryWait{120};
+
+    explicit AiRenameService(std::shared_ptr<AnthropicService> api, QObject *parent = nullptr);
+    ~AiRenameService() override;
+
+    // Starts the run from the event loop, so connect to the signals first.
+    void processImages(int batchSize, bool interactiveMode, const QList<FileItem> &files,
+                       bool humanReadableNames, const QList<PersonProfile> &profiles,
+                       int maxDimension, const QString &model,
+                       const std::optional<QString> &userContext);
+    // The listener's cancellation of its subscription.
+    void stopListening();
+
+    void pause();
+    void resume();
+    void cancel();
+    void provideUserInput(const QString &text);
+    void skipUserInput();
+
+    // Up to three attempts; a 429 waits "retry-after" (capped) or 5 s, then 10 s.
+    QCoro::Task<AnthropicResponse> sendWithRetry(QList<AnthropicMessage> messages, QString model,
+                                                 QString system, int maxTokens = 1024);
+    void setSleeper(Sleeper sleeper);
+
+    static double estimateCost(int imageCount, int maxDimension);
+    static bool looksLikeName(const QString &entry, const QSet<QString> &knownNames);
+
+Q_SIGNALS:
+    void progress(const AiRenameProgress &record);
+    void failed(const QString &error);
+    void finished();
+
+private:
+    struct Run;
+    struct RunInputs;
+
+    static QCoro::Task<> execute(std::shared_ptr<Run> run, RunInputs inputs);
+    static QCoro::Task<> runBatches(std::shared_ptr<Run> run, const RunInputs &inputs);
+    static QCoro::Task<bool> processImage(std::shared_ptr<Run> run, const RunInputs &inputs, int index,
+                                          const QString &system, QList<AnthropicMessage> &conversation,
+                                          QSet<QString> &knownNames);
+    static QCoro::Task<AnthropicResponse> request(std::shared_ptr<Run> run,
+                                                  QList<AnthropicMessage> messages, QString model,
+                                                  QString system, int maxTokens);
+    static QCoro::Task<AnthropicResponse> retrying(std::shared_ptr<Run> run,
+                                                   QList<AnthropicMessage> messages, QString model,
+                                                   QString system, int maxTokens);
+
+    std::shared_ptr<AnthropicService> m_api;
+    Sleeper m_sleeper;
+    std::shared_ptr<Run> m_run;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "models/anthropic_message.h"
+#include "models/anthropic_response.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <stop_token>
+
+// Client of the Messages API. One call sends the whole conversation and gives
+// the answer's text and token counts. A non-200 answer raises
+// AnthropicApiException; a transport failure or an answer that cannot be read
+// raises std::runtime_error with a text fit to show (never the key).
+class AnthropicService
+{
+public:
+    // The model never answers a non-streamed request this late; past this the
+    // connection is taken as lost. Cancelling a run does not wait for it.
+    static constexpr std::chrono::milliseconds defaultRequestTimeout = std::chrono::minutes(5);
+    // Far above any real answer (4096 output tokens); guards memory against a
+    // server that sends without end.
+    static constexpr qint64 maxAnswerBytes = 64 * 1024 * 1024;
+
+    explicit AnthropicService(const QString &apiKey);
+
+    // `abort` ends the request under way at once (the caller gave up on it).
+    QCoro::Task<AnthropicResponse> sendMessage(QString model, int maxTokens,
+                                               QList<AnthropicMessage> messages, QString system,
+                                               std::stop_token abort = {}) const;
+
+    // US dollars at 3 per million input and 15 per million output tokens.
+    static double estimateCost(qint64 inputTokens, qint64 outputTokens);
+
+    // TARVIK_API_BASE_URL (https, or http to this machine only, so the key never
+    // crosses a network in the clear) or the provider's host; path "/v1/messages".
+    static QUrl messagesUrl();
+    // The request body, members in the order the API documents.
+    static QByteArray requestBody(const QString &model, int maxTokens,
+                                  const QList<AnthropicMessage> &messages, const QString &system);
+
+    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+
+private:
+    QString m_apiKey;
+    std::chrono::milliseconds m_requestTimeout = defaultRequestTimeout;
+};

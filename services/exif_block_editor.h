@@ -1,0 +1,34 @@
+#pragma once
+
+#include "models/gps_location.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace Exiv2 {
+class ExifData;
+}
+
+// Changes a few tags in the EXIF block of a JPEG and leaves every other tag,
+// and every other byte of the file, as it was. The file is replaced atomically
+// and streamed, never held whole in memory.
+class ExifBlockEditor
+{
+public:
+    // Decodes the file's EXIF block (an empty one when it has none), lets
+    // `change` edit the tags and writes the file back. False, with the file
+    // untouched, when the content is no well-formed JPEG, when the old block
+    // could not be decoded cleanly (rewriting it would drop what exiv2
+    // skipped), when the new block would lose a tag or not fit one segment, or
+    // when the replacement fails.
+    static bool rewrite(const QString &path, const std::function<void(Exiv2::ExifData &)> &change);
+
+    // DateTime, DateTimeOriginal and DateTimeDigitized, all to `text`.
+    static void writeDateTags(Exiv2::ExifData &exif, const QString &text);
+    // Every tag of the GPS IFD goes, so no altitude or time stamp of an old
+    // position stays behind next to a new one.
+    static void removeGpsTags(Exiv2::ExifData &exif);
+    // The references, coordinates and, when known, altitude of `location`.
+    static void writeGpsTags(Exiv2::ExifData &exif, const GpsLocation &location);
+};

@@ -1,0 +1,229 @@
+#include "app/app_notifiers.h"
+#include "app/app_shell.h"
+#include "services/channel_transport.h"
+#include "services/native_channel.h"
+#include "views/about_box.h"
+#include "views/help_dialog.h"
+#include "views/licences_dialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// Records the channel calls and answers each with an error, as a host that
+// cannot open the folder would.
+class RecordingTransport : public ChannelTransport
+{
+public:
+    void send(const QString &method, const QVariant &argument, ReplyHandler onReply) override
+    {
+        calls.append({method, argument});
+        QMetaObject::invokeMethod(
+            qApp,
+            [onReply] { onReply(ChannelReply::error(QStringLiteral("REVEAL_ERROR"), QStringLiteral("gone"))); },
+            Qt::QueuedConnection);
+    }
+    QList<QPair<QString, QVariant>> calls;
+};
+
+QAction *findItem(QMenuBar *bar, const QString &menu, const QString &item)
+{
+    for (QAction *menuAction : bar->actions()) {
+        if (menuAction->text() != menu || !menuAction->menu())
+            continue;
+        for (QAction *action : menuAction->menu()->actions()) {
+            if (action->text() == item)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+template<typename Dialog>
+Dialog *openDialog()
+{
+    QWidget *modal = nullptr;
+    if (!QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }))
+        return nullptr;
+    return qobject_cast<Dialog *>(modal);
+}
+
+QPushButton *button(QWidget *dialog, const QString &text)
+{
+    for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class AppShellTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_window = new QMainWindow;
+        m_shell = new AppShell(m_window);
+        m_window->setCentralWidget(m_shell);
+        m_window->resize(600, 400);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        NativeChannel::instance().install(&m_transport);
+    }
+
+    void cleanup()
+    {
+        while (QWidget *modal = QApplication::activeModalWidget())
+            delete modal;
+        delete m_window;
+        NativeChannel::instance().install(nullptr);
+        m_transport.calls.clear();
+        currentPathNotifier().setValue(std::nullopt);
+    }
+
+    void menusInOrder()
+    {
+        QStringList menus;
+        for (QAction *a : m_shell->menuBar()->actions())
+            menus << a->text();
+        QCOMPARE(menus, QStringList({"Tarvik", "Help"}));
+        QStringList items;
+        for (QAction *a : m_shell->menuBar()->actions().constFirst()->menu()->actions()) {
+            if (!a->isSeparator())
+                items << a->text();
+        }
+        QCOMPARE(items, QStringList({"About Tarvik", "Reveal in Finder", "Quit"}));
+    }
+
+    void itemsCarryTheirShortcuts_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::newRow("about") << "Tarvik" << "About Tarvik" << QKeySequence();
+        QTest::newRow("reveal") << "Tarvik" << "Reveal in Finder" << QKeySequence("Ctrl+Shift+R");
+        QTest::newRow("quit") << "Tarvik" << "Quit" << QKeySequence("Ctrl+Q");
+        QTest::newRow("help") << "Help" << "Tarvik Help" << QKeySequence("Ctrl+/");
+    }
+
+    void itemsCarryTheirShortcuts()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, item);
+        QFETCH(QKeySequence, shortcut);
+        QAction *action = findItem(m_shell->menuBar(), menu, item);
+        QVERIFY(action);
+        QCOMPARE(action->shortcut(), shortcut);
+        QVERIFY(action->autoRepeat());
+    }
+
+    void revealDoesNothingBeforeAFolderIsOpen()
+    {
+        QTest::keyClick(m_window, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::qWait(20);
+        QVERIFY(m_transport.calls.isEmpty());
+    }
+
+    void revealOpensTheLastFolderListed()
+    {
+        const QString folder = QStringLiteral("/home/me/Pictures/2011 - Ålesund");
+        currentPathNotifier().setValue(folder);
+        QTest::keyClick(m_window, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(m_transport.calls.size(), 1);
+        QCOMPARE(m_transport.calls[0].first, QStringLiteral("revealInFinder"));
+        QCOMPARE(m_transport.calls[0].second, QVariant(folder)); // a plain text
+        // The host's error is not reported: nothing pops up.
+        QTest::qWait(20);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void helpShowsItsTexts()
+    {
+        QTest::keyClick(m_window, Qt::Key_Slash, Qt::ControlModifier);
+        auto *dialog = openDialog<HelpDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Tarvik Help"));
+        QCOMPARE(dialog->width(), 520);
+
+        QFile file(QStringLiteral(TARVIK_TEST_DATA "/help_texts.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList expected = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        expected.removeAll(QString());
+        expected.prepend(QStringLiteral("Tarvik Help")); // the title beside the icon
+        QStringList shown;
+        for (QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty())
+                shown << label->text();
+        }
+        QCOMPARE(shown, expected);
+
+        QPushButton *close = button(dialog, QStringLiteral("Close"));
+        QVERIFY(close);
+        QCOMPARE(dialog->findChildren<QPushButton *>().size(), 1);
+        close->click();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    void aboutListsTheLicences()
+    {
+        QAction *about = findItem(m_shell->menuBar(), QStringLiteral("Tarvik"),
+                                  QStringLiteral("About Tarvik"));
+        about->trigger();
+        auto *box = openDialog<AboutBox>();
+        QVERIFY(box);
+        QPushButton *licences = button(box, QStringLiteral("View Licences"));
+        QVERIFY(licences);
+        QVERIFY(button(box, QStringLiteral("Close")));
+        licences->click();
+        QTRY_VERIFY(qobject_cast<LicencesDialog *>(QApplication::activeModalWidget()));
+        auto *list = QApplication::activeModalWidget()->findChild<QTreeWidget *>();
+        QVERIFY(list);
+        QMap<QString, QString> shown;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QString component = list->topLevelItem(i)->text(0).section(QLatin1Char(' '), 0, 0);
+            shown.insert(component, list->topLevelItem(i)->text(1));
+        }
+        const QMap<QString, QString> expected{
+            {"Tarvik", "GPL-3.0-or-later"}, {"Qt", "LGPL-3.0"},        {"QCoro", "MIT"},
+            {"exiv2", "GPL-2.0-or-later"},  {"libheif", "LGPL-3.0"},   {"Poppler", "GPL-2.0-or-later"},
+            {"QtKeychain", "BSD-3-Clause"}, {"nlohmann/json", "MIT"}};
+        QCOMPARE(shown, expected);
+    }
+
+    void quitClosesTheWindow()
+    {
+        QTest::keyClick(m_window, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!m_window->isVisible());
+    }
+
+    void homeScreenTakesTheCentralArea()
+    {
+        auto *screen = new QLabel(QStringLiteral("home"));
+        m_shell->setHomeScreen(screen);
+        QCOMPARE(m_shell->homeScreen(), screen);
+        QCOMPARE(screen->parentWidget(), m_shell);
+        QTRY_VERIFY(screen->isVisible());
+        QVERIFY(screen->height() > 300);
+    }
+
+private:
+    QMainWindow *m_window = nullptr;
+    AppShell *m_shell = nullptr;
+    RecordingTransport m_transport;
+};
+
+QTEST_MAIN(AppShellTest)
+#include "app_shell_test.moc"

@@ -1,0 +1,368 @@
+#include "services/directory_scan.h"
+#include "services/file_service.h"
+#include "services/native_channel.h"
+#include "service_test_files.h"
+#include "support/host_fixture.h"
+
+#include <QCoroTask>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace ServiceTestFiles;
+
+Q_DECLARE_METATYPE(ChannelReply)
+
+namespace {
+
+// The real host, except for the methods a test answers itself.
+class ScriptedHost : public ChannelTransport
+{
+public:
+    ScriptedHost() { NativeChannel::instance().install(this); }
+    ~ScriptedHost() override { NativeChannel::instance().install(nullptr); }
+
+    QMap<QString, ChannelReply> answers;
+    QStringList calls;
+
+    void send(const QString &method, const QVariant &argument, ReplyHandler onReply) override
+    {
+        calls << method;
+        if (!answers.contains(method))
+            return m_real.send(method, argument, std::move(onReply));
+        QTimer::singleShot(0, [reply = answers.value(method), onReply = std::move(onReply)] {
+            onReply(reply);
+        });
+    }
+
+private:
+    HostChannel m_real;
+};
+
+using Crumbs = QList<QPair<QString, QString>>;
+
+FileService::Listing list(const QString &path)
+{
+    FileService service;
+    return QCoro::waitFor(service.listDirectory(path));
+}
+
+QStringList names(const FileService::Listing &listing)
+{
+    QStringList out;
+    for (const FileItem &item : listing.items)
+        out << item.name();
+    return out;
+}
+
+const FileItem *find(const FileService::Listing &listing, const QString &name)
+{
+    for (const FileItem &item : listing.items)
+        if (item.name() == name)
+            return &item;
+    return nullptr;
+}
+
+} // namespace
+
+class FileServiceTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void listsFoldersFirstByCaseInsensitiveName()
+    {
+        HostFixture host;
+        QTemporaryDir dir;
+        const QStringList files{"b.txt", "A.txt", ".DS_Store", "a.jpg"};
+        for (const QString &name : files)
+            QVERIFY(writeText(dir.filePath(name)));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Photos")));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".git")));
+
+        const FileService::Listing listing = list(dir.path());
+        QVERIFY(!listing.error);
+        QCOMPARE(names(listing), (QStringList{"Photos", "a.jpg", "A.txt", "b.txt"}));
+        const FileItem &photos = listing.items[0];
+        QVERIFY(photos.isDirectory());
+        QCOMPARE(photos.path(), dir.filePath(QStringLiteral("Photos")));
+        const FileItem *text = find(listing, QStringLiteral("b.txt"));
+        QCOMPARE(text->size(), 1);
+        QCOMPARE(text->modified(), QFileInfo(text->path()).lastModified());
+    }
+
+    void linksCountAsWhatTheyPointTo()
+    {
+        HostFixture host;
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        QVERIFY(writeText(elsewhere.filePath(QStringLiteral("inside.txt"))));
+        QVERIFY(QFile::link(elsewhere.path(), dir.filePath(QStringLiteral("zz-link-to-folder"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("broken"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("loop-b")), dir.filePath(QStringLiteral("loop-a"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("loop-a")), dir.filePath(QStringLiteral("loop-b"))));
+
+        const FileService::Listing listing = list(dir.path());
+        QVERIFY(!listing.error);
+        QCOMPARE(names(listing), (QStringList{"zz-link-to-folder", "broken", "loop-a", "loop-b"}));
+        QVERIFY(listing.items[0].isDirectory());
+        for (int i = 1; i < 4; ++i)
+            QVERIFY(!listing.items[i].isDirectory());
+    }
+
+    void oddNamesAreListed()
+    {
+        HostFixture host;
+        QTemporaryDir dir;
+        // A name that is not UTF-8 is shown with replacement characters, not dropped.
+        const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xe9.txt";
+        const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QVERIFY(writeText(dir.filePath(QStringLiteral("2019"))));
+        QVERIFY(writeText(dir.filePath(QStringLiteral(" - "))));
+
+        const FileService::Listing listing = list(dir.path());
+        QVERIFY(!listing.error);
+        QCOMPARE(listing.items.size(), 3);
+        QCOMPARE(names(listing), (QStringList{" - ", "2019", QString::fromUtf8("caf\uFFFD.txt")}));
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("missing") << "no-such-folder" << "Directory does not exist";
+        QTest::newRow("a file") << "plain.txt" << "Directory does not exist";
+        QTest::newRow("empty path") << "" << "Directory does not exist";
+    }
+
+    void errors()
+    {
+        QFETCH(QString, relative);
+        QFETCH(QString, error);
+        HostFixture host;
+        QTemporaryDir dir;
+        QVERIFY(writeText(dir.filePath(QStringLiteral("plain.txt"))));
+        const FileService::Listing listing = list(relative.isEmpty() ? QString() : dir.filePath(relative));
+        QCOMPARE(listing.error, std::optional<QString>(error));
+        QVERIFY(listing.items.isEmpty());
+    }
+
+    void unreadableFolder()
+    {
+        if (::geteuid() == 0)
+            QSKIP("permissions do not bind the superuser");
+        HostFixture host;
+        QTemporaryDir dir;
+        const QString locked = dir.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+        QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0) == 0);
+        const FileService::Listing listing = list(locked);
+        ::chmod(QFile::encodeName(locked).constData(), 0755);
+        QCOMPARE(listing.error, std::optional<QString>(FileService::permissionDeniedError));
+        QCOMPARE(*listing.error,
+                 QStringLiteral("Permission denied. Try selecting the folder via Open Folder."));
+    }
+
+    void folderGoneBetweenReadingAndStatus()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("short-lived"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("short-lived")));
+        QVERIFY(writeText(folder + QStringLiteral("/a.txt")));
+        const DirectoryScan::Names names = DirectoryScan::readNames(folder);
+        QCOMPARE(names.names.size(), 1);
+        QVERIFY(QDir(folder).removeRecursively());
+        const DirectoryScan::Result result = DirectoryScan::statEntries(names);
+        QCOMPARE(result.failure, DirectoryScan::Failure::Missing);
+        QVERIFY(result.entries.isEmpty());
+    }
+
+    void entryGoneBetweenReadingAndStatusIsLeftOut()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeText(dir.filePath(QStringLiteral("a.txt"))));
+        QVERIFY(writeText(dir.filePath(QStringLiteral("b.txt"))));
+        const DirectoryScan::Names names = DirectoryScan::readNames(dir.path());
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("a.txt"))));
+        const DirectoryScan::Result result = DirectoryScan::statEntries(names);
+        QCOMPARE(result.failure, DirectoryScan::Failure::None);
+        QCOMPARE(result.entries.size(), 1);
+        QCOMPARE(result.entries[0].name, QStringLiteral("b.txt"));
+    }
+
+    void emptyFolderHasNoError()
+    {
+        HostFixture host;
+        QTemporaryDir dir;
+        const FileService::Listing listing = list(dir.path());
+        QVERIFY(!listing.error);
+        QVERIFY(listing.items.isEmpty());
+    }
+
+    void withoutHostDatesCreatedIsStatusChange()
+    {
+        // No host installed: every "getFileDates" is not implemented.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(writeText(path));
+        const qint64 changed = statusChangeMs(path);
+        const FileService::Listing listing = list(dir.path());
+        QCOMPARE(listing.items.size(), 1);
+        QCOMPARE(ms(listing.items[0].created()), changed);
+    }
+
+    void createdComesFromTheHost()
+    {
+        HostFixture host;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(writeText(path));
+        const QDateTime created(QDate(2011, 3, 13), QTime(9, 15, 30, 250));
+        QVERIFY(setHostDates(path, created));
+        const FileService::Listing listing = list(dir.path());
+        QCOMPARE(listing.items.size(), 1);
+        QCOMPARE(listing.items[0].created(), created);
+        QVERIFY(listing.items[0].hasDateDiscrepancy() == false);
+    }
+
+    void hostWithoutBatchIsAskedPerEntry()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(writeText(path));
+        QVERIFY(writeText(dir.filePath(QStringLiteral("b.txt"))));
+        const QDateTime created(QDate(2005, 5, 5), QTime(5, 5, 5, 5));
+        ScriptedHost host;
+        host.answers.insert(QStringLiteral("getFileDatesBatch"), ChannelReply::notImplemented());
+        QVERIFY(setHostDates(path, created));
+
+        const FileService::Listing listing = list(dir.path());
+        QCOMPARE(listing.items.size(), 2);
+        QCOMPARE(listing.items[0].created(), created);
+        QCOMPARE(host.calls.count(QStringLiteral("getFileDates")), 2);
+    }
+
+    void hostWithoutCreatedKeepsStatusChange_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<ChannelReply>("answer");
+        QTest::newRow("batch of empty maps")
+            << "getFileDatesBatch" << ChannelReply::success(QVariantList{QVariantMap()});
+        QTest::newRow("batch with null") << "getFileDatesBatch" << ChannelReply::success(QVariantList{QVariant()});
+        QTest::newRow("batch of wrong length") << "getFileDatesBatch" << ChannelReply::success(QVariantList{});
+        QTest::newRow("created as text")
+            << "getFileDatesBatch"
+            << ChannelReply::success(QVariantList{QVariantMap{{QStringLiteral("created"), QStringLiteral("soon")}}});
+        QTest::newRow("per entry, no created") << "getFileDates" << ChannelReply::success(QVariantMap());
+        QTest::newRow("per entry, error") << "getFileDates"
+                                          << ChannelReply::error(QStringLiteral("GET_DATES_ERROR"), QStringLiteral("No"));
+    }
+
+    void hostWithoutCreatedKeepsStatusChange()
+    {
+        QFETCH(QString, method);
+        QFETCH(ChannelReply, answer);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(writeText(path));
+        const qint64 changed = statusChangeMs(path);
+
+        ScriptedHost host;
+        // A batch answer of the wrong shape sends the listing to the per-entry
+        // form, which then has no creation date either.
+        host.answers.insert(QStringLiteral("getFileDatesBatch"), ChannelReply::notImplemented());
+        host.answers.insert(QStringLiteral("getFileDates"), ChannelReply::success(QVariantMap()));
+        host.answers.insert(method, answer);
+        const FileService::Listing listing = list(dir.path());
+        QVERIFY(!listing.error);
+        QCOMPARE(listing.items.size(), 1);
+        QCOMPARE(ms(listing.items[0].created()), changed);
+    }
+
+    void batchArguments()
+    {
+        HostFixture host;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(writeText(path));
+        const ChannelReply bad = HostFixture::call(QStringLiteral("getFileDatesBatch"),
+                                                   QVariantMap{{QStringLiteral("paths"), path}});
+        QVERIFY(bad.isError());
+        QCOMPARE(bad.code(), QStringLiteral("INVALID_ARG"));
+        QVERIFY(HostFixture::call(QStringLiteral("getFileDatesBatch"), path).isError());
+
+        const ChannelReply mixed = HostFixture::call(
+            QStringLiteral("getFileDatesBatch"),
+            QVariantMap{{QStringLiteral("paths"), QVariantList{path, dir.filePath(QStringLiteral("missing")), 5}}});
+        QVERIFY(mixed.isSuccess());
+        const QVariantList answers = mixed.value().toList();
+        QCOMPARE(answers.size(), 3);
+        QVERIFY(answers[0].toMap().contains(QStringLiteral("modified")));
+        QVERIFY(!answers[1].isValid());
+        QVERIFY(!answers[2].isValid());
+    }
+
+    void manyEntriesInSeveralBatches()
+    {
+        HostFixture host;
+        QTemporaryDir dir;
+        for (int i = 0; i < 2500; ++i)
+            QVERIFY(writeText(dir.filePath(QStringLiteral("f%1.txt").arg(i, 4, 10, QLatin1Char('0')))));
+        const QString late = dir.filePath(QStringLiteral("f2400.txt"));
+        const QDateTime created(QDate(1999, 12, 31), QTime(23, 59, 59, 999));
+        QVERIFY(setHostDates(late, created));
+        const FileService::Listing listing = list(dir.path());
+        QCOMPARE(listing.items.size(), 2500);
+        QCOMPARE(listing.items.first().name(), QStringLiteral("f0000.txt"));
+        QCOMPARE(listing.items.last().name(), QStringLiteral("f2499.txt"));
+        QCOMPARE(listing.items[2400].path(), late);
+        QCOMPARE(listing.items[2400].created(), created);
+        QVERIFY(listing.items[2399].created() != created);
+    }
+
+    void breadcrumbs_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Crumbs>("crumbs");
+        QTest::newRow("root") << "/" << Crumbs{{"/", "/"}};
+        QTest::newRow("nested") << "/Users/ann/Pictures"
+                                << Crumbs{{"/", "/"}, {"Users", "/Users"}, {"ann", "/Users/ann"},
+                                          {"Pictures", "/Users/ann/Pictures"}};
+        QTest::newRow("trailing slash") << "/tmp/" << Crumbs{{"/", "/"}, {"tmp", "/tmp"}};
+    }
+
+    void breadcrumbs()
+    {
+        QFETCH(QString, path);
+        QFETCH(Crumbs, crumbs);
+        QCOMPARE(FileService::breadcrumbs(path), crumbs);
+    }
+
+    void parentDirectory_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("parent"); // empty: none
+        QTest::newRow("root") << "/" << "";
+        QTest::newRow("top level") << "/Users" << "/";
+        QTest::newRow("nested") << "/Users/ann/Pictures" << "/Users/ann";
+        QTest::newRow("trailing slash") << "/Users/ann/" << "/Users";
+    }
+
+    void parentDirectory()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, parent);
+        const auto actual = FileService::parentDirectory(path);
+        QCOMPARE(actual.value_or(QString()), parent);
+        QCOMPARE(actual.has_value(), !parent.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(FileServiceTest)
+#include "file_service_test.moc"

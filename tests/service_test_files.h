@@ -1,0 +1,116 @@
+#pragma once
+
+// Small helpers shared by the service tests: real files in a temporary folder,
+// an independent EXIF reader, and the host's view of a file's dates.
+
+#include "models/file_item.h"
+#include "support/host_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace ServiceTestFiles {
+
+inline bool writeText(const QString &path, const QByteArray &content = "x")
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+inline bool writeJpeg(const QString &path)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return image.save(path, "JPEG");
+}
+
+// exiftool, as a reader that shares no code with ours. Empty when the tag is absent.
+inline QString exifTag(const QString &path, const QString &tag)
+{
+    QProcess process;
+    process.start(QStringLiteral("exiftool"),
+                  {QStringLiteral("-s3"), QStringLiteral("-n"), QLatin1Char('-') + tag, path});
+    if (!process.waitForFinished(30000))
+        return QStringLiteral("<exiftool did not finish>");
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+inline bool exifWrite(const QStringList &assignments, const QString &path)
+{
+    QStringList args{QStringLiteral("-q"), QStringLiteral("-overwrite_original")};
+    args += assignments;
+    args << path;
+    return QProcess::execute(QStringLiteral("exiftool"), args) == 0;
+}
+
+// The host's "getFileDates" answer, in whole milliseconds.
+struct HostDates
+{
+    std::optional<qint64> created;
+    std::optional<qint64> modified;
+};
+
+inline HostDates hostDates(const QString &path)
+{
+    const ChannelReply reply = HostFixture::call(QStringLiteral("getFileDates"), path);
+    HostDates dates;
+    const QVariantMap map = reply.value().toMap();
+    if (map.contains(QStringLiteral("created")))
+        dates.created = qint64(map.value(QStringLiteral("created")).toDouble());
+    if (map.contains(QStringLiteral("modified")))
+        dates.modified = qint64(map.value(QStringLiteral("modified")).toDouble());
+    return dates;
+}
+
+inline qint64 ms(const QDateTime &dateTime)
+{
+    return dateTime.toMSecsSinceEpoch();
+}
+
+// An item as the listing would make it (created stands in as the modified time).
+inline FileItem itemAt(const QString &path)
+{
+    const QFileInfo info(path);
+    return FileItem(path, info.fileName(), info.size(), info.lastModified(), info.lastModified(),
+                    info.isDir());
+}
+
+// An item for a JPEG that was deleted after it was listed.
+inline FileItem vanishedJpeg(const QString &path)
+{
+    writeJpeg(path);
+    const FileItem item = itemAt(path);
+    QFile::remove(path);
+    return item;
+}
+
+inline qint64 statusChangeMs(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return qint64(status.st_ctim.tv_sec) * 1000 + status.st_ctim.tv_nsec / 1000000;
+}
+
+// Asks the host to record the dates; false when it refuses.
+inline bool setHostDates(const QString &path, const std::optional<QDateTime> &created,
+                         const std::optional<QDateTime> &modified = std::nullopt)
+{
+    QVariantMap argument{{QStringLiteral("path"), path}};
+    if (created)
+        argument.insert(QStringLiteral("created"), double(ms(*created)));
+    if (modified)
+        argument.insert(QStringLiteral("modified"), double(ms(*modified)));
+    return HostFixture::call(QStringLiteral("setFileDates"), argument).isSuccess();
+}
+
+} // namespace ServiceTestFiles

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDialog>
+
+// The standard about box: logo, name, version and legal notice, with a button
+// that lists the licences of the libraries Tarvik is built on and one that closes it.
+class AboutBox : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit AboutBox(QWidget *parent = nullptr);
+
+    static QString legalese();
+    void showLicences();
+};

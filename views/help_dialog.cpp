@@ -1,0 +1,153 @@
+#include "views/help_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// Sizes are logical pixels, as the design gives them; Qt's points would come out a
+// third larger on a 96 dpi desktop.
+QLabel *textLabel(const QString &text, int pixelSize, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    return label;
+}
+
+// A question mark in a ring, drawn in the theme's primary colour.
+QPixmap helpIcon(const QColor &color, qreal devicePixelRatio)
+{
+    const int size = 22;
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 2));
+    painter.drawEllipse(QRectF(1.5, 1.5, size - 3, size - 3));
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QStringLiteral("?"));
+    return pixmap;
+}
+
+} // namespace
+
+HelpDialog::HelpDialog(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(tr("Tarvik Help"));
+    setModal(true);
+    setFixedWidth(520);
+    resize(520, 600);
+
+    auto *layout = new QVBoxLayout(this);
+
+    auto *titleRow = new QHBoxLayout;
+    auto *icon = new QLabel(this);
+    icon->setPixmap(helpIcon(palette().color(QPalette::Highlight), devicePixelRatioF()));
+    auto *title = textLabel(tr("Tarvik Help"), 20, this);
+    QFont titleFont = title->font();
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    titleRow->addWidget(icon);
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
+
+    auto *body = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setSpacing(16);
+    for (const Section &section : sections())
+        bodyLayout->addWidget(sectionWidget(section, body));
+    auto *footerLabel = textLabel(footer(), 11, body);
+    QPalette muted = footerLabel->palette();
+    muted.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
+    footerLabel->setPalette(muted);
+    bodyLayout->addWidget(footerLabel);
+    bodyLayout->addStretch(1);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(body);
+    layout->addWidget(scroll, 1);
+
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(tr("Close"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+QWidget *HelpDialog::sectionWidget(const Section &section, QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto *heading = textLabel(section.title, 14, widget);
+    QFont headingFont = heading->font();
+    headingFont.setWeight(QFont::DemiBold);
+    heading->setFont(headingFont);
+    layout->addWidget(heading);
+    for (const QString &line : section.lines) {
+        auto *bullet = textLabel(QStringLiteral("•  ") + line, 12, widget);
+        bullet->setContentsMargins(8, 0, 0, 0);
+        layout->addWidget(bullet);
+    }
+    return widget;
+}
+
+QString HelpDialog::footer()
+{
+    return QStringLiteral("Tarvik v1.1  •  Brennow");
+}
+
+QList<HelpDialog::Section> HelpDialog::sections()
+{
+    return {
+        {QStringLiteral("Getting Started"),
+         {QStringLiteral("Open a folder using the folder icon in the toolbar or by navigating "
+                         "into subfolders."),
+          QStringLiteral("Select a file to see its details, preview, and available dates in the "
+                         "right panel.")}},
+        {QStringLiteral("Applying Dates"),
+         {QStringLiteral("Use the \"Use EXIF\", \"Use Created\", \"Use Modified\", or \"Use "
+                         "Filename\" buttons in the detail panel to apply a date from that "
+                         "source."),
+          QStringLiteral("This sets the filename prefix, filesystem timestamps (created & "
+                         "modified), and EXIF dates (for JPEGs) all in one operation.")}},
+        {QStringLiteral("Date Buckets"),
+         {QStringLiteral("Toggle the bucket panel with the calendar icon in the toolbar."),
+          QStringLiteral("Add buckets by typing a date (YYYY, YYYY-MM, or YYYY-MM-DD) or use the "
+                         "+ menu to add a full decade."),
+          QStringLiteral("Drag files onto a bucket to assign that date, or drag a bucket onto "
+                         "files."),
+          QStringLiteral("Sort buckets ascending/descending with the arrow button.")}},
+        {QStringLiteral("File-to-File Date Copy"),
+         {QStringLiteral("Drag one file onto another to copy the source file's dates to the "
+                         "target."),
+          QStringLiteral("An orange highlight shows valid drop targets."),
+          QStringLiteral("Configure confirmation, enable/disable, and date offset in Settings.")}},
+        {QStringLiteral("Settings (Cmd+,)"),
+         {QStringLiteral("Prepend date to filename — toggle whether filenames get a date prefix."),
+          QStringLiteral("File-to-file date drag — enable/disable and configure confirmation."),
+          QStringLiteral("Offset target date — shift the target's date relative to the source "
+                         "(useful for sequencing photos).")}},
+        {QStringLiteral("Other Features"),
+         {QStringLiteral("Multi-select with Cmd+click or Shift+click."),
+          QStringLiteral("Date discrepancy warnings appear when filename and created dates don't "
+                         "match."),
+          QStringLiteral("Reveal in Finder (Cmd+Shift+R) opens the current folder in Finder."),
+          QStringLiteral("Window size and position are remembered between launches.")}},
+    };
+}
