@@ -1,0 +1,582 @@
+#include "exif_test_files.h"
+#include "screens/home_screen.h"
+#include "services/exif_service.h"
+#include "services/preferences_service.h"
+#include "support/host_fixture.h"
+#include "views/empty_folder_view.h"
+#include "views/file_detail_panel.h"
+#include "views/file_list.h"
+#include "views/file_table_view.h"
+#include "views/folder_breadcrumb.h"
+#include "views/home_toolbar.h"
+#include "views/main_row.h"
+#include "views/notification_bar.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+#include <unistd.h>
+
+using namespace ExifTestFiles;
+
+// The home screen through its real widgets, with the real host channel answering
+// on temporary folders.
+class HomeScreenTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstStartShowsEmptyState();
+    void navigationShowsFolderAndGoesUp();
+    void failedNavigationKeepsPreviousListing();
+    void lastFolderReopensSilently();
+    void refreshIsDebounced();
+    void clickRulesThroughTheTable();
+    void headerClicksSortAndStore();
+    void panelWidthsInTheWindow();
+    void doubleClickOpensFolder();
+    void rename_data();
+    void rename();
+    void renameWritesTitle_data();
+    void renameWritesTitle();
+    void moveToTrash();
+    void rotationKeepsDatesAndSwapsSize();
+    void rotationTurnsWhatTheUserSees();
+    void rotationRefusals_data();
+    void rotationRefusals();
+
+private:
+    HomeScreen *makeScreen(int width = 1000, int height = 600);
+    void navigate(const QString &path, bool silent = false);
+    QString touch(const QString &name, const QByteArray &content = "x");
+    QPoint rowPoint(int row) const;
+    QVariantMap fileDates(const QString &path) const;
+
+    std::unique_ptr<HostFixture> m_host;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<HomeScreen> m_screen;
+};
+
+void HomeScreenTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    m_host = std::make_unique<HostFixture>();
+}
+
+void HomeScreenTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    PreferencesService &prefs = preferencesService();
+    prefs.setLastFolder(std::nullopt);
+    prefs.setLastFolderBookmark(std::nullopt);
+    prefs.setSortColumn(QStringLiteral("name"));
+    prefs.setSortDirection(QStringLiteral("ascending"));
+    prefs.setWriteExifTitleCaption(true);
+    prefs.setBucketsVisible(true);
+    prefs.setLocationBucketsVisible(false);
+}
+
+void HomeScreenTest::cleanup()
+{
+    m_screen.reset();
+    m_dir.reset();
+}
+
+HomeScreen *HomeScreenTest::makeScreen(int width, int height)
+{
+    m_screen = std::make_unique<HomeScreen>();
+    m_screen->resize(width, height);
+    m_screen->show();
+    return m_screen.get();
+}
+
+void HomeScreenTest::navigate(const QString &path, bool silent)
+{
+    QCoro::waitFor(m_screen->navigateTo(path, silent));
+}
+
+QString HomeScreenTest::touch(const QString &name, const QByteArray &content)
+{
+    const QString path = m_dir->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return path;
+}
+
+QPoint HomeScreenTest::rowPoint(int row) const
+{
+    FileTableView *table = m_screen->fileList()->table();
+    return QPoint(table->columnViewportPosition(1) + 10,
+                  table->rowViewportPosition(row) + table->rowHeight(row) / 2);
+}
+
+QVariantMap HomeScreenTest::fileDates(const QString &path) const
+{
+    return HostFixture::call(QStringLiteral("getFileDates"), path).value().toMap();
+}
+
+void HomeScreenTest::firstStartShowsEmptyState()
+{
+    HomeScreen *screen = makeScreen();
+    screen->initState();
+    QCOMPARE(screen->body()->currentWidget(), screen->emptyView());
+    HomeToolbar *bar = screen->toolbar();
+    QVERIFY(!bar->upButton()->isEnabled());
+    QVERIFY(bar->openButton()->isEnabled());
+    QVERIFY(!bar->refreshButton()->isVisible());
+    QVERIFY(!bar->statusLabel()->isVisible());
+    QVERIFY(!bar->breadcrumb()->isVisible());
+    QVERIFY(!bar->aiButton()->isVisible()); // not offered until the AI flow exists
+    QCOMPARE(bar->upButton()->accessibleName(), QStringLiteral("Go to parent folder"));
+    QCOMPARE(bar->bucketsButton()->toolTip(), QStringLiteral("Hide date buckets"));
+    QTest::mouseClick(bar->bucketsButton(), Qt::LeftButton);
+    QCOMPARE(bar->bucketsButton()->toolTip(), QStringLiteral("Show date buckets"));
+    QVERIFY(!preferencesService().bucketsVisible());
+    QTest::mouseClick(bar->locationsButton(), Qt::LeftButton);
+    QVERIFY(preferencesService().locationBucketsVisible());
+    QCOMPARE(bar->locationsButton()->accessibleName(), QStringLiteral("Hide location buckets"));
+    QCOMPARE(screen->listingCount(), 0);
+}
+
+void HomeScreenTest::navigationShowsFolderAndGoesUp()
+{
+    HomeScreen *screen = makeScreen();
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("sub")));
+    touch(QStringLiteral("a.txt"));
+    touch(QStringLiteral("sub/inner.txt"));
+    const QString sub = m_dir->filePath(QStringLiteral("sub"));
+
+    QSignalSpy changed(screen, &HomeScreen::currentPathChanged);
+    navigate(sub);
+    QCOMPARE(screen->currentPath(), sub);
+    QCOMPARE(screen->files().size(), 1);
+    QCOMPARE(screen->body()->currentWidget(), screen->mainRow());
+    QCOMPARE(screen->toolbar()->statusLabel()->text(), QStringLiteral("1 items"));
+    QCOMPARE(preferencesService().lastFolder(), sub);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(screen->toolbar()->upButton()->isEnabled());
+
+    screen->goUp();
+    QTRY_COMPARE(screen->currentPath(), m_dir->path());
+    QCOMPARE(screen->files().size(), 2);
+    QCOMPARE(screen->files().first().name(), QStringLiteral("sub")); // folders first
+
+    navigate(QStringLiteral("/"));
+    QVERIFY(!screen->canGoUp());
+    QVERIFY(!screen->toolbar()->upButton()->isEnabled());
+    const int before = screen->listingCount();
+    screen->goUp();
+    QTest::qWait(50);
+    QCOMPARE(screen->listingCount(), before);
+    QCOMPARE(screen->currentPath(), QStringLiteral("/"));
+}
+
+void HomeScreenTest::failedNavigationKeepsPreviousListing()
+{
+    HomeScreen *screen = makeScreen();
+    const QString a = touch(QStringLiteral("a.txt"));
+    navigate(m_dir->path());
+    screen->onSelectionChanged({a});
+
+    navigate(m_dir->filePath(QStringLiteral("missing")));
+    QCOMPARE(screen->currentPath(), m_dir->path());
+    QCOMPARE(screen->files().size(), 1);
+    QVERIFY(screen->selectedPaths().isEmpty());
+    QVERIFY(!screen->isLoading());
+    QCOMPARE(screen->body()->currentWidget(), screen->mainRow());
+    NotificationBar *bar = screen->notificationBar();
+    QCOMPARE(bar->text(), QStringLiteral("Directory does not exist"));
+    QVERIFY(bar->hasAction());
+    QCOMPARE(bar->actionButton()->text(), QStringLiteral("Open Folder"));
+
+    // Using the action opens the picker (here: one that is cancelled).
+    int picks = 0;
+    screen->setFolderPicker([&picks]() -> QCoro::Task<std::optional<QString>> {
+        ++picks;
+        co_return std::nullopt;
+    });
+    QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
+    QCOMPARE(picks, 1);
+    QVERIFY(bar->text().isEmpty());
+
+    // A silent failure leaves no message.
+    navigate(m_dir->filePath(QStringLiteral("missing")), true);
+    QVERIFY(bar->text().isEmpty());
+
+    if (::geteuid() != 0) { // root reads everything
+        const QString locked = m_dir->filePath(QStringLiteral("locked"));
+        QDir().mkdir(locked);
+        QFile::setPermissions(locked, QFileDevice::Permissions());
+        navigate(locked);
+        QCOMPARE(bar->text(), FileService::permissionDeniedError);
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner);
+    }
+}
+
+void HomeScreenTest::lastFolderReopensSilently()
+{
+    touch(QStringLiteral("a.txt"));
+    const ChannelReply bookmark =
+        HostFixture::call(QStringLiteral("createBookmark"), m_dir->path());
+    QVERIFY(bookmark.isSuccess());
+    preferencesService().setLastFolderBookmark(bookmark.value().toString());
+    preferencesService().setLastFolder(m_dir->path());
+    HomeScreen *screen = makeScreen();
+    screen->initState();
+    QTRY_COMPARE(screen->currentPath(), m_dir->path());
+    QCOMPARE(screen->files().size(), 1);
+
+    // A folder that has gone since: the empty state stays, without a message.
+    preferencesService().setLastFolder(m_dir->filePath(QStringLiteral("gone")));
+    screen = makeScreen();
+    screen->initState();
+    QTRY_COMPARE(screen->listingCount(), 1);
+    QCOMPARE(screen->body()->currentWidget(), screen->emptyView());
+    QVERIFY(screen->notificationBar()->text().isEmpty());
+}
+
+void HomeScreenTest::refreshIsDebounced()
+{
+    HomeScreen *screen = makeScreen();
+    const QString keep = touch(QStringLiteral("keep.txt"));
+    const QString doomed = touch(QStringLiteral("doomed.txt"));
+    navigate(m_dir->path());
+    screen->onSelectionChanged({keep, doomed});
+    const int before = screen->listingCount();
+
+    touch(QStringLiteral("one.txt"));
+    QTest::qWait(80);
+    touch(QStringLiteral("two.txt"));
+    QTest::qWait(80);
+    QVERIFY(QFile::remove(doomed));
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+
+    QTRY_COMPARE_WITH_TIMEOUT(screen->listingCount(), before + 1, 5000);
+    QVERIFY2(sinceLast.elapsed() >= 450, qPrintable(QString::number(sinceLast.elapsed())));
+    QCOMPARE(screen->files().size(), 3);
+    QCOMPARE(screen->selectedPaths(), QStringList{keep}); // the deleted one left the selection
+    QCOMPARE(screen->currentPath(), m_dir->path());
+    QTest::qWait(800);
+    QCOMPARE(screen->listingCount(), before + 1);
+}
+
+void HomeScreenTest::clickRulesThroughTheTable()
+{
+    HomeScreen *screen = makeScreen();
+    for (const char *name : {"A.txt", "B.txt", "C.txt", "D.txt", "E.txt"})
+        touch(QString::fromLatin1(name));
+    navigate(m_dir->path());
+    QWidget *viewport = screen->fileList()->table()->viewport();
+    const auto path = [this](const char *n) { return m_dir->filePath(QString::fromLatin1(n)); };
+
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(1));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, rowPoint(3));
+    QCOMPARE(screen->selectedPaths(), QStringList({path("B.txt"), path("C.txt"), path("D.txt")}));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, rowPoint(2));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, rowPoint(0));
+    QCOMPARE(screen->selectedPaths(),
+             QStringList({path("B.txt"), path("D.txt"), path("A.txt"), path("C.txt")}));
+    QCOMPARE(screen->detailFile()->path(), path("C.txt"));
+    QCOMPARE(screen->toolbar()->statusLabel()->text(), QStringLiteral("5 items  (4 selected)"));
+    const QModelIndex b = screen->fileList()->model()->index(1, 1);
+    QVERIFY(b.data(FileListModel::SelectedRole).toBool());
+
+    // Selecting A, adding B, then removing B again leaves A as the detail file.
+    screen->onSelectionChanged({path("A.txt"), path("B.txt")});
+    screen->onSelectionChanged({path("A.txt")});
+    QCOMPARE(screen->detailFile()->path(), path("A.txt"));
+
+    // A navigation forgets the anchor: a Shift-click acts as a plain click.
+    navigate(m_dir->path());
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, rowPoint(4));
+    QCOMPARE(screen->selectedPaths(), QStringList{path("E.txt")});
+}
+
+void HomeScreenTest::headerClicksSortAndStore()
+{
+    HomeScreen *screen = makeScreen();
+    touch(QStringLiteral("b.png"), "xx");
+    touch(QStringLiteral("a.txt"), "xxxx");
+    QDir(m_dir->path()).mkdir(QStringLiteral("zdir"));
+    navigate(m_dir->path());
+    QHeaderView *header = screen->fileList()->table()->horizontalHeader();
+    const auto clickHeader = [header](int section) { Q_EMIT header->sectionClicked(section); };
+    const auto names = [screen] {
+        QStringList out;
+        for (const FileItem &item : screen->fileList()->model()->sortedItems())
+            out.append(item.name());
+        return out;
+    };
+    QCOMPARE(names(), QStringList({"zdir", "a.txt", "b.png"}));
+    clickHeader(1);
+    QCOMPARE(names(), QStringList({"zdir", "b.png", "a.txt"}));
+    QCOMPARE(preferencesService().sortDirection(), QStringLiteral("descending"));
+    clickHeader(4);
+    QCOMPARE(preferencesService().sortColumn(), QStringLiteral("type"));
+    QCOMPARE(preferencesService().sortDirection(), QStringLiteral("ascending"));
+    clickHeader(5); // size ascending: folders still first
+    QCOMPARE(names(), QStringList({"zdir", "b.png", "a.txt"}));
+
+    // The stored sort is what the next navigation starts from; an unknown name sorts by name.
+    preferencesService().setSortColumn(QStringLiteral("date"));
+    navigate(m_dir->path());
+    QCOMPARE(screen->fileList()->model()->sortColumn(), SortColumn::name);
+}
+
+void HomeScreenTest::panelWidthsInTheWindow()
+{
+    HomeScreen *screen = makeScreen(700, 500);
+    screen->initState();
+    touch(QStringLiteral("a.txt"));
+    navigate(m_dir->path());
+    screen->toggleLocationBucketsVisible();
+    QCOMPARE(screen->mainRow()->width(), 700);
+    QCOMPARE(screen->datePanel()->width(), 150);
+    QCOMPARE(screen->locationPanel()->width(), 150);
+    QCOMPARE(screen->fileList()->width() + screen->detailPanel()->width(), 700 - 300 - 6);
+
+    // Dragging the divider far right stops at 85 % of the shared width.
+    screen->onDividerDragged(5000);
+    QCOMPARE(screen->listFraction(), 0.85);
+    QCOMPARE(screen->fileList()->width(), qRound(394 * 0.85));
+    screen->toggleBucketsVisible();
+    screen->toggleLocationBucketsVisible();
+    QVERIFY(!screen->datePanel()->isVisible());
+}
+
+void HomeScreenTest::doubleClickOpensFolder()
+{
+    HomeScreen *screen = makeScreen();
+    QDir(m_dir->path()).mkdir(QStringLiteral("inside"));
+    navigate(m_dir->path());
+    QTest::mouseDClick(screen->fileList()->table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       rowPoint(0));
+    QTRY_COMPARE(screen->currentPath(), m_dir->filePath(QStringLiteral("inside")));
+    screen->toolbar()->breadcrumb()->findChildren<QToolButton *>().last()->click();
+    QTRY_COMPARE(screen->currentPath(), m_dir->path());
+}
+
+void HomeScreenTest::rename_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("existing"); // another file already there
+    QTest::addColumn<QString>("notification"); // empty: the rename goes ahead
+    QTest::newRow("plain") << "IMG_0001.jpg" << "Beach.jpg" << "" << "";
+    QTest::newRow("change of case only") << "photo.jpg" << "Photo.jpg" << "" << "";
+    QTest::newRow("title case") << "summer holiday in ROME.JPG" << "Summer Holiday In Rome.jpg"
+                                << "" << "";
+    QTest::newRow("name taken") << "a.jpg" << "b.jpg" << "b.jpg"
+                                << "A file named \"b.jpg\" already exists";
+    QTest::newRow("slash") << "a.txt" << "sub/b.txt" << ""
+                           << "Rename failed: RENAME_ERROR: Invalid file name \"sub/b.txt\"";
+    QTest::newRow("taken by a folder") << "a.txt" << "d" << "d/"
+                                       << "Rename failed: RENAME_ERROR: File exists";
+}
+
+void HomeScreenTest::rename()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, existing);
+    QFETCH(QString, notification);
+    HomeScreen *screen = makeScreen();
+    const QString source = touch(from, "original");
+    if (existing.endsWith('/'))
+        QDir(m_dir->path()).mkdir(existing.chopped(1));
+    else if (!existing.isEmpty())
+        touch(existing, "other");
+    QDir(m_dir->path()).mkdir(QStringLiteral("sub"));
+    navigate(m_dir->path());
+    const FileItem item = *std::find_if(screen->files().begin(), screen->files().end(),
+                                        [&](const FileItem &i) { return i.path() == source; });
+    screen->onSelectionChanged({source});
+
+    QCoro::waitFor(screen->onRenameFile(item, to));
+    const QString target = m_dir->filePath(to);
+    if (notification.isEmpty()) {
+        QVERIFY(QFileInfo::exists(target));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{to});
+        QCOMPARE(screen->selectedPaths(), QStringList{target});
+        QVERIFY(screen->notificationBar()->text().isEmpty());
+    } else {
+        QCOMPARE(screen->notificationBar()->text().section(" (", 0, 0), notification);
+        QVERIFY(QFileInfo::exists(source));
+        QCOMPARE(screen->selectedPaths(), QStringList{source}); // nothing changed
+        if (!existing.isEmpty() && !existing.endsWith('/')) {
+            QFile other(m_dir->filePath(existing));
+            QVERIFY(other.open(QIODevice::ReadOnly));
+            QCOMPARE(other.readAll(), QByteArray("other"));
+        }
+    }
+}
+
+void HomeScreenTest::renameWritesTitle_data()
+{
+    QTest::addColumn<bool>("setting");
+    QTest::addColumn<QString>("expectedTitle");
+    QTest::newRow("on") << true << "Beach Day";
+    QTest::newRow("off") << false << "";
+}
+
+void HomeScreenTest::renameWritesTitle()
+{
+    QFETCH(bool, setting);
+    QFETCH(QString, expectedTitle);
+    preferencesService().setWriteExifTitleCaption(setting);
+    HomeScreen *screen = makeScreen();
+    const QString source = makeJpeg(m_dir->path(), QStringLiteral("2019-05-12 - beach.jpg"));
+    navigate(m_dir->path());
+    QCoro::waitFor(screen->onRenameFile(screen->files().first(),
+                                        QStringLiteral("2019-05-12 - Beach Day.jpg")));
+    const QString target = m_dir->filePath(QStringLiteral("2019-05-12 - Beach Day.jpg"));
+    QVERIFY(QFileInfo::exists(target));
+    ExifService exif;
+    const std::optional<ImageMetadata> metadata = QCoro::waitFor(exif.readImageMetadata(target));
+    const QString title = metadata ? metadata->headline.value_or(QString()) : QString();
+    QCOMPARE(title, expectedTitle);
+}
+
+void HomeScreenTest::moveToTrash()
+{
+    HomeScreen *screen = makeScreen();
+    const QString doomed = touch(QStringLiteral("doomed.txt"));
+    QDir(m_dir->path()).mkdir(QStringLiteral("folder"));
+    navigate(m_dir->path());
+    for (const FileItem &item : QList<FileItem>(screen->files()))
+        QCoro::waitFor(screen->onDeleteFile(item));
+    QVERIFY(!QFileInfo::exists(doomed));
+    QVERIFY(screen->files().isEmpty());
+
+    QCoro::waitFor(screen->onDeleteFile(
+        FileItem(doomed, "doomed.txt", 1, QDateTime::currentDateTime(),
+                 QDateTime::currentDateTime(), false)));
+    QVERIFY(screen->notificationBar()->text().startsWith("Failed to move to Trash: "));
+}
+
+void HomeScreenTest::rotationKeepsDatesAndSwapsSize()
+{
+    HomeScreen *screen = makeScreen();
+    const QString path = makeJpeg(m_dir->path(), QStringLiteral("photo.jpg"), QSize(40, 20));
+    QVERIFY(exiftool(path, {"-DateTimeOriginal=2010:05:01 10:00:00", "-Make=Tarvikcam",
+                            "-GPSLatitude=48.5", "-GPSLatitudeRef=N", "-GPSLongitude=9.25",
+                            "-GPSLongitudeRef=E"}));
+    const double created = QDateTime(QDate(2012, 3, 4), QTime(5, 6, 7)).toMSecsSinceEpoch();
+    const double modified = QDateTime(QDate(2012, 8, 9), QTime(10, 11, 12)).toMSecsSinceEpoch();
+    QVERIFY(HostFixture::call("setFileDates", QVariantMap{{"path", path}, {"created", created},
+                                                          {"modified", modified}})
+                .isSuccess());
+    navigate(m_dir->path());
+    screen->onSelectionChanged({path});
+    const int revision = screen->previewRevision();
+
+    QCoro::waitFor(screen->onRotateFile(screen->files().first(), true));
+    QVERIFY2(screen->notificationBar()->text().isEmpty(),
+             qPrintable(screen->notificationBar()->text()));
+    QCOMPARE(QImageReader(path).size(), QSize(20, 40));
+    QCOMPARE(QImageReader(path).format(), QByteArray("jpeg"));
+    QCOMPARE(screen->previewRevision(), revision + 1);
+    QCOMPARE(screen->selectedPaths(), QStringList{path});
+
+    const QVariantMap dates = fileDates(path);
+    QCOMPARE(dates.value("created").toDouble(), created);
+    QCOMPARE(dates.value("modified").toDouble(), modified);
+    QCOMPARE(ExifService::readDateTimeOriginalNow(path),
+             QDateTime(QDate(2010, 5, 1), QTime(10, 0)));
+    const std::optional<GpsLocation> gps = ExifService::readGpsLocationNow(path);
+    QVERIFY(gps);
+    QCOMPARE(gps->latitude(), 48.5);
+    // An independent reader sees the camera data kept and a normal orientation.
+    const QByteArray tags = exiftoolOutput({"-s3", "-n", "-Make", "-Orientation",
+                                            "-GPSLongitude", path});
+    QCOMPARE(tags.trimmed().split('\n'),
+             QList<QByteArray>({"Tarvikcam", "1", "9.25"}));
+}
+
+void HomeScreenTest::rotationTurnsWhatTheUserSees()
+{
+    // Stored 40x20 with "rotate 90 CW" in its EXIF: the user sees a 20x40 picture.
+    // Turning that clockwise gives 40x20 as seen, stored upright.
+    HomeScreen *screen = makeScreen();
+    const QString path = makeJpeg(m_dir->path(), QStringLiteral("turned.jpg"), QSize(40, 20));
+    QVERIFY(exiftool(path, {"-Orientation#=6"}));
+    navigate(m_dir->path());
+    QCoro::waitFor(screen->onRotateFile(screen->files().first(), true));
+    QImageReader raw(path);
+    raw.setAutoTransform(false);
+    QCOMPARE(raw.size(), QSize(40, 20));
+    QCOMPARE(exiftoolOutput({"-s3", "-n", "-Orientation", path}).trimmed(), QByteArray("1"));
+    // The yellow corner was top-left as stored; seen turned, then turned again by us,
+    // it ends bottom-right.
+    const QImage image(path);
+    QVERIFY(qRed(image.pixel(38, 18)) > 200 && qBlue(image.pixel(38, 18)) < 80);
+}
+
+void HomeScreenTest::rotationRefusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format"); // empty: not an image
+    QTest::addColumn<QString>("notification");
+    QTest::addColumn<QString>("resultFormat");
+    QTest::newRow("png stays png") << "p.png" << QByteArray("PNG") << "" << "png";
+    QTest::newRow("png named .jpeg stays png") << "p.jpeg" << QByteArray("PNG") << "" << "png";
+    QTest::newRow("bmp") << "b.bmp" << QByteArray("BMP") << "" << "bmp";
+    QTest::newRow("gif refused") << "g.gif" << QByteArray("GIF")
+                                 << "Rotate failed: GIF images cannot be written back" << "";
+    QTest::newRow("corrupt") << "c.jpg" << QByteArray() << "Could not decode image" << "";
+}
+
+void HomeScreenTest::rotationRefusals()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(QString, notification);
+    QFETCH(QString, resultFormat);
+    HomeScreen *screen = makeScreen();
+    const QString path = m_dir->filePath(name);
+    if (format.isEmpty()) {
+        touch(name, "\xff\xd8\xff\xe0 not really a jpeg");
+    } else {
+        QImage image(30, 10, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        if (!image.save(path, format.constData()) && format == "GIF")
+            QSKIP("no GIF plug-in to make the file with");
+    }
+    QFile original(path);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    navigate(m_dir->path());
+
+    QCoro::waitFor(screen->onRotateFile(screen->files().first(), false));
+    QCOMPARE(screen->notificationBar()->text(), notification);
+    if (notification.isEmpty()) {
+        QCOMPARE(QImageReader(path).format(), resultFormat.toLatin1());
+        QCOMPARE(QImageReader(path).size(), QSize(10, 30));
+    } else {
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), before); // untouched
+        QCOMPARE(screen->previewRevision(), 0);
+    }
+    if (name == "c.jpg")
+        QVERIFY(!screen->notificationBar()->closeButton()->isVisibleTo(screen->notificationBar()));
+}
+
+QTEST_MAIN(HomeScreenTest)
+#include "home_screen_test.moc"

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "models/file_item.h"
+#include "models/sort_column.h"
+#include "views/file_list_model.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class FileTableView;
+class QMimeData;
+
+// The sortable table of the shown folder. It owns the table's sort, the name
+// column's width and the anchor of Shift-clicks; everything else (selection,
+// opening, drops, file actions) goes to the home screen through the signals.
+class FileList : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr const char *pathsMimeType = "application/x-tarvik-file-paths";
+
+    explicit FileList(QWidget *parent = nullptr);
+
+    void setFiles(const QList<FileItem> &files);
+    void setSelectedPaths(const QStringList &paths);
+    void setThumbnailScale(int scale);
+    void setThumbnailSource(FileListModel::ThumbnailSource source);
+    // Dropping files onto a row (copying a date between files) is offered only
+    // while a handler is there to take it.
+    void setFileDropEnabled(bool enabled) { m_fileDropEnabled = enabled; }
+
+    // A fresh list: the sort from the settings, no anchor, the default name width.
+    void restart(SortColumn column, SortDirection direction);
+    void sortBy(SortColumn column);
+
+    FileListModel *model() const { return m_model; }
+    FileTableView *table() const { return m_table; }
+    std::optional<int> anchorIndex() const { return m_anchor; }
+    std::optional<int> nameColumnWidth() const { return m_nameColumnWidth; }
+
+    static QStringList pathsFromMime(const QMimeData *mime);
+
+Q_SIGNALS:
+    void selectionChanged(const QStringList &paths);
+    void fileOpened(const FileItem &item);
+    void sortChanged(SortColumn column, SortDirection direction);
+    void fileDateDropped(const QString &sourcePath, const QString &targetPath);
+    void contextMenuRequested(const FileItem &item, const QPoint &globalPos);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void onRowClicked(int row, Qt::KeyboardModifiers modifiers);
+    void onHeaderClicked(int section);
+    void onSectionResized(int section, int oldSize, int newSize);
+    void startDrag(int row, const QPoint &grab);
+    FileListModel::DropHover dropHover(int row, const QMimeData *mime) const;
+    void drop(int row, const QMimeData *mime);
+    QStringList dragPathsFor(int row) const;
+    void applyColumnWidths();
+
+    FileListModel *m_model = nullptr;
+    FileTableView *m_table = nullptr;
+    std::optional<int> m_anchor;
+    std::optional<int> m_nameColumnWidth;
+    int m_scale = 1;
+    bool m_applyingWidths = false;
+    bool m_fileDropEnabled = false;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// Paints one cell of a file row from the model's roles alone: thumbnail or icon,
+// name with the date-discrepancy warning, dates, type and size, the selection
+// tint and the drop highlight.
+class FileRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // Colours shared with the drag images.
+    static QColor fileDropColour();          // orange
+    static QColor locationBucketDropColour(); // deep orange
+    static QColor dateBucketDropColour();     // teal
+
+private:
+    void paintThumbnail(QPainter *painter, const QRect &rect, const QModelIndex &index) const;
+    void paintName(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect,
+                   const QModelIndex &index) const;
+};

@@ -1,0 +1,107 @@
+#include "views/home_toolbar.h"
+
+#include "views/folder_breadcrumb.h"
+#include "views/toolbar_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+HomeToolbar::HomeToolbar(QWidget *parent) : QWidget(parent)
+{
+    setAccessibleName(QStringLiteral("Toolbar"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 4, 12, 5);
+    layout->setSpacing(4);
+
+    m_up = addButton(QStringLiteral("Go to parent folder"));
+    m_up->setIcon(ToolbarIcons::icon(ToolbarIcons::Up, palette()));
+    m_open = addButton(QStringLiteral("Open folder"));
+    m_open->setIcon(ToolbarIcons::icon(ToolbarIcons::OpenFolder, palette()));
+    m_buckets = addButton(QString());
+    m_locations = addButton(QString());
+    m_ai = addButton(QStringLiteral("AI Image Analysis"));
+    m_ai->setIcon(ToolbarIcons::icon(ToolbarIcons::Sparkles, palette()));
+    m_breadcrumb = new FolderBreadcrumb(this);
+    m_refresh = addButton(QStringLiteral("Refresh"));
+    m_refresh->setIcon(ToolbarIcons::icon(ToolbarIcons::Refresh, palette()));
+    m_status = new QLabel(this);
+    m_status->setForegroundRole(QPalette::PlaceholderText);
+    QFont small = m_status->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_status->setFont(small);
+    m_status->setAccessibleName(QStringLiteral("Status"));
+
+    for (QToolButton *b : {m_up, m_open, m_buckets, m_locations, m_ai})
+        layout->addWidget(b);
+    layout->addSpacing(8);
+    layout->addWidget(m_breadcrumb, 1);
+    layout->addWidget(m_refresh);
+    layout->addSpacing(6);
+    layout->addWidget(m_status);
+
+    connect(m_up, &QToolButton::clicked, this, &HomeToolbar::goUpClicked);
+    connect(m_open, &QToolButton::clicked, this, &HomeToolbar::openClicked);
+    connect(m_buckets, &QToolButton::clicked, this, &HomeToolbar::toggleBucketsClicked);
+    connect(m_locations, &QToolButton::clicked, this, &HomeToolbar::toggleLocationBucketsClicked);
+    connect(m_ai, &QToolButton::clicked, this, &HomeToolbar::aiClicked);
+    connect(m_refresh, &QToolButton::clicked, this, &HomeToolbar::refreshClicked);
+    connect(m_breadcrumb, &FolderBreadcrumb::navigateRequested, this,
+            &HomeToolbar::navigateRequested);
+    setState(State{});
+}
+
+QToolButton *HomeToolbar::addButton(const QString &tip)
+{
+    auto *button = new QToolButton(this);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setFocusPolicy(Qt::NoFocus); // the screen keeps the keyboard focus
+    return button;
+}
+
+QString HomeToolbar::statusText(int itemCount, int selectedCount)
+{
+    QString text = QString::number(itemCount) + QStringLiteral(" items");
+    if (selectedCount >= 2)
+        text += QStringLiteral("  (") + QString::number(selectedCount)
+                + QStringLiteral(" selected)");
+    return text;
+}
+
+void HomeToolbar::setState(const State &state)
+{
+    m_up->setEnabled(state.canGoUp);
+    const QString bucketsTip = state.bucketsVisible ? QStringLiteral("Hide date buckets")
+                                                    : QStringLiteral("Show date buckets");
+    m_buckets->setToolTip(bucketsTip);
+    m_buckets->setAccessibleName(bucketsTip);
+    m_buckets->setIcon(ToolbarIcons::icon(
+        state.bucketsVisible ? ToolbarIcons::CalendarFilled : ToolbarIcons::Calendar, palette()));
+    const QString locationsTip = state.locationBucketsVisible
+                                     ? QStringLiteral("Hide location buckets")
+                                     : QStringLiteral("Show location buckets");
+    m_locations->setToolTip(locationsTip);
+    m_locations->setAccessibleName(locationsTip);
+    m_locations->setIcon(ToolbarIcons::icon(
+        state.locationBucketsVisible ? ToolbarIcons::PinFilled : ToolbarIcons::Pin, palette()));
+    m_ai->setVisible(state.aiOffered);
+    m_ai->setEnabled(state.aiEnabled);
+    m_breadcrumb->setVisible(state.folderShown);
+    if (state.folderShown)
+        m_breadcrumb->setCrumbs(state.crumbs);
+    m_refresh->setVisible(state.folderShown);
+    m_status->setVisible(state.folderShown);
+    m_status->setText(state.status);
+}
+
+void HomeToolbar::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(0, height() - 1, width(), height() - 1);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QIcon>
+#include <QPalette>
+
+// The toolbar's icons, drawn rather than taken from a theme so that they exist on
+// every desktop (and on a bare X server).
+namespace ToolbarIcons {
+
+enum Kind { Up, OpenFolder, Calendar, CalendarFilled, Pin, PinFilled, Sparkles, Refresh };
+
+QIcon icon(Kind kind, const QPalette &palette);
+
+} // namespace ToolbarIcons
