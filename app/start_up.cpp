@@ -1,7 +1,10 @@
 #include "app/start_up.h"
 
 #include "app/app_notifiers.h"
+#include "app/app_shell.h"
 #include "app/tarvik_app.h"
+#include "screens/home_screen.h"
+#include "services/folder_picker.h"
 #include "services/platform_plugins.h"
 #include "services/preferences_service.h"
 
@@ -32,7 +35,17 @@ QCoro::Task<TarvikApp *> startUp(QMainWindow *window)
     thumbnailScaleNotifier().setValue(prefs.thumbnailScale());
 
     auto *app = new TarvikApp(window);
+    auto *home = new HomeScreen;
+    if (std::shared_ptr<FolderPicker> picker = PlatformPlugins::instance().folderPicker()) {
+        home->setFolderPicker([picker] { return picker->pickFolder(); });
+    }
+    QObject::connect(home, &HomeScreen::currentPathChanged, home, [](const QString &path) {
+        currentPathNotifier().setValue(std::optional<QString>(path));
+    });
+    app->shell()->setHomeScreen(home);
     window->show();
+    // Buckets and panel flags from the settings, then the last folder, silently.
+    home->initState();
 
     if (!storeReadable) {
         auto *box = new QMessageBox(

@@ -8,6 +8,7 @@
 #include "views/file_table_view.h"
 #include "views/empty_folder_view.h"
 #include "views/file_list.h"
+#include "views/file_row_menu.h"
 #include "views/home_layout.h"
 #include "views/home_toolbar.h"
 #include "views/main_row.h"
@@ -121,6 +122,20 @@ void HomeScreen::buildViews()
     connect(m_fileList, &FileList::sortChanged, this, &HomeScreen::onSortChanged);
     connect(m_fileList, &FileList::fileOpened, this, &HomeScreen::onFileOpened);
     connect(m_fileList, &FileList::contextMenuRequested, this, &HomeScreen::contextMenuRequested);
+
+    // The menu's choices start the screen's own file operations, which report
+    // their outcome in the notification bar; nobody waits for them here.
+    FileRowMenu::Handlers handlers;
+    handlers.onRenameFile = [this](const FileItem &item, const QString &newName) {
+        onRenameFile(item, newName);
+    };
+    handlers.onDeleteFile = [this](const FileItem &item) { onDeleteFile(item); };
+    handlers.onRotateFile = [this](const FileItem &item, bool clockwise) {
+        onRotateFile(item, clockwise);
+    };
+    m_rowMenu = new FileRowMenu(std::move(handlers), m_fileList);
+    connect(m_fileList, &FileList::contextMenuRequested, m_rowMenu,
+            &FileRowMenu::showContextMenu);
 
     redraw();
 }

@@ -22,6 +22,7 @@
 class FileDetailPanel;
 class EmptyFolderView;
 class FileList;
+class FileRowMenu;
 class HomeToolbar;
 class MainRow;
 class NotificationBar;
@@ -97,6 +98,7 @@ public:
     // The composed views, for the application and for tests.
     HomeToolbar *toolbar() const { return m_toolbar; }
     FileList *fileList() const { return m_fileList; }
+    FileRowMenu *rowMenu() const { return m_rowMenu; }
     NotificationBar *notificationBar() const { return m_notification; }
     MainRow *mainRow() const { return m_mainRow; }
     EmptyFolderView *emptyView() const { return m_emptyView; }
@@ -156,6 +158,7 @@ private:
     QWidget *m_datePanel = nullptr;
     QWidget *m_locationPanel = nullptr;
     FileList *m_fileList = nullptr;
+    FileRowMenu *m_rowMenu = nullptr;
     FileDetailPanel *m_detailPanel = nullptr;
     ThumbnailLoader *m_thumbnails = nullptr;
     NotificationBar *m_notification = nullptr;

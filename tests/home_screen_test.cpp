@@ -6,6 +6,7 @@
 #include "views/empty_folder_view.h"
 #include "views/file_detail_panel.h"
 #include "views/file_list.h"
+#include "views/file_row_menu.h"
 #include "views/file_table_view.h"
 #include "views/folder_breadcrumb.h"
 #include "views/home_toolbar.h"
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void renameWritesTitle_data();
     void renameWritesTitle();
     void moveToTrash();
+    void rowMenuStartsFileOperations();
     void rotationKeepsDatesAndSwapsSize();
     void rotationTurnsWhatTheUserSees();
     void rotationRefusals_data();
@@ -468,6 +470,21 @@ void HomeScreenTest::moveToTrash()
         FileItem(doomed, "doomed.txt", 1, QDateTime::currentDateTime(),
                  QDateTime::currentDateTime(), false)));
     QVERIFY(screen->notificationBar()->text().startsWith("Failed to move to Trash: "));
+}
+
+void HomeScreenTest::rowMenuStartsFileOperations()
+{
+    HomeScreen *screen = makeScreen();
+    const QString source = touch(QStringLiteral("beach day.txt"));
+    navigate(m_dir->path());
+    QCOMPARE(screen->files().size(), 1);
+    QVERIFY(screen->rowMenu());
+
+    // The menu's choice reaches the screen's rename, which renames on disk and relists.
+    screen->rowMenu()->perform(screen->files().constFirst(), QStringLiteral("title_case"));
+    QTRY_VERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("Beach Day.txt"))));
+    QVERIFY(!QFileInfo::exists(source));
+    QTRY_COMPARE(screen->files().constFirst().name(), QStringLiteral("Beach Day.txt"));
 }
 
 void HomeScreenTest::rotationKeepsDatesAndSwapsSize()

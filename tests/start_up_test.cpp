@@ -2,13 +2,17 @@
 #include "app/app_shell.h"
 #include "app/start_up.h"
 #include "app/tarvik_app.h"
+#include "screens/home_screen.h"
 #include "services/platform_plugins.h"
 #include "services/preferences_service.h"
+#include "support/host_fixture.h"
 #include "support/memory_preference_store.h"
 
 #include <QApplication>
 #include <QCoroTimer>
 #include <QMainWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -50,11 +54,15 @@ class StartUpTest : public QObject
 private Q_SLOTS:
     void startsFromTheStoredPreferences()
     {
+        QStandardPaths::setTestModeEnabled(true);
+        HostFixture host; // the home screen lists folders through the host channel
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
         QMainWindow window;
         auto store = std::make_shared<SlowStore>(
             QVariantMap{{QStringLiteral("app_theme"), QStringLiteral("ocean")},
                         {QStringLiteral("thumbnail_scale"), qint64(3)},
-                        {QStringLiteral("last_folder"), QStringLiteral("/photos/2011")},
+                        {QStringLiteral("last_folder"), folder.path()},
                         {QStringLiteral("last_folder_bookmark"), QStringLiteral("b2xk")}},
             &window);
         PlatformPlugins::instance().registerPreferenceStore(store);
@@ -77,8 +85,16 @@ private Q_SLOTS:
         QVERIFY(!store->entries().contains(QStringLiteral("last_folder_bookmark")));
         QCOMPARE(store->entries().value(QStringLiteral("bookmark_version")), QVariant(qint64(2)));
         QCOMPARE(preferencesService().lastFolder(),
-                 std::optional<QString>(QStringLiteral("/photos/2011")));
+                 std::optional<QString>(folder.path()));
         QVERIFY(!QApplication::activeModalWidget()); // no complaint about the settings
+
+        // The shell shows the home screen, which reopens the last folder on its own;
+        // the listing that succeeds becomes the shared current folder.
+        auto *home = qobject_cast<HomeScreen *>(app->shell()->homeScreen());
+        QVERIFY(home);
+        QVERIFY(home->isVisible());
+        QTRY_COMPARE(currentPathNotifier().value(), std::optional<QString>(folder.path()));
+        QCOMPARE(home->currentPath(), std::optional<QString>(folder.path()));
     }
 };
 
