@@ -7,6 +7,7 @@
 #include "views/home_layout.h"
 
 #include <QDrag>
+#include <QEvent>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,6 +23,7 @@ FileList::FileList(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_table);
+    m_table->viewport()->installEventFilter(this);
 
     QHeaderView *header = m_table->horizontalHeader();
     header->setSectionsClickable(true);
@@ -134,6 +136,13 @@ void FileList::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     applyColumnWidths();
+}
+
+bool FileList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        applyColumnWidths();
+    return QWidget::eventFilter(watched, event);
 }
 
 void FileList::applyColumnWidths()

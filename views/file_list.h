@@ -51,6 +51,9 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The table's viewport gets its final width after this widget's own resize, so
+    // the columns follow the viewport.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onRowClicked(int row, Qt::KeyboardModifiers modifiers);
