@@ -1,6 +1,9 @@
 #include "screens/home_screen.h"
 
 #include "models/json_list.h"
+#include "screens/date_bucket_list.h"
+#include "screens/date_handlers.h"
+#include "views/date_bucket_panel.h"
 #include "services/bookmark_service.h"
 #include "services/preferences_service.h"
 #include "services/thumbnail_loader.h"
@@ -78,7 +81,8 @@ void HomeScreen::buildViews()
     loadingLayout->addWidget(spinner, 0, Qt::AlignHCenter);
     loadingLayout->addStretch(1);
 
-    m_datePanel = panelPlaceholder(QStringLiteral("Date buckets"), this);
+    auto *datePanel = new DateBucketPanel(this);
+    m_datePanel = datePanel;
     m_locationPanel = panelPlaceholder(QStringLiteral("Location buckets"), this);
     m_fileList = new FileList(this);
     m_detailPanel = new FileDetailPanel(this);
@@ -96,6 +100,7 @@ void HomeScreen::buildViews()
     m_body->addWidget(m_mainRow);
 
     m_notification = new NotificationBar(this);
+    buildDates(datePanel);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -278,7 +283,33 @@ void HomeScreen::initState()
 
 void HomeScreen::loadBuckets()
 {
-    m_dateBuckets = JsonList::read<DateBucket>(preferencesService().dateBuckets());
+    m_dates->bucketList()->load();
+    m_dateBuckets = m_dates->bucketList()->buckets();
+}
+
+// The date panel and the date flows work on this screen's state through one host.
+void HomeScreen::buildDates(DateBucketPanel *panel)
+{
+    DateFlowHost host;
+    host.files = [this] { return m_files; };
+    host.selectedPaths = [this] { return m_selectedPaths; };
+    host.currentPath = [this] { return m_currentPath; };
+    host.notify = [this](const QString &text, int ms) { m_notification->showMessage(text, ms); };
+    host.navigateTo = [this](QString path) { return navigateTo(path); };
+    host.select = [this](const QStringList &paths) {
+        m_selectedPaths = paths;
+        showSelection();
+    };
+    host.dialogParent = this;
+    m_dates = new DateHandlers(host, this);
+    m_dates->bindPanel(panel);
+    connect(m_dates->bucketList(), &DateBucketList::changed, this,
+            [this] { m_dateBuckets = m_dates->bucketList()->buckets(); });
+    m_detailPanel->setOnDateAssignment(
+        [this](const DateBucket &bucket, const QStringList &paths, const QDateTime &timestamp) {
+            m_dates->onDateAssignment(bucket, paths, timestamp);
+        });
+    m_detailPanel->setOnBulkApplyExif([this] { m_dates->onBulkApplyExif(); });
 }
 
 void HomeScreen::loadLocationBuckets()

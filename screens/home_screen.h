@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+class DateBucketPanel;
+class DateHandlers;
 class FileDetailPanel;
 class EmptyFolderView;
 class FileList;
@@ -105,6 +107,7 @@ public:
     QStackedWidget *body() const { return m_body; }
     FileDetailPanel *detailPanel() const { return m_detailPanel; }
     QWidget *datePanel() const { return m_datePanel; }
+    DateHandlers *dateHandlers() const { return m_dates; }
     QWidget *locationPanel() const { return m_locationPanel; }
 
 Q_SIGNALS:
@@ -119,6 +122,7 @@ private:
     void redraw();
     void showFiles();
     void showSelection();
+    void buildDates(DateBucketPanel *panel);
     QCoro::Task<> refreshNow();
     void notifyFailure(const QString &prefix, const QString &text);
     void notifyListingFailure(const QString &text);
@@ -156,6 +160,7 @@ private:
     QWidget *m_loadingView = nullptr;
     MainRow *m_mainRow = nullptr;
     QWidget *m_datePanel = nullptr;
+    DateHandlers *m_dates = nullptr;
     QWidget *m_locationPanel = nullptr;
     FileList *m_fileList = nullptr;
     FileRowMenu *m_rowMenu = nullptr;

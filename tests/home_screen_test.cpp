@@ -21,6 +21,12 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+
+#include "models/date_bucket.h"
+#include "models/date_sync_preview.h"
+#include "screens/date_assignment_flow.h"
+#include "screens/date_handlers.h"
+#include "views/date_bucket_panel.h"
 #include <QToolButton>
 #include <QtTest>
 
@@ -58,6 +64,7 @@ private Q_SLOTS:
     void rotationTurnsWhatTheUserSees();
     void rotationRefusals_data();
     void rotationRefusals();
+    void datePanelAndFlowAreWired();
 
 private:
     HomeScreen *makeScreen(int width = 1000, int height = 600);
@@ -597,3 +604,26 @@ void HomeScreenTest::rotationRefusals()
 
 QTEST_MAIN(HomeScreenTest)
 #include "home_screen_test.moc"
+
+void HomeScreenTest::datePanelAndFlowAreWired()
+{
+    preferencesService().setDateBuckets(QStringLiteral("[]"));
+    preferencesService().setPrependDate(true);
+    HomeScreen *screen = makeScreen();
+    QVERIFY(qobject_cast<DateBucketPanel *>(screen->datePanel()));
+    const QString photo = touch(QStringLiteral("beach.txt"));
+    navigate(m_dir->path());
+    screen->loadBuckets();
+
+    const DateBucket bucket = *DateBucket::tryParse(QStringLiteral("2019-07"));
+    screen->dateHandlers()->addBucket(bucket);
+    QCOMPARE(screen->dateBuckets().size(), 1);
+
+    screen->dateHandlers()->assignmentFlow()->setAsker(
+        [](QList<DateSyncPreview>) -> QCoro::Task<bool> { co_return true; });
+    QCoro::Task<> applying = screen->dateHandlers()->onDateAssignment(bucket, {photo});
+    QCoro::waitFor(std::move(applying));
+    const QString renamed = m_dir->filePath(QStringLiteral("2019-07 - beach.txt"));
+    QVERIFY(QFileInfo::exists(renamed));
+    QTRY_COMPARE(screen->selectedPaths(), QStringList{renamed});
+}
