@@ -42,8 +42,7 @@ QString plural(int count, const QString &word)
 QCoro::Task<bool> exifDateWritten(ExifService &exif, const QString &path,
                                   const QDateTime &expected)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg"))
+    if (!ExifService::writesExif(path))
         co_return true;
     if (ImageContentType::ofFile(path) != ImageContentType::Kind::Jpeg)
         co_return true; // not a JPEG inside: the program writes no EXIF there

@@ -60,8 +60,7 @@ QCoro::Task<int> PlaceCommand::execute(const QCommandLineParser &parser)
         const FileItem &item = *entry.item;
         // The service goes by the name; a photo named .jpg that is something else
         // inside would be left unchanged and still count as done.
-        const QString lower = item.name().toLower();
-        if ((lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg")))
+        if (ExifService::writesExif(item.name())
             && ImageContentType::ofFile(item.path()) != ImageContentType::Kind::Jpeg) {
             CliOutput::error(item.name() + QStringLiteral(": not a JPEG image inside"));
             ++failed;

@@ -2,6 +2,7 @@
 
 #include "cli/cli_file_items.h"
 #include "cli/cli_output.h"
+#include "services/exif_service.h"
 #include "services/native_channel.h"
 
 #include <QFileInfo>
@@ -10,16 +11,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("caption");
-
-// The image types whose metadata the program writes.
-bool takesMetadata(const QString &name)
-{
-    static const QStringList suffixes = {
-        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-        QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("heic"),
-        QStringLiteral("heif")};
-    return suffixes.contains(QFileInfo(name).suffix().toLower());
-}
 
 } // namespace
 
@@ -53,7 +44,7 @@ QCoro::Task<int> TitleCommand::execute(const QCommandLineParser &parser)
         CliOutput::error(entry.error);
         co_return someFailed;
     }
-    if (!takesMetadata(entry.item->name())) {
+    if (!ExifService::takesMetadata(entry.item->name())) {
         CliOutput::error(entry.item->name() + QStringLiteral(": titles can only be written to "
                                                              "JPEG, PNG, TIFF and HEIC images"));
         co_return someFailed;

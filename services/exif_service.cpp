@@ -278,21 +278,6 @@ std::optional<ExifFacts> readFacts(const QString &path)
 // ---------------------------------------------------------------------------
 // Writing
 
-bool isWritableJpegPath(const QString &path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
-}
-
-bool isMetadataPath(const QString &path)
-{
-    static const QStringList suffixes = {
-        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-        QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("heic"),
-        QStringLiteral("heif")};
-    return suffixes.contains(QFileInfo(path).suffix().toLower());
-}
-
 std::optional<QString> replyText(const QVariantMap &map, const QString &key)
 {
     const auto it = map.constFind(key);
@@ -319,7 +304,7 @@ std::optional<GpsLocation> ExifService::readGpsLocationNow(const QString &path)
 
 bool ExifService::writeDatesNow(const QString &path, const QDateTime &dateTime)
 {
-    if (!isWritableJpegPath(path))
+    if (!writesExif(path))
         return false;
     const QString text = formatExifDateTime(dateTime);
     return ExifBlockEditor::rewrite(
@@ -330,7 +315,7 @@ bool ExifService::writeGpsLocationNow(const QString &path, const GpsLocation &lo
 {
     // A stored position is any number; EXIF holds degrees as 32-bit rationals, so
     // a value off the globe would be written truncated.
-    if (!isWritableJpegPath(path) || !(std::fabs(location.latitude()) <= 90)
+    if (!writesExif(path) || !(std::fabs(location.latitude()) <= 90)
         || !(std::fabs(location.longitude()) <= 180))
         return false;
     return ExifBlockEditor::rewrite(path, [&](Exiv2::ExifData &exif) {
@@ -382,7 +367,7 @@ QCoro::Task<std::optional<GpsLocation>> ExifService::readGpsLocation(const QStri
 
 QCoro::Task<std::optional<ImageMetadata>> ExifService::readImageMetadata(const QString &path)
 {
-    if (!isMetadataPath(path))
+    if (!takesMetadata(path))
         co_return std::nullopt;
     const ChannelReply reply =
         co_await NativeChannel::instance().call(QStringLiteral("readImageMetadata"), path);
@@ -409,7 +394,7 @@ QCoro::Task<> ExifService::writeGpsLocation(const QString &path, const GpsLocati
 QCoro::Task<> ExifService::writeImageMetadata(const QString &path, const QString &title,
                                               const std::optional<QString> &caption)
 {
-    if (!isMetadataPath(path))
+    if (!takesMetadata(path))
         co_return;
     QVariantMap argument{{QStringLiteral("path"), path}, {QStringLiteral("title"), title}};
     if (caption)
@@ -470,4 +455,19 @@ QString ExifService::formatExifDateTime(const QDateTime &dateTime)
         .arg(time.hour(), 2, 10, QLatin1Char('0'))
         .arg(time.minute(), 2, 10, QLatin1Char('0'))
         .arg(time.second(), 2, 10, QLatin1Char('0'));
+}
+
+bool ExifService::writesExif(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+}
+
+bool ExifService::takesMetadata(const QString &path)
+{
+    static const QStringList suffixes = {
+        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+        QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("heic"),
+        QStringLiteral("heif")};
+    return suffixes.contains(QFileInfo(path).suffix().toLower());
 }

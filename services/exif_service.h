@@ -31,6 +31,12 @@ public:
     static std::optional<QDateTime> parseExifDateTime(const QString &text);
     static QString formatExifDateTime(const QDateTime &dateTime);
 
+    // Which files the writes touch, judged by name as callers see them: EXIF dates
+    // and GPS go only into .jpg/.jpeg files; title and caption into the image types
+    // the host rewrites.
+    static bool writesExif(const QString &path);
+    static bool takesMetadata(const QString &path);
+
     // The blocking halves of the reads and writes, for callers that already run
     // on a worker thread (the command line, benchmarks). Same rules as above;
     // the writes answer whether the file was rewritten.

@@ -1,5 +1,6 @@
 #include "services/location_service.h"
 
+#include "services/exif_service.h"
 #include "services/host_file_calls.h"
 #include "services/preferences_service.h"
 
@@ -11,15 +12,6 @@
 const QString LocationService::jpegOnlySuffix =
     QStringLiteral(": GPS can only be written to JPEG files");
 
-namespace {
-
-bool isJpegName(const QString &name)
-{
-    const QString lower = name.toLower();
-    return lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg"));
-}
-
-} // namespace
 
 QCoro::Task<LocationSyncPreview> LocationService::previewSync(FileItem file)
 {
@@ -41,7 +33,7 @@ QCoro::Task<QList<LocationSyncPreview>> LocationService::previewBatch(QList<File
 QCoro::Task<LocationSyncResult> LocationService::applyLocation(FileItem file, LocationBucket bucket)
 {
     // A folder named like a photo would otherwise "succeed" with nothing written.
-    if (file.isDirectory() || !isJpegName(file.name()))
+    if (file.isDirectory() || !ExifService::writesExif(file.name()))
         co_return LocationSyncResult::failed(file.name() + jpegOnlySuffix);
 
     try {
