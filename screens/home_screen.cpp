@@ -194,7 +194,7 @@ void HomeScreen::redraw()
     HomeToolbar::State state;
     state.canGoUp = canGoUp();
     state.folderShown = m_currentPath.has_value();
-    state.bucketsVisible = m_bucketsVisible;
+    state.bucketsVisible = bucketsVisible();
     state.locationBucketsVisible = m_locationBucketsVisible;
     state.aiOffered = false; // the AI flow is not part of the program yet
     state.aiEnabled = !selectedImageFiles().isEmpty();
@@ -211,7 +211,7 @@ void HomeScreen::redraw()
     else
         m_body->setCurrentWidget(m_mainRow);
 
-    m_mainRow->setPanelsVisible(m_bucketsVisible, m_locationBucketsVisible);
+    m_mainRow->setPanelsVisible(bucketsVisible(), m_locationBucketsVisible);
     m_mainRow->setListFraction(m_listFraction);
     m_detailPanel->setFile(detailFile());
     m_detailPanel->setSelectedCount(int(m_selectedPaths.size()));
@@ -270,8 +270,6 @@ void HomeScreen::selectOnly(const QString &path)
 void HomeScreen::initState()
 {
     PreferencesService &prefs = preferencesService();
-    m_bucketsVisible = prefs.bucketsVisible();
-    m_bucketSortAscending = prefs.bucketSortAscending();
     m_locationBucketsVisible = prefs.locationBucketsVisible();
     m_locationBucketSortAscending = prefs.locationBucketSortAscending();
     loadBuckets();
@@ -281,10 +279,20 @@ void HomeScreen::initState()
     restoreLastFolder();
 }
 
+// The date buckets with the panel's flags.
 void HomeScreen::loadBuckets()
 {
     m_dates->bucketList()->load();
-    m_dateBuckets = m_dates->bucketList()->buckets();
+}
+
+bool HomeScreen::bucketsVisible() const
+{
+    return m_dates->bucketList()->visible();
+}
+
+const QList<DateBucket> &HomeScreen::dateBuckets() const
+{
+    return m_dates->bucketList()->buckets();
 }
 
 // The date panel and the date flows work on this screen's state through one host.
@@ -303,8 +311,16 @@ void HomeScreen::buildDates(DateBucketPanel *panel)
     host.dialogParent = this;
     m_dates = new DateHandlers(host, this);
     m_dates->bindPanel(panel);
-    connect(m_dates->bucketList(), &DateBucketList::changed, this,
-            [this] { m_dateBuckets = m_dates->bucketList()->buckets(); });
+    connect(m_dates->bucketList(), &DateBucketList::changed, this, &HomeScreen::redraw);
+    m_fileList->setFileDropEnabled(true);
+    connect(m_fileList, &FileList::dateBucketDropped, this,
+            [this](const DateBucket &bucket, const QStringList &paths) {
+                m_dates->onDateAssignment(bucket, paths);
+            });
+    connect(m_fileList, &FileList::fileDateDropped, this,
+            [this](const QString &source, const QString &target) {
+                m_dates->onFileDateDrop(source, target);
+            });
     m_detailPanel->setOnDateAssignment(
         [this](const DateBucket &bucket, const QStringList &paths, const QDateTime &timestamp) {
             m_dates->onDateAssignment(bucket, paths, timestamp);
@@ -459,9 +475,7 @@ void HomeScreen::onSortChanged(SortColumn column, SortDirection direction)
 
 void HomeScreen::toggleBucketsVisible()
 {
-    m_bucketsVisible = !m_bucketsVisible;
-    preferencesService().setBucketsVisible(m_bucketsVisible);
-    redraw();
+    m_dates->toggleBucketsVisible(); // redrawn through the list's change
 }
 
 void HomeScreen::toggleLocationBucketsVisible()

@@ -87,9 +87,9 @@ public:
     bool isLoading() const { return m_isLoading; }
     double listFraction() const { return m_listFraction; }
     int previewRevision() const { return m_previewRevision; }
-    bool bucketsVisible() const { return m_bucketsVisible; }
+    bool bucketsVisible() const;
     bool locationBucketsVisible() const { return m_locationBucketsVisible; }
-    const QList<DateBucket> &dateBuckets() const { return m_dateBuckets; }
+    const QList<DateBucket> &dateBuckets() const;
     const QList<LocationBucket> &locationBuckets() const { return m_locationBuckets; }
     // How many listings (navigations and refreshes) have completed.
     int listingCount() const { return m_listingCount; }
@@ -140,9 +140,6 @@ private:
     double m_listFraction;
     QFileSystemWatcher *m_directoryWatch = nullptr;
     QTimer *m_refreshTimer = nullptr;
-    QList<DateBucket> m_dateBuckets;
-    bool m_bucketsVisible = true;
-    bool m_bucketSortAscending = true;
     QList<LocationBucket> m_locationBuckets;
     bool m_locationBucketsVisible = false;
     bool m_locationBucketSortAscending = true;

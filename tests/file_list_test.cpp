@@ -1,9 +1,52 @@
+#include "models/date_bucket.h"
+#include "views/date_bucket_mime.h"
 #include "views/file_list.h"
 #include "views/file_list_model.h"
+#include "views/file_paths_mime.h"
 #include "views/file_table_view.h"
 
+#include <QApplication>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTest>
+
+#include <memory>
+
+namespace {
+
+FileItem item(const QString &name, bool isDirectory = false)
+{
+    const QDateTime at(QDate(2020, 1, 1), QTime(12, 0));
+    return FileItem(QStringLiteral("/photos/") + name, name, 0, at, at, isDirectory);
+}
+
+QString at(const QString &name)
+{
+    return QStringLiteral("/photos/") + name;
+}
+
+// What a drag carries, built from a short description: "files:a.jpg,b.jpg",
+// "bucket:2019-07", "bucket-garbage" or "text".
+QMimeData *payload(const QString &spec)
+{
+    if (spec.startsWith(QStringLiteral("files:"))) {
+        QStringList paths;
+        for (const QString &name : spec.mid(6).split(QLatin1Char(',')))
+            paths.append(at(name));
+        return FilePathsMime::encode(paths);
+    }
+    if (spec.startsWith(QStringLiteral("bucket:")))
+        return DateBucketMime::encode(*DateBucket::tryParse(spec.mid(7)));
+    auto *mime = new QMimeData;
+    if (spec == QStringLiteral("bucket-garbage"))
+        mime->setData(DateBucketMime::type(), "{\"year\":");
+    else
+        mime->setText(at(QStringLiteral("a.jpg")));
+    return mime;
+}
+
+} // namespace
 
 class FileListTest : public QObject
 {
@@ -34,6 +77,96 @@ private Q_SLOTS:
         for (int c = 0; c < FileListModel::ColumnCount; ++c)
             total += header->sectionSize(c);
         QVERIFY(total <= list->table()->viewport()->width());
+    }
+
+    void dropsOntoRows_data()
+    {
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("selection");
+        QTest::addColumn<bool>("fileDrops");
+        QTest::addColumn<int>("hover");
+        QTest::addColumn<QString>("reported"); // "copy:source>target" or "bucket:label:paths"
+
+        const QStringList none;
+        const QStringList three{at("c.jpg"), at("a.jpg"), at("b.jpg")};
+        const int file = FileListModel::FileHover, date = FileListModel::DateBucketHover,
+                  no = FileListModel::NoHover;
+        QTest::newRow("a file onto another") << "files:a.jpg" << "b.jpg" << none << true << file
+                                             << "copy:a.jpg>b.jpg";
+        QTest::newRow("a file onto itself") << "files:a.jpg" << "a.jpg" << none << true << no << "";
+        QTest::newRow("three onto one of them: the first is the source")
+            << "files:c.jpg,a.jpg,b.jpg" << "a.jpg" << three << true << file << "copy:c.jpg>a.jpg";
+        QTest::newRow("a file onto a folder") << "files:a.jpg" << "Trips" << none << true << file
+                                              << "copy:a.jpg>Trips";
+        QTest::newRow("file drops not offered")
+            << "files:a.jpg" << "b.jpg" << none << false << no << "";
+        QTest::newRow("bucket onto an unselected row")
+            << "bucket:2019-07" << "b.jpg" << QStringList{at("a.jpg"), at("c.jpg")} << true << date
+            << "bucket:2019-07:b.jpg";
+        QTest::newRow("bucket onto a selected row takes the selection in its order")
+            << "bucket:2019" << "a.jpg" << three << true << date << "bucket:2019:c.jpg,a.jpg,b.jpg";
+        QTest::newRow("bucket onto the one selected row")
+            << "bucket:2019-07-04" << "b.jpg" << QStringList{at("b.jpg")} << true << date
+            << "bucket:2019-07-04:b.jpg";
+        QTest::newRow("bucket onto a folder row") << "bucket:2019" << "Trips" << none << true << date
+                                                  << "bucket:2019:Trips";
+        QTest::newRow("bucket taken while file drops are off")
+            << "bucket:2019" << "b.jpg" << none << false << date << "bucket:2019:b.jpg";
+        QTest::newRow("unreadable bucket") << "bucket-garbage" << "b.jpg" << none << true << no << "";
+        QTest::newRow("text from another program") << "text" << "b.jpg" << none << true << no << "";
+    }
+
+    // Real drag events on the table: the row's tint while hovering, and what the
+    // drop reports (or that it reports nothing).
+    void dropsOntoRows()
+    {
+        QFETCH(QString, dragged);
+        QFETCH(QString, target);
+        QFETCH(QStringList, selection);
+        QFETCH(bool, fileDrops);
+        QFETCH(int, hover);
+        QFETCH(QString, reported);
+
+        FileList list;
+        list.resize(900, 400);
+        list.setFiles({item("a.jpg"), item("b.jpg"), item("c.jpg"), item("Trips", true)});
+        list.setSelectedPaths(selection);
+        list.setFileDropEnabled(fileDrops);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QStringList reports;
+        connect(&list, &FileList::fileDateDropped, this,
+                [&](const QString &source, const QString &to) {
+                    reports << "copy:" + QFileInfo(source).fileName() + ">"
+                                   + QFileInfo(to).fileName();
+                });
+        connect(&list, &FileList::dateBucketDropped, this,
+                [&](const DateBucket &bucket, const QStringList &paths) {
+                    QStringList names;
+                    for (const QString &path : paths)
+                        names << QFileInfo(path).fileName();
+                    reports << "bucket:" + bucket.label() + ":" + names.join(QLatin1Char(','));
+                });
+
+        const int row = int(list.model()->sortedPaths().indexOf(at(target)));
+        QVERIFY(row >= 0);
+        FileTableView *table = list.table();
+        const QPoint point(table->columnViewportPosition(FileListModel::NameColumn) + 10,
+                           table->rowViewportPosition(row) + 5);
+        const std::unique_ptr<QMimeData> mime(payload(dragged));
+        QDragEnterEvent enter(point, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &enter);
+        QDragMoveEvent move(point, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &move);
+        QCOMPARE(move.isAccepted(), hover != FileListModel::NoHover);
+        QCOMPARE(list.model()->index(row, 0).data(FileListModel::DropHoverRole).toInt(), hover);
+
+        QDropEvent drop(QPointF(point), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &drop);
+        QCOMPARE(list.model()->index(row, 0).data(FileListModel::DropHoverRole).toInt(),
+                 int(FileListModel::NoHover));
+        QCOMPARE(reports, reported.isEmpty() ? QStringList() : QStringList{reported});
     }
 };
 

@@ -26,6 +26,11 @@
 #include "models/date_sync_preview.h"
 #include "screens/date_assignment_flow.h"
 #include "screens/date_handlers.h"
+#include "screens/file_date_copy_flow.h"
+#include "models/file_date_copy_plan.h"
+#include "views/bucket_tile.h"
+#include "views/date_bucket_mime.h"
+#include "views/file_paths_mime.h"
 #include "views/date_bucket_panel.h"
 #include <QToolButton>
 #include <QtTest>
@@ -65,6 +70,7 @@ private Q_SLOTS:
     void rotationRefusals_data();
     void rotationRefusals();
     void datePanelAndFlowAreWired();
+    void dateDropsReachTheFlows();
 
 private:
     HomeScreen *makeScreen(int width = 1000, int height = 600);
@@ -626,4 +632,92 @@ void HomeScreenTest::datePanelAndFlowAreWired()
     const QString renamed = m_dir->filePath(QStringLiteral("2019-07 - beach.txt"));
     QVERIFY(QFileInfo::exists(renamed));
     QTRY_COMPARE(screen->selectedPaths(), QStringList{renamed});
+}
+
+// A drag arriving at a widget and dropped there, as the window system delivers it.
+static bool dropOn(QWidget *widget, const QPoint &point, const QMimeData *mime)
+{
+    QDragEnterEvent enter(point, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(point), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+    return drop.isAccepted();
+}
+
+// The three ways into the date flows, through the real widgets: a bucket dropped on
+// a selected row, rows dropped on a bucket tile, a row dropped on another row.
+void HomeScreenTest::dateDropsReachTheFlows()
+{
+    preferencesService().setDateBuckets(QStringLiteral("[{\"year\":2019,\"month\":7}]"));
+    preferencesService().setPrependDate(true);
+    preferencesService().setFileDateDragEnabled(true);
+    preferencesService().setFileDateDragConfirm(true);
+    preferencesService().setFileDateDragOffsetSeconds(0);
+    HomeScreen *screen = makeScreen();
+    screen->loadBuckets();
+    QCOMPARE(screen->dateBuckets().size(), 1);
+    const DateBucket july = screen->dateBuckets().first();
+    for (const char *name : {"beach.txt", "sea.txt", "town.txt"})
+        QVERIFY(!touch(QString::fromLatin1(name)).isEmpty());
+    navigate(m_dir->path());
+    QWidget *viewport = screen->fileList()->table()->viewport();
+
+    QList<int> previewed;
+    screen->dateHandlers()->assignmentFlow()->setAsker(
+        [&previewed](QList<DateSyncPreview> previews) -> QCoro::Task<bool> {
+            previewed.append(int(previews.size()));
+            co_return true;
+        });
+
+    // beach and sea selected; the bucket lands on sea and takes both.
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(0));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, rowPoint(1));
+    const std::unique_ptr<QMimeData> bucket(DateBucketMime::encode(july));
+    QVERIFY(dropOn(viewport, rowPoint(1), bucket.get()));
+    QTRY_COMPARE(previewed, QList<int>{2});
+    const QString beach = m_dir->filePath(QStringLiteral("2019-07 - beach.txt"));
+    const QString sea = m_dir->filePath(QStringLiteral("2019-07 - sea.txt"));
+    QTRY_COMPARE(screen->selectedPaths(), (QStringList{beach, sea}));
+
+    // town's row dragged onto the bucket tile.
+    auto *tile = screen->datePanel()->findChild<BucketTile *>();
+    QVERIFY(tile);
+    const QString town = m_dir->filePath(QStringLiteral("town.txt"));
+    const std::unique_ptr<QMimeData> row(FilePathsMime::encode({town}));
+    QVERIFY(dropOn(tile, QPoint(5, 5), row.get()));
+    QTRY_COMPARE(previewed, (QList<int>{2, 1}));
+    const QString datedTown = m_dir->filePath(QStringLiteral("2019-07 - town.txt"));
+    QTRY_COMPARE(screen->selectedPaths(), QStringList{datedTown});
+
+    // A file dropped on another copies its dates and full-date prefix.
+    const QDateTime created(QDate(2018, 3, 9), QTime(8, 30));
+    const QDateTime modified(QDate(2018, 3, 10), QTime(9, 0));
+    QVERIFY(HostFixture::call(QStringLiteral("setFileDates"),
+                              QVariantMap{{"path", beach},
+                                          {"created", double(created.toMSecsSinceEpoch())},
+                                          {"modified", double(modified.toMSecsSinceEpoch())}})
+                .isSuccess());
+    navigate(m_dir->path());
+    std::optional<FileDateCopyPlan> asked;
+    screen->dateHandlers()->fileDateCopyFlow()->setAsker(
+        [&asked](FileDateCopyPlan plan) -> QCoro::Task<bool> {
+            asked = plan;
+            co_return true;
+        });
+    const std::unique_ptr<QMimeData> source(FilePathsMime::encode({beach}));
+    const int seaRow = int(screen->fileList()->model()->sortedPaths().indexOf(sea));
+    QVERIFY(!dropOn(viewport, rowPoint(int(screen->fileList()->model()->sortedPaths().indexOf(beach))),
+                    source.get())); // not onto itself
+    QVERIFY(dropOn(viewport, rowPoint(seaRow), source.get()));
+    const QString copied = m_dir->filePath(QStringLiteral("2018-03-09 - sea.txt"));
+    QTRY_COMPARE(screen->selectedPaths(), QStringList{copied});
+    QVERIFY(asked);
+    QCOMPARE(asked->target().path(), sea);
+    const QVariantMap dates = fileDates(copied);
+    QCOMPARE(qint64(dates.value("created").toDouble()), created.toMSecsSinceEpoch());
+    QCOMPARE(qint64(dates.value("modified").toDouble()), modified.toMSecsSinceEpoch());
 }

@@ -1,13 +1,13 @@
 #include "views/bucket_tile.h"
 
+#include "views/bucket_drag_feedback.h"
 #include "views/date_bucket_mime.h"
+#include "views/file_paths_mime.h"
 
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,19 +17,6 @@
 namespace {
 
 const QColor teal(0x00, 0x96, 0x88);
-
-// The paths the file list puts on a drag of rows; empty for any other drag.
-QStringList filePaths(const QMimeData *mime)
-{
-    const QString type = QStringLiteral("application/x-tarvik-file-paths");
-    if (!mime || !mime->hasFormat(type))
-        return {};
-    QStringList paths;
-    for (const QJsonValue &value : QJsonDocument::fromJson(mime->data(type)).array())
-        if (value.isString())
-            paths.append(value.toString());
-    return paths;
-}
 
 } // namespace
 
@@ -127,14 +114,17 @@ void BucketTile::startDrag()
 {
     auto *drag = new QDrag(this);
     drag->setMimeData(DateBucketMime::encode(m_bucket));
-    drag->setPixmap(grab());
-    drag->setHotSpot(m_pressPos);
+    const QPixmap image = BucketDragFeedback(m_bucket).pixmap(devicePixelRatioF());
+    drag->setPixmap(image);
+    const QSize size = image.deviceIndependentSize().toSize();
+    drag->setHotSpot(QPoint(std::min(m_pressPos.x(), size.width() / 2),
+                            std::min(m_pressPos.y(), size.height() / 2)));
     drag->exec(Qt::CopyAction);
 }
 
 void BucketTile::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (filePaths(event->mimeData()).isEmpty()) {
+    if (FilePathsMime::decode(event->mimeData()).isEmpty()) {
         event->ignore();
         return;
     }
@@ -159,7 +149,7 @@ void BucketTile::dragLeaveEvent(QDragLeaveEvent *event)
 void BucketTile::dropEvent(QDropEvent *event)
 {
     setDropHover(false);
-    const QStringList paths = filePaths(event->mimeData());
+    const QStringList paths = FilePathsMime::decode(event->mimeData());
     if (paths.isEmpty()) {
         event->ignore();
         return;

@@ -1,6 +1,8 @@
 #include "views/file_list.h"
 
+#include "views/date_bucket_mime.h"
 #include "views/file_drag_feedback.h"
+#include "views/file_paths_mime.h"
 #include "views/file_row_delegate.h"
 #include "views/file_selection.h"
 #include "views/file_table_view.h"
@@ -9,8 +11,6 @@
 #include <QDrag>
 #include <QEvent>
 #include <QHeaderView>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QMimeData>
 #include <QVBoxLayout>
 
@@ -170,49 +170,57 @@ QStringList FileList::dragPathsFor(int row) const
     return {path};
 }
 
+QStringList FileList::bucketPathsFor(int row) const
+{
+    const QString path = m_model->sortedItems()[row].path();
+    const QStringList &selected = m_model->selectedPaths();
+    if (selected.contains(path))
+        return selected;
+    return {path};
+}
+
 void FileList::startDrag(int row, const QPoint &grab)
 {
     if (row >= m_model->sortedItems().size())
         return;
     const QStringList paths = dragPathsFor(row);
-    auto *mime = new QMimeData;
-    mime->setData(QString::fromLatin1(pathsMimeType),
-                  QJsonDocument(QJsonArray::fromStringList(paths)).toJson(QJsonDocument::Compact));
     auto *drag = new QDrag(this);
-    drag->setMimeData(mime);
+    drag->setMimeData(FilePathsMime::encode(paths));
     drag->setPixmap(FileDragFeedback(int(paths.size())).pixmap(devicePixelRatioF()));
     drag->setHotSpot(QPoint(std::min(grab.x(), 40), std::min(grab.y(), 20)));
     drag->exec(Qt::CopyAction);
 }
 
-QStringList FileList::pathsFromMime(const QMimeData *mime)
-{
-    if (!mime || !mime->hasFormat(QString::fromLatin1(pathsMimeType)))
-        return {};
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(mime->data(QString::fromLatin1(pathsMimeType)));
-    QStringList paths;
-    for (const QJsonValue &value : doc.array())
-        if (value.isString())
-            paths.append(value.toString());
-    return paths;
-}
-
+// A drag of rows wins over a bucket when a payload somehow carries both.
 FileListModel::DropHover FileList::dropHover(int row, const QMimeData *mime) const
 {
-    if (!m_fileDropEnabled || row < 0 || row >= m_model->sortedItems().size())
+    if (row < 0 || row >= m_model->sortedItems().size())
         return FileListModel::NoHover;
-    const QStringList paths = pathsFromMime(mime);
-    if (paths.isEmpty())
-        return FileListModel::NoHover;
-    if (paths.size() == 1 && paths.first() == m_model->sortedItems()[row].path())
-        return FileListModel::NoHover; // a file onto itself
-    return FileListModel::FileHover;
+    const QStringList paths = FilePathsMime::decode(mime);
+    if (!paths.isEmpty()) {
+        if (!m_fileDropEnabled)
+            return FileListModel::NoHover;
+        if (paths.size() == 1 && paths.first() == m_model->sortedItems()[row].path())
+            return FileListModel::NoHover; // a file onto itself
+        return FileListModel::FileHover;
+    }
+    if (DateBucketMime::decode(mime))
+        return FileListModel::DateBucketHover;
+    return FileListModel::NoHover;
 }
 
 void FileList::drop(int row, const QMimeData *mime)
 {
-    const QStringList paths = pathsFromMime(mime);
-    if (!paths.isEmpty() && row < m_model->sortedItems().size())
-        Q_EMIT fileDateDropped(paths.first(), m_model->sortedItems()[row].path());
+    switch (dropHover(row, mime)) {
+    case FileListModel::FileHover:
+        Q_EMIT fileDateDropped(FilePathsMime::decode(mime).first(),
+                               m_model->sortedItems()[row].path());
+        break;
+    case FileListModel::DateBucketHover:
+        if (const std::optional<DateBucket> bucket = DateBucketMime::decode(mime))
+            Q_EMIT dateBucketDropped(*bucket, bucketPathsFor(row));
+        break;
+    default:
+        break;
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/date_bucket.h"
 #include "models/file_item.h"
 #include "models/sort_column.h"
 #include "views/file_list_model.h"
@@ -19,8 +20,6 @@ class FileList : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr const char *pathsMimeType = "application/x-tarvik-file-paths";
-
     explicit FileList(QWidget *parent = nullptr);
 
     void setFiles(const QList<FileItem> &files);
@@ -40,13 +39,14 @@ public:
     std::optional<int> anchorIndex() const { return m_anchor; }
     std::optional<int> nameColumnWidth() const { return m_nameColumnWidth; }
 
-    static QStringList pathsFromMime(const QMimeData *mime);
-
 Q_SIGNALS:
     void selectionChanged(const QStringList &paths);
     void fileOpened(const FileItem &item);
     void sortChanged(SortColumn column, SortDirection direction);
     void fileDateDropped(const QString &sourcePath, const QString &targetPath);
+    // A date bucket dropped on a row: the whole selection when the row is in it,
+    // else that row alone (folders too).
+    void dateBucketDropped(const DateBucket &bucket, const QStringList &paths);
     void contextMenuRequested(const FileItem &item, const QPoint &globalPos);
 
 protected:
@@ -63,6 +63,7 @@ private:
     FileListModel::DropHover dropHover(int row, const QMimeData *mime) const;
     void drop(int row, const QMimeData *mime);
     QStringList dragPathsFor(int row) const;
+    QStringList bucketPathsFor(int row) const;
     void applyColumnWidths();
 
     FileListModel *m_model = nullptr;
