@@ -157,6 +157,9 @@ void HomeScreenTest::firstStartShowsEmptyState()
     QVERIFY(!bar->breadcrumb()->isVisible());
     QVERIFY(!bar->aiButton()->isVisible()); // not offered until the AI flow exists
     QCOMPARE(bar->upButton()->accessibleName(), QStringLiteral("Go to parent folder"));
+    // Without the breadcrumb the buttons still sit together at the left.
+    QTRY_VERIFY(bar->openButton()->x() > bar->upButton()->x());
+    QVERIFY(bar->openButton()->x() - bar->upButton()->geometry().right() < 20);
     QCOMPARE(bar->bucketsButton()->toolTip(), QStringLiteral("Hide date buckets"));
     QTest::mouseClick(bar->bucketsButton(), Qt::LeftButton);
     QCOMPARE(bar->bucketsButton()->toolTip(), QStringLiteral("Show date buckets"));

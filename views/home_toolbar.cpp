@@ -37,6 +37,9 @@ HomeToolbar::HomeToolbar(QWidget *parent) : QWidget(parent)
         layout->addWidget(b);
     layout->addSpacing(8);
     layout->addWidget(m_breadcrumb, 1);
+    // Takes the room only while the breadcrumb is hidden (no folder yet), so the
+    // buttons stay together at the left instead of spreading over the bar.
+    layout->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout->addWidget(m_refresh);
     layout->addSpacing(6);
     layout->addWidget(m_status);
