@@ -18,6 +18,9 @@ NotificationBar::NotificationBar(QWidget *parent) : QWidget(parent)
     m_label = new QLabel(this);
     m_label->setWordWrap(true);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The theme's style sheet colours labels for the window background; this bar
+    // is dark in every theme.
+    m_label->setStyleSheet(QStringLiteral("color: white;"));
     m_action = new QPushButton(this);
     m_action->setFlat(true);
     m_action->setStyleSheet(QStringLiteral("color: #90caf9; font-weight: 600;"));
