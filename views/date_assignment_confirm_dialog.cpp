@@ -66,6 +66,7 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
         {QStringLiteral("Current Name"), QString(), QStringLiteral("New Name")});
     m_table->verticalHeader()->hide();
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setFocusPolicy(Qt::NoFocus); // nothing to pick here; no focus frame on a cell
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setTextElideMode(Qt::ElideMiddle);
     m_table->setWordWrap(false);
