@@ -41,7 +41,7 @@ void paintIcon(QPainter &p, const QRectF &r, Icon icon, const QColor &colour)
 QPixmap render(const QString &text, const QColor &colour, Icon icon, qreal devicePixelRatio)
 {
     QFont font;
-    font.setPointSize(13);
+    font.setPixelSize(13);
     font.setWeight(QFont::DemiBold);
     const QFontMetrics metrics(font);
     const int iconEdge = 16;

@@ -215,7 +215,7 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
         return QString::fromLatin1(labels[section]);
     case Qt::FontRole: {
         QFont font;
-        font.setPointSize(12);
+        font.setPixelSize(12);
         font.setWeight(isSortColumn ? QFont::Bold : QFont::DemiBold);
         return font;
     }

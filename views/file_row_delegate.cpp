@@ -66,7 +66,7 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         paintName(painter, option, inner, index);
         break;
     default: {
-        font.setPointSize(12);
+        font.setPixelSize(12);
         painter->setFont(font);
         const QString text = index.data().toString();
         const int align = index.data(Qt::TextAlignmentRole).toInt();
@@ -114,7 +114,7 @@ void FileRowDelegate::paintName(QPainter *painter, const QStyleOptionViewItem &o
                                 const QRect &rect, const QModelIndex &index) const
 {
     QFont font = option.font;
-    font.setPointSize(13);
+    font.setPixelSize(13);
     painter->setFont(font);
     const bool warn = index.data(FileListModel::DiscrepancyRole).toBool();
     const int warnWidth = warn ? 18 : 0;
