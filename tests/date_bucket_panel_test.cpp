@@ -10,12 +10,11 @@
 #include "views/bucket_tile.h"
 #include "views/date_bucket_mime.h"
 #include "views/date_bucket_panel.h"
+#include "views/file_paths_mime.h"
 
 #include <QAction>
 #include <QCoroTask>
 #include <QDropEvent>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,14 +41,6 @@ QList<DateBucket> parsed(const QStringList &texts)
     for (const QString &text : texts)
         out.append(*DateBucket::tryParse(text));
     return out;
-}
-
-QMimeData *filePathsMime(const QStringList &paths)
-{
-    auto *mime = new QMimeData;
-    mime->setData(QStringLiteral("application/x-tarvik-file-paths"),
-                  QJsonDocument(QJsonArray::fromStringList(paths)).toJson());
-    return mime;
 }
 
 } // namespace
@@ -240,7 +231,7 @@ private Q_SLOTS:
                 });
 
         const QStringList paths{"/photos/a.jpg", "/photos/b.jpg"};
-        std::unique_ptr<QMimeData> files(filePathsMime(paths));
+        std::unique_ptr<QMimeData> files(FilePathsMime::encode(paths));
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, files.get(), Qt::LeftButton,
                               Qt::NoModifier);
         QCoreApplication::sendEvent(tile, &enter);
