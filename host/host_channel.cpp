@@ -2,6 +2,8 @@
 
 #include "host/channel_dispatcher.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThread>
@@ -174,12 +176,20 @@ void HostChannel::enqueue(std::shared_ptr<Call> call)
     startNext();
 }
 
+// A call's subject is its file; calls that name no single "path" (a rename, a
+// batch) are told apart by their whole argument, so that one stuck rename does not
+// refuse every later one.
 QString HostChannel::callKey(const QString &method, const QVariant &argument)
 {
-    const QVariant subject = argument.typeId() == QMetaType::QVariantMap
-        ? argument.toMap().value(QStringLiteral("path"))
-        : argument;
-    return method + QLatin1Char('\n') + subject.toString();
+    QString subject;
+    if (argument.typeId() != QMetaType::QVariantMap)
+        subject = argument.toString();
+    else if (const QVariantMap map = argument.toMap(); map.contains(QStringLiteral("path")))
+        subject = map.value(QStringLiteral("path")).toString();
+    else
+        subject = QString::fromUtf8(
+            QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
+    return method + QLatin1Char('\n') + subject;
 }
 
 void HostChannel::startNext()

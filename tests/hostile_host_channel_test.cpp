@@ -1,5 +1,7 @@
 #include "host/host_channel.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -37,8 +39,10 @@ struct Blocker
     HostChannel::CallHook hook() const
     {
         return [gate = gate, entered = entered](const QString &, const QVariant &argument) {
+            const QVariantMap map = argument.toMap();
             if (argument == QVariant(QStringLiteral("stuck"))
-                || argument.toMap().value(QStringLiteral("path")) == QStringLiteral("stuck")) {
+                || map.value(QStringLiteral("path")) == QStringLiteral("stuck")
+                || map.value(QStringLiteral("oldPath")) == QStringLiteral("stuck")) {
                 entered->release();
                 gate->acquire();
             }
@@ -176,6 +180,34 @@ private slots:
                  QStringLiteral("CONVERT_ERROR"));
         QVERIFY(replies.byLabel.value(QStringLiteral("other")).isSuccess());
         QCOMPARE(stuck.blocker.entered->available(), 1);
+        QCOMPARE(stuck.channel.abandonedWorkers(), 1);
+    }
+
+    // Calls without a "path" (a rename) are told apart by their whole argument: a
+    // rename that got stuck refuses itself again, not every other rename.
+    void aStuckRenameDoesNotRefuseOtherRenames()
+    {
+        StuckChannel stuck(150ms);
+        Replies &replies = stuck.replies;
+        const QString target = m_dir.filePath(QStringLiteral("renamed.txt"));
+        const QString source = m_dir.filePath(QStringLiteral("to-rename.txt"));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QVariantMap stuckRename{{QStringLiteral("oldPath"), QStringLiteral("stuck")},
+                                      {QStringLiteral("newPath"), target}};
+        stuck.send("renameFile", stuckRename, QStringLiteral("stuck"));
+        QTRY_COMPARE(replies.order.size(), 1);
+        stuck.send("renameFile", stuckRename, QStringLiteral("again"));
+        stuck.send("renameFile",
+                   QVariantMap{{QStringLiteral("oldPath"), source},
+                               {QStringLiteral("newPath"), target}},
+                   QStringLiteral("other"));
+        QTRY_COMPARE(replies.order, QStringList({"stuck", "again", "other"}));
+        QCOMPARE(replies.byLabel.value(QStringLiteral("again")).code(),
+                 QStringLiteral("RENAME_ERROR"));
+        QVERIFY(replies.byLabel.value(QStringLiteral("other")).isSuccess());
+        QVERIFY(QFileInfo::exists(target));
         QCOMPARE(stuck.channel.abandonedWorkers(), 1);
     }
 
