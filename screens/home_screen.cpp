@@ -271,7 +271,6 @@ void HomeScreen::initState()
 {
     PreferencesService &prefs = preferencesService();
     m_locationBucketsVisible = prefs.locationBucketsVisible();
-    m_locationBucketSortAscending = prefs.locationBucketSortAscending();
     loadBuckets();
     loadLocationBuckets();
     redraw();
@@ -460,11 +459,7 @@ void HomeScreen::onSelectionChanged(const QStringList &paths)
         if (!m_selectedPaths.contains(path))
             m_selectedPaths.append(path);
     }
-    m_selectedFileGps.reset();
-    m_gpsLoadedPath.reset();
     showSelection();
-    // The GPS position of the detail file is loaded by the location flow, once it
-    // is part of the program.
 }
 
 void HomeScreen::onSortChanged(SortColumn column, SortDirection direction)

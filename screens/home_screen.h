@@ -2,12 +2,9 @@
 
 #include "models/date_bucket.h"
 #include "models/file_item.h"
-#include "models/gps_location.h"
 #include "models/location_bucket.h"
 #include "models/sort_column.h"
-#include "services/date_service.h"
 #include "services/file_service.h"
-#include "services/location_service.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -130,8 +127,6 @@ private:
     void keepVisibleThumbnails();
 
     FileService m_fileService;
-    DateService m_dateService;
-    LocationService m_locationService;
 
     std::optional<QString> m_currentPath;
     QList<FileItem> m_files;
@@ -142,9 +137,6 @@ private:
     QTimer *m_refreshTimer = nullptr;
     QList<LocationBucket> m_locationBuckets;
     bool m_locationBucketsVisible = false;
-    bool m_locationBucketSortAscending = true;
-    std::optional<GpsLocation> m_selectedFileGps;
-    std::optional<QString> m_gpsLoadedPath;
     int m_previewRevision = 0;
     int m_listingCount = 0;
     bool m_disposed = false;
