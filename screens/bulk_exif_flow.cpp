@@ -2,6 +2,7 @@
 
 #include "views/batch_progress_dialog.h"
 #include "views/date_assignment_confirm_dialog.h"
+#include "views/notification_bar.h"
 
 #include <QPointer>
 #include <QSet>
@@ -61,7 +62,7 @@ QCoro::Task<> BulkExifFlow::run()
     delete progress;
 
     const BulkExifDateSummary summary(int(images.size()), applied, skipped, errors);
-    m_host.notify(summary.message(), summaryNotificationMs);
+    m_host.notify(summary.message(), NotificationBar::batchMs);
 
     QCoro::Task<> relisting = m_host.relist(QPointer<QObject>(this));
     co_await relisting;

@@ -16,7 +16,6 @@ public:
 
     QCoro::Task<> run();
 
-    static constexpr int summaryNotificationMs = 10000;
 
 private:
     DateFlowHost m_host;

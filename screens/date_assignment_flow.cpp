@@ -3,6 +3,7 @@
 #include "views/batch_progress_dialog.h"
 #include "views/date_assignment_confirm_dialog.h"
 #include "views/dialog_answer.h"
+#include "views/notification_bar.h"
 
 #include <QPointer>
 #include <QSet>
@@ -100,7 +101,7 @@ QCoro::Task<> DateAssignmentFlow::run(DateBucket bucket, QStringList paths,
         ++failures;
     }
     if (failures > 0)
-        m_host.notify(failureText(failures, firstError), failureNotificationMs);
+        m_host.notify(failureText(failures, firstError), NotificationBar::batchMs);
 
     QCoro::Task<> relisting = m_host.relist(QPointer<QObject>(this), renamed);
     co_await relisting;

@@ -33,7 +33,6 @@ public:
 
     // "2 errors: first message"
     static QString failureText(int failures, const QString &firstMessage);
-    static constexpr int failureNotificationMs = 10000;
 
 private:
     QCoro::Task<bool> confirm(QList<DateSyncPreview> previews);

@@ -3,6 +3,7 @@
 #include "services/preferences_service.h"
 #include "views/dialog_answer.h"
 #include "views/file_date_copy_confirm_dialog.h"
+#include "views/notification_bar.h"
 
 #include <QPointer>
 
@@ -59,7 +60,7 @@ QCoro::Task<> FileDateCopyFlow::run(QString sourcePath, QString targetPath)
     if (!self)
         co_return;
     if (!result.success())
-        m_host.notify(failureText(result.error().value_or(QString())), failureNotificationMs);
+        m_host.notify(failureText(result.error().value_or(QString())), NotificationBar::batchMs);
 
     QCoro::Task<> relisting = m_host.relist(QPointer<QObject>(this), {result.targetPath()});
     co_await relisting;

@@ -25,7 +25,6 @@ public:
 
     QCoro::Task<> run(QString sourcePath, QString targetPath);
 
-    static constexpr int failureNotificationMs = 10000;
 
 private:
     QCoro::Task<bool> confirm(FileDateCopyPlan plan);

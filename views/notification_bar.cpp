@@ -67,14 +67,6 @@ void NotificationBar::showMessage(const QString &text, int durationMs, bool clos
     raise();
 }
 
-void NotificationBar::showBatchFailures(int failures, const QString &firstMessage)
-{
-    showMessage(QString::number(failures) + (failures == 1 ? QStringLiteral(" error")
-                                                           : QStringLiteral(" errors"))
-                    + QStringLiteral(": ") + firstMessage,
-                batchMs);
-}
-
 void NotificationBar::dismiss()
 {
     m_timer->stop();

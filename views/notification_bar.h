@@ -17,7 +17,7 @@ class NotificationBar : public QWidget
     Q_OBJECT
 public:
     static constexpr int singleFailureMs = 4000;
-    static constexpr int batchMs = 10000;
+    static constexpr int batchMs = 10000; // what a batch of files reports
 
     explicit NotificationBar(QWidget *parent = nullptr);
 
@@ -25,8 +25,6 @@ public:
     void showMessage(const QString &text, int durationMs = singleFailureMs,
                      bool closable = true, const QString &actionLabel = {},
                      std::function<void()> action = {});
-    // "N error(s): first message", for 10 seconds.
-    void showBatchFailures(int failures, const QString &firstMessage);
     void dismiss();
 
     QString text() const;
