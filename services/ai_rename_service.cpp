@@ -85,7 +85,6 @@ struct AiRenameService::Run
     Sleeper sleeper;
 
     bool cancelled = false;
-    bool paused = false;
     bool abandoned = false;
     std::shared_ptr<OneShotCompletion> pauseWaiter;
     std::shared_ptr<OneShotCompletion> inputWaiter;
@@ -182,13 +181,11 @@ void AiRenameService::stopListening()
 
 void AiRenameService::pause()
 {
-    m_run->paused = true;
     m_run->pauseWaiter = std::make_shared<OneShotCompletion>();
 }
 
 void AiRenameService::resume()
 {
-    m_run->paused = false;
     if (std::shared_ptr<OneShotCompletion> waiter = std::exchange(m_run->pauseWaiter, nullptr))
         waiter->complete();
 }
@@ -368,7 +365,7 @@ QCoro::Task<bool> AiRenameService::processImage(std::shared_ptr<Run> run, const 
 {
     if (run->cancelled)
         co_return false;
-    if (run->paused && run->pauseWaiter) {
+    if (run->pauseWaiter) { // paused
         std::shared_ptr<OneShotCompletion> waiter = run->pauseWaiter;
         co_await waiter->wait();
         run->checkListened();
@@ -449,8 +446,7 @@ double AiRenameService::estimateCost(int imageCount, int maxDimension)
 {
     const qint64 side = maxDimension;
     const qint64 inputPerImage = (side * side + 749) / 750 + 85 + 500;
-    return double(imageCount) * double(inputPerImage) * 3 / 1'000'000
-           + double(imageCount) * 200 * 15 / 1'000'000;
+    return AnthropicService::estimateCost(imageCount * inputPerImage, qint64(imageCount) * 200);
 }
 
 bool AiRenameService::looksLikeName(const QString &entry, const QSet<QString> &knownNames)

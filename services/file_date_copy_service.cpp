@@ -1,6 +1,7 @@
 #include "services/file_date_copy_service.h"
 
 #include "models/date_bucket.h"
+#include "services/date_service.h"
 #include "services/host_file_calls.h"
 #include "services/preferences_service.h"
 
@@ -40,7 +41,7 @@ QCoro::Task<FileDateCopyResult> FileDateCopyService::apply(FileDateCopyPlan plan
         if (preferencesService().prependDate()) {
             const QDate day = plan.newCreated().toLocalTime().date();
             const DateBucket bucket(day.year(), day.month(), day.day());
-            const QString newName = bucket.datePrefix() + target.stripDatePrefix();
+            const QString newName = DateService::datedName(target.name(), bucket, true);
             const QString newPath = HostFileCalls::siblingPath(target.path(), newName);
             const QFileInfo existing(newPath);
             // A taken name is not a failure here: the dates are still copied.

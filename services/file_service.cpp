@@ -1,6 +1,7 @@
 #include "services/file_service.h"
 
 #include "services/directory_scan.h"
+#include "services/host_file_calls.h"
 #include "services/native_channel.h"
 
 #include <QCoroFuture>
@@ -78,7 +79,7 @@ QCoro::Task<QList<std::optional<qint64>>> creationDates(QStringList paths)
 
     std::deque<QCoro::Task<ChannelReply>> pending;
     for (const QString &path : paths)
-        pending.push_back(NativeChannel::instance().call(QStringLiteral("getFileDates"), path));
+        pending.push_back(HostFileCalls::getFileDates(path));
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const ChannelReply reply = co_await pending.front();
         pending.pop_front();

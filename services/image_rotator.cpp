@@ -118,10 +118,6 @@ ImageRotator::Prepared ImageRotator::prepareNow(const QString &path, bool clockw
         return result;
     }
 
-    // Captured before anything is written, for formats that lose them in the re-encode.
-    result.dateTaken = ExifService::readDateTimeOriginalNow(path);
-    result.gpsLocation = ExifService::readGpsLocationNow(path);
-
     const QImage turned = image.transformed(QTransform().rotate(clockwise ? 90 : -90));
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
@@ -140,6 +136,11 @@ ImageRotator::Prepared ImageRotator::prepareNow(const QString &path, bool clockw
             result.bytes = *withMetadata;
             result.metadataCarried = true;
         }
+    }
+    // Read only when the re-encode lost them: the caller writes them back.
+    if (!result.metadataCarried) {
+        result.dateTaken = ExifService::readDateTimeOriginalNow(path);
+        result.gpsLocation = ExifService::readGpsLocationNow(path);
     }
     result.status = Status::Ready;
     return result;
