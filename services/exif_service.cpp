@@ -22,6 +22,8 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <future>
+#include <list>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -234,8 +236,9 @@ std::optional<FileIdentity> identityOf(const QString &path)
 }
 
 // Callers read the date and then the position of the same photo (the detail
-// panel, the location flow); the facts of the last few files are kept so the
-// second read costs a stat instead of a second parse.
+// panel, the location flow), often both at once on the read pool; the facts of the
+// last few files are kept, and a read of a file already being parsed waits for that
+// parse, so the second read costs a stat instead of a second parse.
 std::optional<ExifFacts> readFacts(const QString &path)
 {
     struct Entry
@@ -244,34 +247,55 @@ std::optional<ExifFacts> readFacts(const QString &path)
         FileIdentity identity;
         ExifFacts facts;
     };
+    struct Parsing
+    {
+        QString path;
+        FileIdentity identity;
+        std::shared_future<std::optional<ExifFacts>> result;
+    };
     static std::mutex mutex;
     static std::deque<Entry> recent;
+    static std::list<Parsing> parsing;
     constexpr size_t kept = 16;
 
     const std::optional<FileIdentity> identity = identityOf(path);
     if (!identity)
         return std::nullopt;
+    std::promise<std::optional<ExifFacts>> promise;
+    std::list<Parsing>::iterator mine;
     {
-        const std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         for (const Entry &entry : recent) {
             if (entry.path == path && entry.identity == *identity)
                 return entry.facts;
         }
+        for (const Parsing &other : parsing) {
+            if (other.path == path && other.identity == *identity) {
+                const std::shared_future<std::optional<ExifFacts>> result = other.result;
+                lock.unlock();
+                return result.get();
+            }
+        }
+        mine = parsing.insert(parsing.end(), {path, *identity, promise.get_future().share()});
     }
     std::optional<ExifFacts> facts;
     try {
         if (const std::optional<Exiv2::ExifData> exif = readExif(path))
             facts = ExifFacts{captureDate(*exif), gpsPosition(*exif)};
     } catch (...) {
-        return std::nullopt;
+        facts.reset();
     }
-    if (facts) {
+    {
         const std::lock_guard lock(mutex);
-        std::erase_if(recent, [&](const Entry &entry) { return entry.path == path; });
-        recent.push_front({path, *identity, *facts});
-        if (recent.size() > kept)
-            recent.pop_back();
+        parsing.erase(mine);
+        if (facts) {
+            std::erase_if(recent, [&](const Entry &entry) { return entry.path == path; });
+            recent.push_front({path, *identity, *facts});
+            if (recent.size() > kept)
+                recent.pop_back();
+        }
     }
+    promise.set_value(facts);
     return facts;
 }
 
