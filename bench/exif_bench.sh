@@ -2,7 +2,7 @@
 # EXIF benchmarks against exiftool on a generated corpus (300 photos of 12 MP
 # by default): warm reads of date and GPS, atomic date writes, and peak memory
 # while rewriting one 48 MB JPEG.
-# Usage: bench/exif_bench.sh [COUNT]   (build first: scripts/build --target exif_io_bench)
+# Usage: bench/exif_bench.sh [COUNT]   (build first: scripts/build exif_io_bench)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TARVIK_BUILD_DIR:-$root/build}

@@ -1,4 +1,3 @@
-#include "host/heic_converter.h"
 #include "host/image_services.h"
 #include "host/pdf_page_renderer.h"
 #include "support/fixture_files.h"

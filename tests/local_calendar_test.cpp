@@ -1,4 +1,3 @@
-#include "models/date_bucket.h"
 #include "models/file_item.h"
 #include "models/local_calendar.h"
 
