@@ -1,7 +1,7 @@
 #include "app/app_shell.h"
 
 #include "app/app_notifiers.h"
-#include "services/native_channel.h"
+#include "services/host_calls.h"
 #include "views/about_box.h"
 #include "views/help_dialog.h"
 
@@ -75,9 +75,8 @@ QCoro::Task<> AppShell::revealInFinder()
     const std::optional<QString> path = currentPathNotifier().value();
     if (!path)
         co_return;
-    const QString method = QStringLiteral("revealInFinder");
-    const QVariant folder = *path; // a plain text, as the host expects
-    co_await NativeChannel::instance().call(method, folder);
+    QCoro::Task<ChannelReply> revealing = HostCalls::revealInFinder(*path);
+    co_await revealing;
 }
 
 void AppShell::showHelp()

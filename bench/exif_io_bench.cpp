@@ -177,7 +177,9 @@ int main(int argc, char **argv)
     if (command == QLatin1String("write"))
         return write(target);
     if (command == QLatin1String("write-one"))
-        return ExifService::writeDatesNow(target, QDateTime(QDate(2019, 7, 4), QTime(14, 0))) ? 0 : 1;
+        return ExifService::writeDatesNow(target, QDateTime(QDate(2019, 7, 4), QTime(14, 0))).success()
+                   ? 0
+                   : 1;
     if (command == QLatin1String("baseline"))
         return ExifService::readDateTimeOriginalNow(target) ? 0 : 1;
     std::fprintf(stderr, "usage: exif_io_bench corpus|big|read|write|write-one|baseline PATH [N]\n");

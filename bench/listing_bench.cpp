@@ -6,6 +6,7 @@
 #include "host/host_channel.h"
 #include "services/directory_scan.h"
 #include "services/file_service.h"
+#include "services/host_calls.h"
 #include "services/native_channel.h"
 
 #include <QCoreApplication>
@@ -147,9 +148,7 @@ int main(int argc, char **argv)
         QStringList paths;
         for (const DirectoryScan::Entry &entry : scanned.entries)
             paths.append(entry.path);
-        const QVariantMap argument{{QStringLiteral("paths"), paths}};
-        QCoro::Task<ChannelReply> call =
-            NativeChannel::instance().call(QStringLiteral("getFileDatesBatch"), argument);
+        QCoro::Task<ChannelReply> call = HostCalls::getFileDatesBatch(paths);
         co_await call;
     };
     QCoro::waitFor(datesOnly());

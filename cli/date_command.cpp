@@ -1,12 +1,10 @@
 #include "cli/date_command.h"
 
 #include "cli/cli_file_items.h"
-#include "cli/cli_interrupt.h"
+#include "cli/cli_file_loop.h"
 #include "cli/cli_output.h"
 #include "models/local_calendar.h"
 #include "services/date_service.h"
-#include "services/exif_service.h"
-#include "services/image_content_type.h"
 
 #include <QFileInfo>
 
@@ -34,20 +32,6 @@ std::optional<QDateTime> parseAt(const QString &text)
 QString plural(int count, const QString &word)
 {
     return QStringLiteral("%1 %2%3").arg(count).arg(word).arg(count == 1 ? "" : "s");
-}
-
-// The date service cannot tell a skipped EXIF write from a done one; the command
-// line reads the date back so that a photo whose EXIF could not be rewritten is
-// reported instead of counted as dated.
-QCoro::Task<bool> exifDateWritten(ExifService &exif, const QString &path,
-                                  const QDateTime &expected)
-{
-    if (!ExifService::writesExif(path))
-        co_return true;
-    if (ImageContentType::ofFile(path) != ImageContentType::Kind::Jpeg)
-        co_return true; // not a JPEG inside: the program writes no EXIF there
-    const std::optional<QDateTime> read = co_await exif.readDateTimeOriginal(path);
-    co_return read && read->toSecsSinceEpoch() == expected.toSecsSinceEpoch();
 }
 
 } // namespace
@@ -127,33 +111,20 @@ QCoro::Task<int> DateCommand::execute(const QCommandLineParser &parser)
         co_return unusable ? someFailed : succeeded;
     }
 
-    ExifService exif;
-    int dated = 0;
-    int failed = 0;
-    const QDateTime written = at.value_or(bucket->defaultDateTime());
-    for (const FileItem &item : toApply) {
-        if (CliInterrupt::requested()) {
-            CliOutput::error(QStringLiteral("interrupted; the remaining files were left alone"));
-            status = someFailed;
-            break;
-        }
+    const CliFileLoop::Step dateOne =
+        [&](const FileItem &item) -> QCoro::Task<std::optional<QString>> {
         const DateSyncResult result = co_await dates.applyDate(item, *bucket, at);
-        const QString newName = QFileInfo(result.path()).fileName();
-        if (!result.success()) {
-            ++failed;
-            CliOutput::error(item.name() + QStringLiteral(": ")
-                             + result.error().value_or(QString()));
-        } else if (!co_await exifDateWritten(exif, result.path(), written)) {
-            ++failed;
-            CliOutput::error(newName + QStringLiteral(": renamed and dated, but its EXIF dates "
-                                                      "could not be rewritten"));
-        } else {
-            ++dated;
-            CliOutput::line(QStringLiteral("dated: ") + newName);
-        }
-    }
-    if (failed > 0)
+        if (!result.success())
+            co_return item.name() + QStringLiteral(": ") + result.error().value_or(QString());
+        CliOutput::line(QStringLiteral("dated: ") + QFileInfo(result.path()).fileName());
+        co_return std::nullopt;
+    };
+    QCoro::Task<CliFileLoop::Tally> dating = CliFileLoop::run(toApply, dateOne);
+    const CliFileLoop::Tally tally = co_await dating;
+    if (!tally.clean())
         status = someFailed;
+    const int dated = tally.done;
+    const int failed = tally.failed;
     CliOutput::line(QStringLiteral("Dated %1, %2, %3 failed")
                         .arg(plural(dated, QStringLiteral("file")),
                              plural(conflicts, QStringLiteral("conflict")))

@@ -1,7 +1,7 @@
 #include "cli/exif_dates_command.h"
 
 #include "cli/cli_file_items.h"
-#include "cli/cli_interrupt.h"
+#include "cli/cli_file_loop.h"
 #include "cli/cli_output.h"
 #include "services/bulk_exif_date_service.h"
 
@@ -29,42 +29,33 @@ QCoro::Task<int> ExifDatesCommand::execute(const QCommandLineParser &parser)
 
     const QList<CliFileItems::Entry> entries = co_await CliFileItems::load(arguments, false);
     BulkExifDateService bulk;
-    int status = succeeded;
     int images = 0;
     int applied = 0;
     int skipped = 0;
     int errors = 0;
     // One file at a time through the bulk service, so each gets its own line.
-    for (const CliFileItems::Entry &entry : entries) {
-        if (CliInterrupt::requested()) {
-            CliOutput::error(QStringLiteral("interrupted; the remaining files were left alone"));
-            status = someFailed;
-            break;
-        }
-        if (!entry.item) {
-            CliOutput::error(entry.error);
-            status = someFailed;
-            continue;
-        }
+    const CliFileLoop::Step applyOne =
+        [&](const FileItem &item) -> QCoro::Task<std::optional<QString>> {
         QList<FileItem> single;
-        single.append(*entry.item);
+        single.append(item);
         const BulkExifDateSummary one = co_await bulk.apply(single);
         images += one.images();
         applied += one.applied();
         skipped += one.skipped();
         errors += one.errors();
-        const QString name = entry.item->name();
+        if (one.errors() > 0)
+            co_return one.firstError();
         if (one.images() == 0)
-            CliOutput::line(QStringLiteral("not an image, left alone: ") + name);
+            CliOutput::line(QStringLiteral("not an image, left alone: ") + item.name());
         else if (one.applied() > 0)
-            CliOutput::line(QStringLiteral("applied: ") + name);
-        else if (one.skipped() > 0)
-            CliOutput::line(QStringLiteral("skipped (no EXIF date): ") + name);
+            CliOutput::line(QStringLiteral("applied: ") + item.name());
         else
-            CliOutput::error(name + QStringLiteral(": could not be dated"));
-    }
-    if (errors > 0)
-        status = someFailed;
+            CliOutput::line(QStringLiteral("skipped (no EXIF date): ") + item.name());
+        co_return std::nullopt;
+    };
+    QCoro::Task<CliFileLoop::Tally> applying = CliFileLoop::run(entries, applyOne);
+    const CliFileLoop::Tally tally = co_await applying;
+    const int status = tally.clean() ? succeeded : someFailed;
     CliOutput::line(BulkExifDateSummary(images, applied, skipped, errors).message());
     co_return status;
 }

@@ -1,10 +1,8 @@
 #include "cli/place_command.h"
 
 #include "cli/cli_file_items.h"
-#include "cli/cli_interrupt.h"
+#include "cli/cli_file_loop.h"
 #include "cli/cli_output.h"
-#include "services/exif_service.h"
-#include "services/image_content_type.h"
 #include "services/location_service.h"
 
 QString PlaceCommand::summary() const
@@ -42,51 +40,22 @@ QCoro::Task<int> PlaceCommand::execute(const QCommandLineParser &parser)
     const QStringList files = arguments.mid(1);
     const QList<CliFileItems::Entry> entries = co_await CliFileItems::load(files, false);
     LocationService locations;
-    ExifService exif;
-    int placed = 0;
-    int failed = 0;
-    bool stopped = false;
-    for (const CliFileItems::Entry &entry : entries) {
-        if (CliInterrupt::requested()) {
-            CliOutput::error(QStringLiteral("interrupted; the remaining files were left alone"));
-            stopped = true;
-            break;
-        }
-        if (!entry.item) {
-            CliOutput::error(entry.error);
-            ++failed;
-            continue;
-        }
-        const FileItem &item = *entry.item;
-        // The service goes by the name; a photo named .jpg that is something else
-        // inside would be left unchanged and still count as done.
-        if (ExifService::writesExif(item.name())
-            && ImageContentType::ofFile(item.path()) != ImageContentType::Kind::Jpeg) {
-            CliOutput::error(item.name() + QStringLiteral(": not a JPEG image inside"));
-            ++failed;
-            continue;
-        }
+    const CliFileLoop::Step placeOne =
+        [&](const FileItem &item) -> QCoro::Task<std::optional<QString>> {
         const LocationSyncResult result = co_await locations.applyLocation(item, bucket);
-        if (!result.success()) {
-            CliOutput::error(result.error().value_or(item.name()));
-            ++failed;
-            continue;
-        }
-        // A write the EXIF editor gave up on is not reported by the service.
-        const std::optional<GpsLocation> written = co_await exif.readGpsLocation(item.path());
-        if (!written || !(*written == *location)) {
-            CliOutput::error(item.name() + QStringLiteral(": its EXIF data could not be "
-                                                          "rewritten; no position written"));
-            ++failed;
-            continue;
-        }
-        ++placed;
+        if (!result.success())
+            co_return result.error().value_or(item.name());
         CliOutput::line(QStringLiteral("placed: ") + item.name());
-    }
+        co_return std::nullopt;
+    };
+    QCoro::Task<CliFileLoop::Tally> placing = CliFileLoop::run(entries, placeOne);
+    const CliFileLoop::Tally tally = co_await placing;
+    const int placed = tally.done;
+    const int failed = tally.failed;
     CliOutput::line(QStringLiteral("Placed %1 file%2 at %3, %4 failed")
                         .arg(placed)
                         .arg(placed == 1 ? "" : "s")
                         .arg(location->label())
                         .arg(failed));
-    co_return failed > 0 || stopped ? someFailed : succeeded;
+    co_return tally.clean() ? succeeded : someFailed;
 }

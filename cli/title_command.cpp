@@ -3,7 +3,7 @@
 #include "cli/cli_file_items.h"
 #include "cli/cli_output.h"
 #include "services/exif_service.h"
-#include "services/native_channel.h"
+#include "services/host_calls.h"
 
 #include <QFileInfo>
 #include <QVariantMap>
@@ -50,14 +50,14 @@ QCoro::Task<int> TitleCommand::execute(const QCommandLineParser &parser)
         co_return someFailed;
     }
 
-    // Called directly rather than through the EXIF service, whose write reports
-    // nothing: here the host's refusal has to reach the user.
-    QVariantMap argument{{QStringLiteral("path"), entry.item->path()},
-                         {QStringLiteral("title"), arguments[1]}};
+    // Asked of the host directly rather than through the EXIF service, whose
+    // title write reports nothing: here the host's refusal has to reach the user.
+    std::optional<QString> caption;
     if (parser.isSet(kCaption))
-        argument.insert(QStringLiteral("caption"), value(parser, kCaption));
-    const QString method = QStringLiteral("writeImageMetadata");
-    const ChannelReply reply = co_await NativeChannel::instance().call(method, argument);
+        caption = value(parser, kCaption);
+    QCoro::Task<ChannelReply> writing =
+        HostCalls::writeImageMetadata(entry.item->path(), arguments[1], caption);
+    const ChannelReply reply = co_await writing;
     if (!reply.isSuccess()) {
         CliOutput::error(entry.item->name() + QStringLiteral(": ") + reply.errorText());
         co_return someFailed;

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)ExifService::readGpsLocationNow(path);
 
     const QDateTime date(QDate(2019, 7, 4), QTime(14, 0));
-    if (ExifService::writeDatesNow(path, date)) {
+    if (ExifService::writeDatesNow(path, date).success()) {
         if (ExifService::readDateTimeOriginalNow(path) != date)
             std::abort();
     } else if (readAll(path) != bytes) {
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QByteArray beforeGps = readAll(path);
     const GpsLocation place(-33.856806, 151.215306, 12.5);
-    if (ExifService::writeGpsLocationNow(path, place)) {
+    if (ExifService::writeGpsLocationNow(path, place).success()) {
         const std::optional<GpsLocation> back = ExifService::readGpsLocationNow(path);
         if (!back || !(*back == place))
             std::abort();

@@ -14,7 +14,7 @@ namespace {
 
 const char *const defaultServiceUrl = "https://nominatim.openstreetmap.org";
 // Public Nominatim asks every client to name itself.
-const char *const userAgent = "Tarvik/1.1";
+const char *const userAgent = "Tarvik/" TARVIK_VERSION;
 
 ChannelReply geocodeError(const QString &message)
 {

@@ -1,6 +1,7 @@
 #include "host/image_metadata_store.h"
 
 #include "services/atomic_file.h"
+#include "services/exiv2_file.h"
 #include "services/exiv2_runtime.h"
 #include "services/image_content_type.h"
 
@@ -8,7 +9,6 @@
 #include <QStringDecoder>
 
 #include <exiv2/exiv2.hpp>
-#include <exiv2/webpimage.hpp>
 
 #include <memory>
 
@@ -25,44 +25,12 @@ const char *const xmpDescriptionKey = "Xmp.dc.description";
 // ISO 2022 escape that marks IPTC texts as UTF-8.
 const char *const utf8Charset = "\x1B%G";
 
-int exiv2Type(ImageContentType::Kind kind)
-{
-    switch (kind) {
-    case ImageContentType::Kind::Jpeg:
-        return Exiv2::ImageType::jpeg;
-    case ImageContentType::Kind::Png:
-        return Exiv2::ImageType::png;
-    case ImageContentType::Kind::Tiff:
-        return Exiv2::ImageType::tiff;
-    case ImageContentType::Kind::WebP:
-        return Exiv2::ImageType::webp;
-    case ImageContentType::Kind::Heif:
-        return Exiv2::ImageType::bmff;
-    case ImageContentType::Kind::Unknown:
-        break;
-    }
-    return Exiv2::ImageType::none;
-}
-
-// Opens the file with exiv2 and reads its metadata, but only when our own look at
-// the content and exiv2's detection agree on a format we need; camera raw files
-// and other TIFF relatives that exiv2 tells apart are left alone. Throws exiv2's
-// errors.
+// Opens the file with exiv2 and reads its metadata. Throws exiv2's errors.
 ImagePtr openImage(const QString &path, ImageContentType::Kind kind)
 {
-    const int expected = exiv2Type(kind);
-    if (expected == Exiv2::ImageType::none)
-        return {};
-    // A FileIo of our own, so that no path is ever taken for a URL.
-    const std::string native = QFile::encodeName(path).toStdString();
-    Exiv2::BasicIo::AutoPtr probe(new Exiv2::FileIo(native));
-    if (Exiv2::ImageFactory::getType(*probe) != expected)
-        return {};
-    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(native));
-    ImagePtr image(Exiv2::ImageFactory::open(io).release());
-    if (!image)
-        return {};
-    image->readMetadata();
+    ImagePtr image = Exiv2File::open(path, kind);
+    if (image)
+        image->readMetadata();
     return image;
 }
 

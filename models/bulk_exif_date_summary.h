@@ -7,8 +7,10 @@ class BulkExifDateSummary
 {
 public:
     BulkExifDateSummary() = default;
-    BulkExifDateSummary(int images, int applied, int skipped, int errors)
-        : m_images(images), m_applied(applied), m_skipped(skipped), m_errors(errors)
+    BulkExifDateSummary(int images, int applied, int skipped, int errors,
+                        QString firstError = QString())
+        : m_images(images), m_applied(applied), m_skipped(skipped), m_errors(errors),
+          m_firstError(std::move(firstError))
     {
     }
 
@@ -17,6 +19,8 @@ public:
     int applied() const { return m_applied; }
     int skipped() const { return m_skipped; }
     int errors() const { return m_errors; }
+    // The first failed image's name and reason ("IMG_1.jpg: ..."); empty without errors.
+    const QString &firstError() const { return m_firstError; }
 
     // "Applied EXIF dates to 2 files, 1 skipped (no EXIF date), 1 error"
     QString message() const
@@ -38,4 +42,5 @@ private:
     int m_applied = 0;
     int m_skipped = 0;
     int m_errors = 0;
+    QString m_firstError;
 };

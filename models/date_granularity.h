@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The precision of a date bucket, coarsest first.
+// How much of a date something carries, coarsest first: a date bucket, or the
+// date prefix of a file name.
 enum class DateGranularity { year, month, day };
 
 // The value's own name ("year", "month", "day"), as a bucket tile shows it.

@@ -158,20 +158,20 @@ std::optional<FileItem::NameDate> FileItem::nameDate() const
         const QDate date = LocalCalendar::normalisedDate(m.captured(1).toInt(),
                                                          m.captured(2).toInt(),
                                                          m.captured(3).toInt());
-        return NameDate{date, DatePrefixGranularity::day};
+        return NameDate{date, DateGranularity::day};
     }
     m = monthPattern().match(m_name);
     if (m.hasMatch()) {
         const QDate date = LocalCalendar::normalisedDate(m.captured(1).toInt(),
                                                          m.captured(2).toInt(), 15);
-        return NameDate{date, DatePrefixGranularity::month};
+        return NameDate{date, DateGranularity::month};
     }
     m = yearPattern().match(m_name);
     if (m.hasMatch()) {
         const int year = m.captured(1).toInt();
         if (year < 1800 || year > 2100)
             return std::nullopt;
-        return NameDate{QDate(year, 7, 1), DatePrefixGranularity::year};
+        return NameDate{QDate(year, 7, 1), DateGranularity::year};
     }
     return std::nullopt;
 }
@@ -183,7 +183,7 @@ std::optional<QDateTime> FileItem::fileNameDate() const
     return std::nullopt;
 }
 
-std::optional<DatePrefixGranularity> FileItem::fileNameDateGranularity() const
+std::optional<DateGranularity> FileItem::fileNameDateGranularity() const
 {
     if (const auto found = nameDate())
         return found->granularity;
@@ -204,11 +204,11 @@ bool FileItem::hasDateDiscrepancy() const
         : m_created.toLocalTime().date();
     if (named.year() != created.year())
         return true;
-    if (found->granularity == DatePrefixGranularity::year)
+    if (found->granularity == DateGranularity::year)
         return false;
     if (named.month() != created.month())
         return true;
-    if (found->granularity == DatePrefixGranularity::month)
+    if (found->granularity == DateGranularity::month)
         return false;
     return named.day() != created.day();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/date_prefix_granularity.h"
+#include "models/date_granularity.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -32,7 +32,7 @@ public:
     QString formattedSize() const;
 
     std::optional<QDateTime> fileNameDate() const;
-    std::optional<DatePrefixGranularity> fileNameDateGranularity() const;
+    std::optional<DateGranularity> fileNameDateGranularity() const;
     bool hasDateDiscrepancy() const;
     QString stripDatePrefix() const;
 
@@ -53,7 +53,7 @@ private:
     struct NameDate
     {
         QDate date;
-        DatePrefixGranularity granularity;
+        DateGranularity granularity;
     };
     std::optional<NameDate> nameDate() const;
 

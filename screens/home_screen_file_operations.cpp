@@ -3,7 +3,7 @@
 #include "screens/home_screen.h"
 
 #include "services/exif_service.h"
-#include "services/host_file_calls.h"
+#include "services/host_calls.h"
 #include "services/image_rotator.h"
 #include "services/native_channel.h"
 #include "services/preferences_service.h"
@@ -33,7 +33,7 @@ QCoro::Task<> HomeScreen::onRenameFile(const FileItem &itemArgument, const QStri
                           .errorText());
         co_return;
     }
-    const QString newPath = HostFileCalls::siblingPath(item.path(), newName);
+    const QString newPath = HostCalls::siblingPath(item.path(), newName);
     if (newPath == item.path())
         co_return;
     const bool caseOnly = newPath.toLower() == item.path().toLower();
@@ -43,14 +43,14 @@ QCoro::Task<> HomeScreen::onRenameFile(const FileItem &itemArgument, const QStri
         co_return;
     }
 
-    const ChannelReply reply = co_await HostFileCalls::renameFile(item.path(), newPath);
+    const ChannelReply reply = co_await HostCalls::renameFile(item.path(), newPath);
     if (!self)
         co_return;
     if (!reply.isSuccess()) {
         notifyFailure(QStringLiteral("Rename failed: "), reply.errorText());
         co_return;
     }
-    const QString renamed = HostFileCalls::renamedPath(reply, newPath);
+    const QString renamed = HostCalls::renamedPath(reply, newPath);
     if (preferencesService().writeExifTitleCaption() && item.isImage()) {
         const QString extension = FileItem::extensionOf(newName);
         const QString title = stripDatePrefix(newName.left(newName.size() - extension.size()));
@@ -113,7 +113,7 @@ QCoro::Task<> HomeScreen::onRotateFile(const FileItem &itemArgument, bool clockw
     }
 
     // The file's own dates, before anything is written.
-    const ChannelReply dates = co_await HostFileCalls::getFileDates(item.path());
+    const ChannelReply dates = co_await HostCalls::getFileDates(item.path());
     if (!self)
         co_return;
     if (!dates.isSuccess()) {

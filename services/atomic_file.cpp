@@ -27,13 +27,14 @@ AtomicFile::Result checkTarget(const QByteArray &native, struct stat &st)
         return {false, systemError(errno)};
     if (!S_ISREG(st.st_mode))
         return {false, QStringLiteral("Not a regular file")};
-    if (::access(native.constData(), W_OK) != 0)
-        return {false, systemError(errno)};
     // The superuser passes every access test, yet a file or folder without any
-    // write bit was still marked read-only by its owner; respect that too.
+    // write bit was still marked read-only by its owner; respect that too. Tested
+    // first so that everyone is told the same reason.
     constexpr mode_t anyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
     if ((st.st_mode & anyWrite) == 0)
         return {false, QStringLiteral("The file is read-only")};
+    if (::access(native.constData(), W_OK) != 0)
+        return {false, systemError(errno)};
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(native)).absolutePath());
     struct stat folderStat {};
     if (::stat(folder.constData(), &folderStat) != 0)

@@ -1,6 +1,6 @@
 #include "services/bookmark_service.h"
 
-#include "services/native_channel.h"
+#include "services/host_calls.h"
 
 // Every failure yields nothing: both callers carry on without a bookmark, and a
 // failure here must never stop a navigation.
@@ -8,8 +8,7 @@ QCoro::Task<std::optional<QString>> BookmarkService::createBookmark(const QStrin
 {
     // Made before it is awaited: GCC 12 destroys a temporary argument inside a
     // co_await expression twice.
-    QCoro::Task<ChannelReply> call =
-        NativeChannel::instance().call(QStringLiteral("createBookmark"), path);
+    QCoro::Task<ChannelReply> call = HostCalls::createBookmark(path);
     const ChannelReply reply = co_await call;
     if (!reply.isSuccess() || reply.value().typeId() != QMetaType::QString)
         co_return std::nullopt;
@@ -18,8 +17,7 @@ QCoro::Task<std::optional<QString>> BookmarkService::createBookmark(const QStrin
 
 QCoro::Task<std::optional<QString>> BookmarkService::resolveBookmark(const QString &bookmark) const
 {
-    QCoro::Task<ChannelReply> call =
-        NativeChannel::instance().call(QStringLiteral("resolveBookmark"), bookmark);
+    QCoro::Task<ChannelReply> call = HostCalls::resolveBookmark(bookmark);
     const ChannelReply reply = co_await call;
     if (!reply.isSuccess() || reply.value().typeId() != QMetaType::QVariantMap)
         co_return std::nullopt;

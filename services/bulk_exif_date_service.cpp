@@ -8,6 +8,11 @@ QCoro::Task<BulkExifDateSummary> BulkExifDateService::apply(QList<FileItem> file
     int applied = 0;
     int skipped = 0;
     int errors = 0;
+    QString firstError;
+    const auto fail = [&](const FileItem &file, const QString &reason) {
+        if (errors++ == 0)
+            firstError = file.name() + QStringLiteral(": ") + reason;
+    };
     for (const FileItem &file : files) {
         if (file.isDirectory() || !file.isImage())
             continue;
@@ -25,10 +30,10 @@ QCoro::Task<BulkExifDateSummary> BulkExifDateService::apply(QList<FileItem> file
             if (result.success())
                 ++applied;
             else
-                ++errors;
-        } catch (const std::exception &) {
-            ++errors;
+                fail(file, result.error().value_or(QString()));
+        } catch (const std::exception &e) {
+            fail(file, QString::fromLocal8Bit(e.what()));
         }
     }
-    co_return BulkExifDateSummary(images, applied, skipped, errors);
+    co_return BulkExifDateSummary(images, applied, skipped, errors, firstError);
 }

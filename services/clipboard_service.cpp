@@ -1,8 +1,9 @@
 #include "services/clipboard_service.h"
 
-#include "services/native_channel.h"
+#include "services/host_calls.h"
 
 QCoro::Task<ChannelReply> ClipboardService::copyFile(const QString &path)
 {
-    co_return co_await NativeChannel::instance().call(QStringLiteral("copyToClipboard"), path);
+    QCoro::Task<ChannelReply> copying = HostCalls::copyToClipboard(path);
+    co_return co_await copying;
 }

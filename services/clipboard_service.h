@@ -9,6 +9,6 @@
 class ClipboardService
 {
 public:
-    // "copyToClipboard" with the path as its only argument; the reply as it came.
+    // The host's reply as it came.
     static QCoro::Task<ChannelReply> copyFile(const QString &path);
 };

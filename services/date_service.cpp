@@ -1,6 +1,6 @@
 #include "services/date_service.h"
 
-#include "services/host_file_calls.h"
+#include "services/host_calls.h"
 #include "services/preferences_service.h"
 
 #include <QFileInfo>
@@ -8,6 +8,11 @@
 #include <exception>
 
 const QString DateService::conflictPrefix = QStringLiteral("File already exists: ");
+
+QString DateService::exifFailure(const ExifWriteResult &result)
+{
+    return QStringLiteral("EXIF dates not written: ") + result.error();
+}
 
 QString DateService::datedName(const QString &name, const DateBucket &bucket, bool prependDate)
 {
@@ -18,7 +23,7 @@ QString DateService::datedName(const QString &name, const DateBucket &bucket, bo
 DateSyncPreview DateService::previewSync(const FileItem &file, const DateBucket &bucket) const
 {
     const QString newName = datedName(file.name(), bucket, preferencesService().prependDate());
-    const QString newPath = HostFileCalls::siblingPath(file.path(), newName);
+    const QString newPath = HostCalls::siblingPath(file.path(), newName);
     // Only a file counts as taken: a folder of that name is left for the host's
     // rename to refuse.
     const bool conflict = newPath != file.path() && QFileInfo(newPath).isFile();
@@ -46,18 +51,21 @@ QCoro::Task<DateSyncResult> DateService::applyDate(FileItem file, DateBucket buc
         QString path = file.path();
         if (preview.newPath() != file.path()) {
             const ChannelReply renamed =
-                co_await HostFileCalls::renameFile(file.path(), preview.newPath());
+                co_await HostCalls::renameFile(file.path(), preview.newPath());
             if (!renamed.isSuccess())
                 co_return DateSyncResult::failed(renamed.errorText(), file.path());
-            path = HostFileCalls::renamedPath(renamed, preview.newPath());
+            path = HostCalls::renamedPath(renamed, preview.newPath());
         }
 
         const QDateTime dateTime = timestamp.value_or(bucket.defaultDateTime());
-        if (FileItem::isImageName(file.name()))
-            co_await m_exif.writeDates(path, dateTime); // changes JPEGs only, reports nothing
+        if (ExifService::writesExif(path)) {
+            const ExifWriteResult written = co_await m_exif.writeDates(path, dateTime);
+            if (!written.success())
+                co_return DateSyncResult::failed(exifFailure(written), file.path());
+        }
 
         // Last, because the EXIF rewrite above changes the modified time.
-        const ChannelReply dated = co_await HostFileCalls::setFileDates(path, dateTime, dateTime);
+        const ChannelReply dated = co_await HostCalls::setFileDates(path, dateTime, dateTime);
         if (!dated.isSuccess())
             co_return DateSyncResult::failed(dated.errorText(), file.path());
         co_return DateSyncResult::succeeded(path);

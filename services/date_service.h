@@ -25,7 +25,8 @@ public:
     QList<DateSyncPreview> previewBatch(const QList<FileItem> &files, const DateBucket &bucket) const;
 
     // `timestamp` defaults to the bucket's default date-time. Steps done before a
-    // failure stay done (a renamed file stays renamed).
+    // failure stay done (a renamed file stays renamed); an EXIF write that fails
+    // is a failure too, and the file's times are then left as they were.
     QCoro::Task<DateSyncResult> applyDate(FileItem file, DateBucket bucket,
                                           std::optional<QDateTime> timestamp = std::nullopt);
     // One file after the other, in list order; a failure does not stop the rest.
@@ -34,6 +35,9 @@ public:
 
     // The name a file gets for a bucket, following the "prepend date" setting.
     static QString datedName(const QString &name, const DateBucket &bucket, bool prependDate);
+
+    // "EXIF dates not written: " and the write's reason.
+    static QString exifFailure(const ExifWriteResult &result);
 
 private:
     ExifService m_exif;

@@ -1,5 +1,7 @@
 #include "services/decode_scheduler.h"
 
+#include "services/worker_pool.h"
+
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -17,12 +19,8 @@ enum : int { JobRunning = 0, JobDone = 1, JobAbandoned = 2 };
 // schedulers bound the active work themselves; the headroom is for abandoned jobs.
 QThreadPool &decodePool()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(4 + DecodeScheduler::maxAbandoned);
-        return p;
-    }();
-    return *pool;
+    static QThreadPool &pool = WorkerPool::bounded(4 + DecodeScheduler::maxAbandoned);
+    return pool;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <limits>
 
 namespace {
@@ -87,6 +88,10 @@ QByteArray encodeBlock(const Exiv2::ExifData &exif, const QByteArray &original,
 
 } // namespace
 
+const QString ExifBlockEditor::notJpeg = QStringLiteral("not a JPEG image inside");
+const QString ExifBlockEditor::unreadableBlock =
+    QStringLiteral("its EXIF data could not be read cleanly");
+
 void ExifBlockEditor::writeDateTags(Exiv2::ExifData &exif, const QString &text)
 {
     setText(exif, "Exif.Image.DateTime", text);
@@ -130,20 +135,23 @@ void ExifBlockEditor::writeGpsTags(Exiv2::ExifData &exif, const GpsLocation &loc
     }
 }
 
-bool ExifBlockEditor::rewrite(const QString &path,
-                              const std::function<void(Exiv2::ExifData &)> &change)
+ExifWriteResult ExifBlockEditor::rewrite(const QString &path,
+                                         const std::function<void(Exiv2::ExifData &)> &change)
 {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return ExifWriteResult::failed(QStringLiteral("no such file"));
     // Only regular files: opening a named pipe would wait for a writer forever.
-    if (!QFileInfo(path).isFile())
-        return false;
+    if (!info.isFile())
+        return ExifWriteResult::failed(QStringLiteral("not a regular file"));
     Exiv2Runtime::prepare();
     try {
         QFile original(path);
         if (!original.open(QIODevice::ReadOnly))
-            return false;
+            return ExifWriteResult::failed(original.errorString());
         const std::optional<JpegExifSplice::Layout> layout = JpegExifSplice::locate(original);
         if (!layout)
-            return false;
+            return ExifWriteResult::failed(notJpeg);
 
         Exiv2::ExifData exif;
         Exiv2::ByteOrder order = Exiv2::bigEndian; // a new block is big-endian
@@ -153,18 +161,24 @@ bool ExifBlockEditor::rewrite(const QString &path,
                 exif, reinterpret_cast<const Exiv2::byte *>(layout->tiff.constData()),
                 uint32_t(layout->tiff.size()));
             if (Exiv2Runtime::complaints() > 0 || order == Exiv2::invalidByteOrder)
-                return false;
+                return ExifWriteResult::failed(unreadableBlock);
         }
         change(exif);
 
         const QByteArray tiff = encodeBlock(exif, layout->tiff, order);
         if (tiff.isEmpty() || tiff.size() > JpegExifSplice::maxTiffSize
             || !keepsEverything(exif, tiff))
-            return false;
-        return AtomicFile::replace(path, [&](QIODevice &out) {
-                   return JpegExifSplice::write(original, *layout, tiff, out);
-               }).ok;
+            return ExifWriteResult::failed(QStringLiteral("the new EXIF data would not fit "
+                                                          "without losing tags"));
+        const AtomicFile::Result replaced = AtomicFile::replace(path, [&](QIODevice &out) {
+            return JpegExifSplice::write(original, *layout, tiff, out);
+        });
+        if (!replaced.ok)
+            return ExifWriteResult::failed(replaced.error);
+        return ExifWriteResult::written();
+    } catch (const std::exception &e) {
+        return ExifWriteResult::failed(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        return false;
+        return ExifWriteResult::failed(unreadableBlock);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/exif_write_result.h"
 #include "models/gps_location.h"
 
 #include <QString>
@@ -16,13 +17,19 @@ class ExifData;
 class ExifBlockEditor
 {
 public:
+    // Reasons a rewrite gives when the content is no JPEG, and when its old
+    // EXIF block is damaged.
+    static const QString notJpeg;
+    static const QString unreadableBlock;
+
     // Decodes the file's EXIF block (an empty one when it has none), lets
-    // `change` edit the tags and writes the file back. False, with the file
-    // untouched, when the content is no well-formed JPEG, when the old block
-    // could not be decoded cleanly (rewriting it would drop what exiv2
-    // skipped), when the new block would lose a tag or not fit one segment, or
-    // when the replacement fails.
-    static bool rewrite(const QString &path, const std::function<void(Exiv2::ExifData &)> &change);
+    // `change` edit the tags and writes the file back. A failure, with the file
+    // untouched, when the file is gone or read-only, when the content is no
+    // well-formed JPEG, when the old block could not be decoded cleanly
+    // (rewriting it would drop what exiv2 skipped), when the new block would
+    // lose a tag or not fit one segment, or when the replacement fails.
+    static ExifWriteResult rewrite(const QString &path,
+                                   const std::function<void(Exiv2::ExifData &)> &change);
 
     // DateTime, DateTimeOriginal and DateTimeDigitized, all to `text`.
     static void writeDateTags(Exiv2::ExifData &exif, const QString &text);

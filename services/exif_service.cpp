@@ -1,10 +1,12 @@
 #include "services/exif_service.h"
 
 #include "services/exif_block_editor.h"
+#include "services/exiv2_file.h"
 #include "services/exiv2_runtime.h"
 #include "services/image_content_type.h"
 #include "services/jpeg_exif_splice.h"
-#include "services/native_channel.h"
+#include "services/worker_pool.h"
+#include "services/host_calls.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,8 +18,6 @@
 #include <qcoro/qcorosignal.h>
 
 #include <exiv2/exiv2.hpp>
-#include <exiv2/bmffimage.hpp>
-#include <exiv2/webpimage.hpp>
 
 #include <array>
 #include <cmath>
@@ -31,44 +31,18 @@
 namespace {
 
 // ---------------------------------------------------------------------------
-// Worker pools and the one wrapper that opens files with exiv2
+// Worker pools
 
 QThreadPool &readPool()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
-        return p;
-    }();
-    return *pool;
+    static QThreadPool &pool = WorkerPool::bounded(std::clamp(QThread::idealThreadCount(), 1, 4));
+    return pool;
 }
 
 QThreadPool &writePool()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return *pool;
-}
-
-// The exiv2 reader for a format we already recognised. The readers are built
-// directly: the library's factory functions would detect the format on their
-// own (video parsers included) and open the file once more to do it.
-Exiv2::Image::AutoPtr openImage(const QString &path, ImageContentType::Kind kind)
-{
-    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
-    Exiv2::Image::AutoPtr image;
-    switch (kind) {
-    case ImageContentType::Kind::Png: image.reset(new Exiv2::PngImage(io, false)); break;
-    case ImageContentType::Kind::Tiff: image.reset(new Exiv2::TiffImage(io, false)); break;
-    case ImageContentType::Kind::WebP: image.reset(new Exiv2::WebPImage(io)); break;
-    case ImageContentType::Kind::Heif: image.reset(new Exiv2::BmffImage(io, false)); break;
-    case ImageContentType::Kind::Jpeg:
-    case ImageContentType::Kind::Unknown: break;
-    }
-    return image;
+    static QThreadPool &pool = WorkerPool::bounded(1);
+    return pool;
 }
 
 // The EXIF tags of `path`; nothing when the file cannot be read or is not one
@@ -97,8 +71,8 @@ std::optional<Exiv2::ExifData> readExif(const QString &path)
             return exif;
         }
         file.close();
-        Exiv2::Image::AutoPtr image = openImage(path, kind);
-        if (!image.get())
+        const std::unique_ptr<Exiv2::Image> image = Exiv2File::open(path, kind);
+        if (!image)
             return std::nullopt;
         image->readMetadata();
         return image->exifData();
@@ -326,22 +300,24 @@ std::optional<GpsLocation> ExifService::readGpsLocationNow(const QString &path)
     return facts ? facts->gps : std::nullopt;
 }
 
-bool ExifService::writeDatesNow(const QString &path, const QDateTime &dateTime)
+ExifWriteResult ExifService::writeDatesNow(const QString &path, const QDateTime &dateTime)
 {
     if (!writesExif(path))
-        return false;
+        return ExifWriteResult::failed(notJpegName);
     const QString text = formatExifDateTime(dateTime);
     return ExifBlockEditor::rewrite(
         path, [&](Exiv2::ExifData &exif) { ExifBlockEditor::writeDateTags(exif, text); });
 }
 
-bool ExifService::writeGpsLocationNow(const QString &path, const GpsLocation &location)
+ExifWriteResult ExifService::writeGpsLocationNow(const QString &path,
+                                                 const GpsLocation &location)
 {
+    if (!writesExif(path))
+        return ExifWriteResult::failed(notJpegName);
     // A stored position is any number; EXIF holds degrees as 32-bit rationals, so
     // a value off the globe would be written truncated.
-    if (!writesExif(path) || !(std::fabs(location.latitude()) <= 90)
-        || !(std::fabs(location.longitude()) <= 180))
-        return false;
+    if (!(std::fabs(location.latitude()) <= 90) || !(std::fabs(location.longitude()) <= 180))
+        return ExifWriteResult::failed(QStringLiteral("the position is off the globe"));
     return ExifBlockEditor::rewrite(path, [&](Exiv2::ExifData &exif) {
         // The dates take the capture date, as after any date write of it.
         const std::optional<QDateTime> date = captureDate(exif);
@@ -393,8 +369,8 @@ QCoro::Task<std::optional<ImageMetadata>> ExifService::readImageMetadata(const Q
 {
     if (!takesMetadata(path))
         co_return std::nullopt;
-    const ChannelReply reply =
-        co_await NativeChannel::instance().call(QStringLiteral("readImageMetadata"), path);
+    QCoro::Task<ChannelReply> reading = HostCalls::readImageMetadata(path);
+    const ChannelReply reply = co_await reading;
     if (!reply.isSuccess() || reply.value().typeId() != QMetaType::QVariantMap)
         co_return std::nullopt;
     const QVariantMap map = reply.value().toMap();
@@ -405,14 +381,16 @@ QCoro::Task<std::optional<ImageMetadata>> ExifService::readImageMetadata(const Q
                             replyText(map, QStringLiteral("description"))};
 }
 
-QCoro::Task<> ExifService::writeDates(const QString &path, const QDateTime &dateTime)
+QCoro::Task<ExifWriteResult> ExifService::writeDates(const QString &path,
+                                                     const QDateTime &dateTime)
 {
-    co_await QtConcurrent::run(&writePool(), writeDatesNow, path, dateTime);
+    co_return co_await QtConcurrent::run(&writePool(), writeDatesNow, path, dateTime);
 }
 
-QCoro::Task<> ExifService::writeGpsLocation(const QString &path, const GpsLocation &location)
+QCoro::Task<ExifWriteResult> ExifService::writeGpsLocation(const QString &path,
+                                                           const GpsLocation &location)
 {
-    co_await QtConcurrent::run(&writePool(), writeGpsLocationNow, path, location);
+    co_return co_await QtConcurrent::run(&writePool(), writeGpsLocationNow, path, location);
 }
 
 QCoro::Task<> ExifService::writeImageMetadata(const QString &path, const QString &title,
@@ -420,10 +398,8 @@ QCoro::Task<> ExifService::writeImageMetadata(const QString &path, const QString
 {
     if (!takesMetadata(path))
         co_return;
-    QVariantMap argument{{QStringLiteral("path"), path}, {QStringLiteral("title"), title}};
-    if (caption)
-        argument.insert(QStringLiteral("caption"), *caption);
-    co_await NativeChannel::instance().call(QStringLiteral("writeImageMetadata"), argument);
+    QCoro::Task<ChannelReply> writing = HostCalls::writeImageMetadata(path, title, caption);
+    co_await writing;
 }
 
 std::optional<QDateTime> ExifService::parseExifDateTime(const QString &text)
@@ -480,6 +456,8 @@ QString ExifService::formatExifDateTime(const QDateTime &dateTime)
         .arg(time.minute(), 2, 10, QLatin1Char('0'))
         .arg(time.second(), 2, 10, QLatin1Char('0'));
 }
+
+const QString ExifService::notJpegName = QStringLiteral("only JPEG files take EXIF data");
 
 bool ExifService::writesExif(const QString &path)
 {

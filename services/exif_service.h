@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/exif_write_result.h"
 #include "models/gps_location.h"
 #include "models/image_metadata.h"
 
@@ -9,8 +10,9 @@
 
 #include <optional>
 
-// Reads and writes image metadata. Every operation gives nothing (or does
-// nothing) on failure and never throws: a bad file must not stop a batch.
+// Reads and writes image metadata. No operation throws: a bad file must not stop
+// a batch. A read gives nothing on failure; an EXIF write says whether the file
+// was rewritten and, when not, why.
 //
 // The EXIF work blocks on the disk and on exiv2, so it runs on bounded worker
 // pools; the coroutines resume on the caller's thread. Writes go through one
@@ -22,8 +24,11 @@ public:
     QCoro::Task<std::optional<GpsLocation>> readGpsLocation(const QString &path);
     QCoro::Task<std::optional<ImageMetadata>> readImageMetadata(const QString &path);
 
-    QCoro::Task<> writeDates(const QString &path, const QDateTime &dateTime);
-    QCoro::Task<> writeGpsLocation(const QString &path, const GpsLocation &location);
+    // Only JPEG names are written; any other name is a failure the caller may
+    // test for beforehand with `writesExif`.
+    QCoro::Task<ExifWriteResult> writeDates(const QString &path, const QDateTime &dateTime);
+    QCoro::Task<ExifWriteResult> writeGpsLocation(const QString &path,
+                                                  const GpsLocation &location);
     QCoro::Task<> writeImageMetadata(const QString &path, const QString &title,
                                      const std::optional<QString> &caption = std::nullopt);
 
@@ -35,13 +40,15 @@ public:
     // and GPS go only into .jpg/.jpeg files; title and caption into the image types
     // the host rewrites.
     static bool writesExif(const QString &path);
+    // The reason a write to any other name gives.
+    static const QString notJpegName;
     static bool takesMetadata(const QString &path);
 
     // The blocking halves of the reads and writes, for callers that already run
-    // on a worker thread (the command line, benchmarks). Same rules as above;
-    // the writes answer whether the file was rewritten.
+    // on a worker thread (the command line, benchmarks). Same rules as above.
     static std::optional<QDateTime> readDateTimeOriginalNow(const QString &path);
     static std::optional<GpsLocation> readGpsLocationNow(const QString &path);
-    static bool writeDatesNow(const QString &path, const QDateTime &dateTime);
-    static bool writeGpsLocationNow(const QString &path, const GpsLocation &location);
+    static ExifWriteResult writeDatesNow(const QString &path, const QDateTime &dateTime);
+    static ExifWriteResult writeGpsLocationNow(const QString &path,
+                                               const GpsLocation &location);
 };

@@ -2,7 +2,7 @@
 
 #include "models/date_bucket.h"
 #include "services/date_service.h"
-#include "services/host_file_calls.h"
+#include "services/host_calls.h"
 #include "services/preferences_service.h"
 
 #include <QFileInfo>
@@ -42,23 +42,26 @@ QCoro::Task<FileDateCopyResult> FileDateCopyService::apply(FileDateCopyPlan plan
             const QDate day = plan.newCreated().toLocalTime().date();
             const DateBucket bucket(day.year(), day.month(), day.day());
             const QString newName = DateService::datedName(target.name(), bucket, true);
-            const QString newPath = HostFileCalls::siblingPath(target.path(), newName);
+            const QString newPath = HostCalls::siblingPath(target.path(), newName);
             const QFileInfo existing(newPath);
             // A taken name is not a failure here: the dates are still copied.
             if (newPath != path && !existing.exists() && !existing.isSymLink()) {
-                const ChannelReply renamed = co_await HostFileCalls::renameFile(path, newPath);
+                const ChannelReply renamed = co_await HostCalls::renameFile(path, newPath);
                 if (!renamed.isSuccess())
                     co_return FileDateCopyResult(target.path(), renamed.errorText());
-                path = HostFileCalls::renamedPath(renamed, newPath);
+                path = HostCalls::renamedPath(renamed, newPath);
             }
         }
 
         // EXIF receives the created time, not the modified one.
-        if (FileItem::isImageName(target.name()))
-            co_await m_exif.writeDates(path, plan.newCreated());
+        if (ExifService::writesExif(path)) {
+            const ExifWriteResult written = co_await m_exif.writeDates(path, plan.newCreated());
+            if (!written.success())
+                co_return FileDateCopyResult(target.path(), DateService::exifFailure(written));
+        }
 
         const ChannelReply dated =
-            co_await HostFileCalls::setFileDates(path, plan.newCreated(), plan.newModified());
+            co_await HostCalls::setFileDates(path, plan.newCreated(), plan.newModified());
         if (!dated.isSuccess())
             co_return FileDateCopyResult(target.path(), dated.errorText());
         co_return FileDateCopyResult(path, std::nullopt);

@@ -1,8 +1,8 @@
 #include "services/file_service.h"
 
 #include "services/directory_scan.h"
-#include "services/host_file_calls.h"
-#include "services/native_channel.h"
+#include "services/host_calls.h"
+#include "services/worker_pool.h"
 
 #include <QCoroFuture>
 #include <QThreadPool>
@@ -20,12 +20,8 @@ namespace {
 
 QThreadPool &scanPool()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(2);
-        return p;
-    }();
-    return *pool;
+    static QThreadPool &pool = WorkerPool::bounded(2);
+    return pool;
 }
 
 // The host's creation date, or nothing when it cannot give one (an error, no
@@ -49,7 +45,7 @@ constexpr qsizetype kBatchSize = 1000;
 // The host's creation date of each entry, in order; nothing where it has none.
 // Asked in batches of many paths, all sent before the first answer is awaited,
 // so a large folder costs a few round trips to the host's thread, not one per
-// entry. A host without the batch form is asked entry by entry ("getFileDates"),
+// entry. A host without the batch form is asked entry by entry,
 // again all at once.
 QCoro::Task<QList<std::optional<qint64>>> creationDates(QStringList paths)
 {
@@ -57,8 +53,7 @@ QCoro::Task<QList<std::optional<qint64>>> creationDates(QStringList paths)
     std::deque<QCoro::Task<ChannelReply>> batches;
     for (qsizetype first = 0; first < paths.size(); first += kBatchSize) {
         const QStringList batch = paths.mid(first, kBatchSize);
-        batches.push_back(NativeChannel::instance().call(
-            QStringLiteral("getFileDatesBatch"), QVariantMap{{QStringLiteral("paths"), batch}}));
+        batches.push_back(HostCalls::getFileDatesBatch(batch));
     }
     bool batched = true;
     qsizetype next = 0;
@@ -79,7 +74,7 @@ QCoro::Task<QList<std::optional<qint64>>> creationDates(QStringList paths)
 
     std::deque<QCoro::Task<ChannelReply>> pending;
     for (const QString &path : paths)
-        pending.push_back(HostFileCalls::getFileDates(path));
+        pending.push_back(HostCalls::getFileDates(path));
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const ChannelReply reply = co_await pending.front();
         pending.pop_front();

@@ -1,7 +1,8 @@
 #include "services/image_prep_service.h"
 
 #include "models/file_item.h"
-#include "services/native_channel.h"
+#include "services/host_calls.h"
+#include "services/worker_pool.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -18,12 +19,8 @@ QThreadPool &decodePool()
 {
     // The engine prepares one image at a time; two threads leave room for
     // another caller without letting decoders pile up in memory.
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(2);
-        return p;
-    }();
-    return *pool;
+    static QThreadPool &pool = WorkerPool::bounded(2);
+    return pool;
 }
 
 // libjpeg fills a cut-off file with grey and reports success, so a JPEG whose
@@ -128,9 +125,7 @@ QCoro::Task<std::optional<PreparedImage>> ImagePrepService::prepareForApi(QStrin
     // mishandles temporaries that live across a co_await.
     std::optional<QByteArray> jpeg;
     if (extension == QLatin1String(".heic") || extension == QLatin1String(".heif")) {
-        const QString method = QStringLiteral("convertHeicToJpeg");
-        const QVariant argument(path);
-        QCoro::Task<ChannelReply> converting = NativeChannel::instance().call(method, argument);
+        QCoro::Task<ChannelReply> converting = HostCalls::convertHeicToJpeg(path);
         const ChannelReply reply = co_await converting;
         if (!reply.isSuccess() || reply.value().typeId() != QMetaType::QString)
             co_return std::nullopt;

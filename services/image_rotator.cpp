@@ -1,6 +1,7 @@
 #include "services/image_rotator.h"
 
 #include "services/exif_service.h"
+#include "services/worker_pool.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -17,12 +18,8 @@ namespace {
 
 QThreadPool &rotationPool()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return *pool;
+    static QThreadPool &pool = WorkerPool::bounded(1);
+    return pool;
 }
 
 // Formats whose metadata exiv2 can move into a freshly encoded file without

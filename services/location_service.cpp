@@ -1,7 +1,7 @@
 #include "services/location_service.h"
 
 #include "services/exif_service.h"
-#include "services/host_file_calls.h"
+#include "services/host_calls.h"
 #include "services/preferences_service.h"
 
 #include <QVariantMap>
@@ -40,7 +40,7 @@ QCoro::Task<LocationSyncResult> LocationService::applyLocation(FileItem file, Lo
         const bool preserveModified = preferencesService().locationPreserveModified();
         std::optional<QDateTime> keptModified;
         if (preserveModified) {
-            const ChannelReply dates = co_await HostFileCalls::getFileDates(file.path());
+            const ChannelReply dates = co_await HostCalls::getFileDates(file.path());
             if (!dates.isSuccess())
                 co_return LocationSyncResult::failed(dates.errorText());
             const QVariant modified = dates.value().toMap().value(QStringLiteral("modified"));
@@ -56,11 +56,15 @@ QCoro::Task<LocationSyncResult> LocationService::applyLocation(FileItem file, Lo
             }
         }
 
-        co_await m_exif.writeGpsLocation(file.path(), bucket.location());
+        const ExifWriteResult written =
+            co_await m_exif.writeGpsLocation(file.path(), bucket.location());
+        if (!written.success())
+            co_return LocationSyncResult::failed(file.name() + QStringLiteral(": ")
+                                                 + written.error());
 
         if (keptModified) {
             const ChannelReply restored =
-                co_await HostFileCalls::setFileDates(file.path(), std::nullopt, keptModified);
+                co_await HostCalls::setFileDates(file.path(), std::nullopt, keptModified);
             if (!restored.isSuccess())
                 co_return LocationSyncResult::failed(restored.errorText());
         }

@@ -2,7 +2,7 @@
 
 #include "services/decode_scheduler.h"
 #include "services/image_decoder.h"
-#include "services/native_channel.h"
+#include "services/host_calls.h"
 #include "services/pdf_thumb_tables.h"
 
 #include <QCoroTask>
@@ -39,20 +39,13 @@ QSize pixelBox(int edge)
     return QSize(edge, edge) * pixelsPerPoint;
 }
 
-// (Built outside the coroutine: GCC 12 cannot compile QStringLiteral inside a braced
-// initialiser there.)
-QVariantMap pdfPageArgument(const QString &path, int maxDimension)
-{
-    return {{QStringLiteral("path"), path}, {QStringLiteral("maxDimension"), maxDimension}};
-}
-
 // Asks the host for the first page of a PDF and settles the shared tables. Runs
 // to its end even when the loader that started it is gone: the page is cached for
 // every row of the run.
 QCoro::Task<> renderPdfThumbnail(QPointer<ThumbnailLoader> loader, QString path, int maxDimension)
 {
-    const ChannelReply reply = co_await NativeChannel::instance().call(
-        QStringLiteral("renderPdfPage"), pdfPageArgument(path, maxDimension));
+    QCoro::Task<ChannelReply> rendering = HostCalls::renderPdfPage(path, maxDimension);
+    const ChannelReply reply = co_await rendering;
     if (reply.isSuccess() && !reply.value().isValid())
         co_return; // nothing: the path stays "loading" so it is not asked for again
     const auto decoded = QByteArray::fromBase64Encoding(reply.value().toString().toLatin1(),

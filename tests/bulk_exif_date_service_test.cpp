@@ -72,6 +72,21 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("B.jpg"))));
     }
 
+    void readOnlyPhotoCountsAsError()
+    {
+        HostFixture host;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("2020-05-06 - A.jpg"));
+        QVERIFY(datedJpeg(path, QStringLiteral("2020:05:06 07:08:09")));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+
+        BulkExifDateService service;
+        const BulkExifDateSummary summary = QCoro::waitFor(service.apply({itemAt(path)}));
+        QCOMPARE(summary.message(), QStringLiteral("Applied EXIF dates to 0 files, 1 error"));
+        QCOMPARE(summary.firstError(),
+                 QStringLiteral("2020-05-06 - A.jpg: EXIF dates not written: The file is read-only"));
+    }
+
     void nothingButDocumentsAndFolders()
     {
         HostFixture host;

@@ -325,6 +325,49 @@ private Q_SLOTS:
         QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("Photos")));
     }
 
+    // A write refused by the file itself fails the run with one line naming the
+    // file and the reason, and leaves the file as it was.
+    void readOnlyJpegFails_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("date")
+            << QStringList{QStringLiteral("date"), QStringLiteral("--no-prefix"),
+                           QStringLiteral("2019"), QStringLiteral("Locked.jpg")}
+            << "Locked.jpg: EXIF dates not written: The file is read-only"
+            << "Dated 0 files, 0 conflicts, 1 failed";
+        QTest::newRow("place")
+            << QStringList{QStringLiteral("place"), QStringLiteral("1, 2"),
+                           QStringLiteral("Locked.jpg")}
+            << "Locked.jpg: The file is read-only" << "Placed 0 files at";
+        QTest::newRow("exif-dates")
+            << QStringList{QStringLiteral("exif-dates"), QStringLiteral("--no-prefix"),
+                           QStringLiteral("Locked.jpg")}
+            << "Locked.jpg: EXIF dates not written: The file is read-only"
+            << "Applied EXIF dates to 0 files, 1 error";
+    }
+
+    void readOnlyJpegFails()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QFETCH(QString, summary);
+        const QString photo = jpeg(QStringLiteral("Locked.jpg"));
+        QVERIFY(exiftool(photo, {QStringLiteral("-DateTimeOriginal=2019:01:01 10:00:00")}));
+        QVERIFY(QFile::setPermissions(photo, QFile::ReadOwner | QFile::ReadGroup));
+        const QByteArray before = readAll(photo);
+        const qint64 modified = statModified(photo);
+
+        const Run run = cli(arguments);
+        QFile::setPermissions(photo, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QStringLiteral("tarvik-cli: ") + message + QLatin1Char('\n'));
+        QVERIFY2(run.out.contains(summary), qPrintable(run.out));
+        QCOMPARE(readAll(photo), before);
+        QCOMPARE(statModified(photo), modified);
+    }
+
     void badInput_data()
     {
         QTest::addColumn<QStringList>("arguments");

@@ -275,6 +275,21 @@ private Q_SLOTS:
         QCOMPARE(m_folder->selection, QStringList{m_folder->path("2019 - b.jpg")});
     }
 
+    // A photo whose EXIF cannot be rewritten is not counted as dated.
+    void readOnlyPhotoIsAnError()
+    {
+        const QString locked = m_folder->jpeg(QStringLiteral("2019 - locked.jpg"));
+        m_folder->jpeg(QStringLiteral("open.jpg"));
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup));
+        m_folder->list();
+        run(DateBucket(2019), {"2019 - locked.jpg", "open.jpg"});
+
+        QCOMPARE(m_folder->names(), (QStringList{"2019 - locked.jpg", "2019 - open.jpg"}));
+        QCOMPARE(m_folder->notifications,
+                 QStringList{"1 error: EXIF dates not written: The file is read-only"});
+        QCOMPARE(m_folder->selection, QStringList{m_folder->path("2019 - open.jpg")});
+    }
+
     void largerBatchShowsProgress()
     {
         QStringList names;

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace ServiceTestFiles;
 
 namespace {
@@ -183,13 +185,52 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 
+    // An EXIF write that fails is the file's failure, with the reason; its
+    // content and times stay as they were.
+    void failedExifWriteIsReported_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("realJpeg");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("read-only JPEG") << "2019 - Locked.jpg" << true << 0444
+                                        << "EXIF dates not written: The file is read-only";
+        QTest::newRow("text named .jpg") << "2019 - Fake.jpg" << false << 0644
+                                         << "EXIF dates not written: not a JPEG image inside";
+    }
+
+    void failedExifWriteIsReported()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, realJpeg);
+        QFETCH(int, mode);
+        QFETCH(QString, error);
+        HostFixture host;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(realJpeg ? writeJpeg(path) : writeText(path, "not a picture"));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+        const QByteArray before = contents(path);
+        const HostDates datesBefore = hostDates(path);
+
+        DateService service;
+        const DateSyncResult result = QCoro::waitFor(service.applyDate(itemAt(path), bucket("2019")));
+        QVERIFY(!result.success());
+        QCOMPARE(result.error(), std::optional<QString>(error));
+        QCOMPARE(result.path(), path);
+        QCOMPARE(contents(path), before);
+        QCOMPARE(hostDates(path).modified, datesBefore.modified);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
+    }
+
     void batchGoesOnPastAConflict()
     {
         HostFixture host;
         QTemporaryDir dir;
         const QStringList names{"One.jpg", "Two.jpg", "Three.pdf"};
-        for (const QString &name : names)
-            QVERIFY(writeText(dir.filePath(name)));
+        QVERIFY(writeJpeg(dir.filePath(names[0])));
+        QVERIFY(writeJpeg(dir.filePath(names[1])));
+        QVERIFY(writeText(dir.filePath(names[2])));
         QVERIFY(writeText(dir.filePath(QStringLiteral("2019-07-04 - Two.jpg"))));
 
         DateService service;

@@ -101,7 +101,7 @@ private Q_SLOTS:
         QVERIFY(!path.isEmpty());
         const QByteArray before = readAll(path);
 
-        QCoro::waitFor(ExifService().writeDates(path, july4));
+        QVERIFY(QCoro::waitFor(ExifService().writeDates(path, july4)).success());
 
         const QJsonObject after = tags(path);
         QCOMPARE(after["IFD0:ModifyDate"].toString(), july4Text);
@@ -229,13 +229,14 @@ private Q_SLOTS:
         QCOMPARE(after["Composite:GPSLatitude"].toDouble(), -1.5);
     }
 
-    // Nothing that is not a writable JPEG is ever touched, and no temporary
-    // file is left behind.
+    // Nothing that is not a writable JPEG is ever touched, no temporary file is
+    // left behind, and both writes say why (a part of the reason; empty: any).
     void leavesFileUnchanged_data()
     {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("reason");
         const QByteArray jpeg = readAll(makeJpeg(m_dir.path(), QStringLiteral("source.jpg")));
         QImage image(16, 16, QImage::Format_RGB32);
         image.fill(Qt::green);
@@ -260,18 +261,30 @@ private Q_SLOTS:
         selfPointing += QByteArray("\x87\x69\0\x04\0\0\0\x01\0\0\0\x08", 12); // Exif IFD = IFD0
         TiffBuilder::appendLong(selfPointing, 8);                                  // next IFD = itself
 
-        QTest::newRow("PNG named .jpg") << "png.jpg" << readAll(pngPath) << 0644;
-        QTest::newRow("text named .jpg") << "text.jpg" << QByteArray("hello\n") << 0644;
-        QTest::newRow("zero bytes") << "empty.jpg" << QByteArray() << 0644;
-        QTest::newRow("JPEG named .png") << "photo.png" << jpeg << 0644;
-        QTest::newRow("JPEG named .tiff") << "photo.tiff" << jpeg << 0644;
-        QTest::newRow("truncated header") << "cut.jpg" << jpeg.left(100) << 0644;
-        QTest::newRow("APP1 past the end") << "long.jpg" << app1TooLong << 0644;
-        QTest::newRow("IFD0 outside the block") << "ifd.jpg" << withExifSegment(jpeg, outside) << 0644;
-        QTest::newRow("GPS IFD outside the block") << "gps.jpg" << withExifSegment(jpeg, gpsOutside) << 0644;
-        QTest::newRow("IFD pointing at itself") << "loop.jpg" << withExifSegment(jpeg, selfPointing) << 0644;
-        QTest::newRow("garbage EXIF") << "junk.jpg" << withExifSegment(jpeg, QByteArray(64, 'x')) << 0644;
-        QTest::newRow("read-only file") << "locked.jpg" << jpeg << 0444;
+        QTest::newRow("PNG named .jpg") << "png.jpg" << readAll(pngPath)
+            << 0644 << QStringLiteral("not a JPEG");
+        QTest::newRow("text named .jpg") << "text.jpg" << QByteArray("hello\n")
+            << 0644 << QStringLiteral("not a JPEG");
+        QTest::newRow("zero bytes") << "empty.jpg" << QByteArray()
+            << 0644 << QStringLiteral("not a JPEG");
+        QTest::newRow("JPEG named .png") << "photo.png" << jpeg
+            << 0644 << QStringLiteral("only JPEG files");
+        QTest::newRow("JPEG named .tiff") << "photo.tiff" << jpeg
+            << 0644 << QStringLiteral("only JPEG files");
+        QTest::newRow("truncated header") << "cut.jpg" << jpeg.left(100)
+            << 0644 << QStringLiteral("not a JPEG");
+        QTest::newRow("APP1 past the end") << "long.jpg" << app1TooLong
+            << 0644 << QStringLiteral("not a JPEG");
+        QTest::newRow("IFD0 outside the block") << "ifd.jpg" << withExifSegment(jpeg, outside)
+            << 0644 << QString();
+        QTest::newRow("GPS IFD outside the block") << "gps.jpg" << withExifSegment(jpeg, gpsOutside)
+            << 0644 << QString();
+        QTest::newRow("IFD pointing at itself") << "loop.jpg" << withExifSegment(jpeg, selfPointing)
+            << 0644 << QString();
+        QTest::newRow("garbage EXIF") << "junk.jpg" << withExifSegment(jpeg, QByteArray(64, 'x'))
+            << 0644 << QString();
+        QTest::newRow("read-only file") << "locked.jpg" << jpeg
+            << 0444 << QStringLiteral("read-only");
     }
 
     void leavesFileUnchanged()
@@ -279,6 +292,7 @@ private Q_SLOTS:
         QFETCH(QString, fileName);
         QFETCH(QByteArray, content);
         QFETCH(int, mode);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath(fileName);
         QVERIFY(writeAll(path, content));
@@ -287,10 +301,16 @@ private Q_SLOTS:
         // The host's metadata code mutes exiv2's log; damage must still be seen.
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         ExifService service;
-        QCoro::waitFor(service.writeDates(path, july4));
+        const ExifWriteResult dates = QCoro::waitFor(service.writeDates(path, july4));
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        QCoro::waitFor(service.writeGpsLocation(path, GpsLocation(1, 2, 3)));
+        const ExifWriteResult gps =
+            QCoro::waitFor(service.writeGpsLocation(path, GpsLocation(1, 2, 3)));
 
+        for (const ExifWriteResult &result : {dates, gps}) {
+            QVERIFY(!result.success());
+            QVERIFY2(!result.error().isEmpty() && result.error().contains(reason),
+                     qPrintable(result.error()));
+        }
         QCOMPARE(readAll(path), content);
         QCOMPARE(entries(dir.path()), QStringList{fileName});
     }
@@ -302,8 +322,9 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("pipe.jpg"));
         QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
         ExifService service;
-        QCoro::waitFor(service.writeDates(path, july4));
-        QCoro::waitFor(service.writeGpsLocation(path, GpsLocation(1, 2)));
+        const ExifWriteResult dates = QCoro::waitFor(service.writeDates(path, july4));
+        QCOMPARE(dates.error(), QStringLiteral("not a regular file"));
+        QVERIFY(!QCoro::waitFor(service.writeGpsLocation(path, GpsLocation(1, 2))).success());
         QVERIFY(!QCoro::waitFor(service.readDateTimeOriginal(path)));
         QVERIFY(!QCoro::waitFor(service.readGpsLocation(path)));
         QCOMPARE(entries(dir.path()), QStringList{"pipe.jpg"});
@@ -316,10 +337,23 @@ private Q_SLOTS:
         const QByteArray before = readAll(path);
         const QByteArray folder = QFile::encodeName(dir.path());
         QVERIFY(::chmod(folder.constData(), 0555) == 0);
-        QCoro::waitFor(ExifService().writeDates(path, july4));
+        const ExifWriteResult result = QCoro::waitFor(ExifService().writeDates(path, july4));
         ::chmod(folder.constData(), 0755);
+        QCOMPARE(result.error(), QStringLiteral("The folder is read-only"));
         QCOMPARE(readAll(path), before);
         QCOMPARE(entries(dir.path()), QStringList{"photo.jpg"});
+    }
+
+    // A file that went away after it was listed.
+    void vanishedFileIsAFailure()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("gone.jpg"));
+        ExifService service;
+        QCOMPARE(QCoro::waitFor(service.writeDates(path, july4)).error(),
+                 QStringLiteral("no such file"));
+        QCOMPARE(QCoro::waitFor(service.writeGpsLocation(path, GpsLocation(1, 2))).error(),
+                 QStringLiteral("no such file"));
+        QVERIFY(!QFile::exists(path));
     }
 
     void writeImageMetadata_data()

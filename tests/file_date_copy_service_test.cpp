@@ -144,6 +144,27 @@ private Q_SLOTS:
         QVERIFY(!result.error()->isEmpty());
         QCOMPARE(result.targetPath(), targetPath);
     }
+
+    void readOnlyJpegIsAFailure()
+    {
+        HostFixture host;
+        QTemporaryDir dir;
+        const QString targetPath = dir.filePath(QStringLiteral("Locked.jpg"));
+        QVERIFY(writeJpeg(targetPath));
+        QVERIFY(QFile::setPermissions(targetPath, QFile::ReadOwner | QFile::ReadGroup));
+        const HostDates before = hostDates(targetPath);
+        preferencesService().setPrependDate(false);
+
+        FileDateCopyService service;
+        const FileDateCopyResult result = QCoro::waitFor(
+            service.apply(FileDateCopyService::plan(source(dir.path()), itemAt(targetPath), 0)));
+        QVERIFY(!result.success());
+        QCOMPARE(result.error(),
+                 std::optional<QString>("EXIF dates not written: The file is read-only"));
+        QCOMPARE(result.targetPath(), targetPath);
+        QCOMPARE(hostDates(targetPath).modified, before.modified);
+        QCOMPARE(exifTag(targetPath, QStringLiteral("DateTimeOriginal")), QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(FileDateCopyServiceTest)

@@ -30,9 +30,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("discrepancy");
         QTest::addColumn<QString>("stripped");
 
-        const int day = int(DatePrefixGranularity::day);
-        const int month = int(DatePrefixGranularity::month);
-        const int year = int(DatePrefixGranularity::year);
+        const int day = int(DateGranularity::day);
+        const int month = int(DateGranularity::month);
+        const int year = int(DateGranularity::year);
         const QString beach = QStringLiteral("Beach.jpg");
 
         QTest::newRow("full date, same day") << "2019-05-12 - Beach.jpg" << at(2019, 5, 12, 23, 59)

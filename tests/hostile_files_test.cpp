@@ -103,10 +103,10 @@ private slots:
 
         const QDateTime date(QDate(2019, 7, 4), QTime(14, 0));
         const GpsLocation place(48.8584, 2.2945, std::nullopt);
-        QVERIFY(!ExifService::writeDatesNow(path, date));
-        QVERIFY(!ExifService::writeGpsLocationNow(path, place));
-        QCoro::waitFor(exif.writeDates(path, date));
-        QCoro::waitFor(exif.writeGpsLocation(path, place));
+        QVERIFY(!ExifService::writeDatesNow(path, date).success());
+        QVERIFY(!ExifService::writeGpsLocationNow(path, place).success());
+        QVERIFY(!QCoro::waitFor(exif.writeDates(path, date)).success());
+        QVERIFY(!QCoro::waitFor(exif.writeGpsLocation(path, place)).success());
 
         QCOMPARE(FixtureFiles::read(path), bytes);
 
@@ -202,7 +202,7 @@ private slots:
         const QString path = write(QStringLiteral("globe.jpg"), bytes);
         const GpsLocation place(latitude, longitude);
         QVERIFY(!place.dmsLabel().isEmpty());
-        QCOMPARE(ExifService::writeGpsLocationNow(path, place), written);
+        QCOMPARE(ExifService::writeGpsLocationNow(path, place).success(), written);
         if (written)
             QCOMPARE(ExifService::readGpsLocationNow(path), place);
         else

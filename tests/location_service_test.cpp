@@ -174,6 +174,47 @@ private Q_SLOTS:
         QVERIFY2(result.error()->startsWith(QStringLiteral("GET_DATES_ERROR")), qPrintable(*result.error()));
         QVERIFY(!QFileInfo::exists(path));
     }
+
+    // The write itself failing is the file's failure too, whether or not the
+    // modified time is to be kept; the file and its times stay as they were.
+    void failedWriteIsReported_data()
+    {
+        QTest::addColumn<bool>("preserveModified");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("read-only, keeping the time")
+            << true << true << "Locked.jpg: The file is read-only";
+        QTest::newRow("read-only, touching the time")
+            << false << true << "Locked.jpg: The file is read-only";
+        QTest::newRow("not a JPEG inside") << true << false << "Locked.jpg: not a JPEG image inside";
+    }
+
+    void failedWriteIsReported()
+    {
+        QFETCH(bool, preserveModified);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, error);
+        HostFixture host;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Locked.jpg"));
+        QVERIFY(readOnly ? writeJpeg(path) : writeText(path, "not a picture"));
+        if (readOnly)
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        const HostDates datesBefore = hostDates(path);
+        preferencesService().setLocationPreserveModified(preserveModified);
+
+        LocationService service;
+        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(itemAt(path), tower));
+        QVERIFY(!result.success());
+        QCOMPARE(result.error(), std::optional<QString>(error));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(hostDates(path).modified, datesBefore.modified);
+    }
 };
 
 QTEST_GUILESS_MAIN(LocationServiceTest)

@@ -26,7 +26,7 @@ AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
     column->addWidget(name);
-    column->addWidget(new QLabel(tr("Version %1").arg(QStringLiteral("1.1")), this));
+    column->addWidget(new QLabel(tr("Version %1").arg(QStringLiteral(TARVIK_VERSION)), this));
     auto *legal = new QLabel(legalese(), this);
     legal->setTextFormat(Qt::PlainText);
     legal->setWordWrap(true);

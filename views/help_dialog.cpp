@@ -109,7 +109,7 @@ QWidget *HelpDialog::sectionWidget(const Section &section, QWidget *parent)
 
 QString HelpDialog::footer()
 {
-    return QStringLiteral("Tarvik v1.1  •  Brennow");
+    return QStringLiteral("Tarvik v" TARVIK_VERSION "  •  Brennow");
 }
 
 QList<HelpDialog::Section> HelpDialog::sections()

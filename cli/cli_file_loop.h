@@ -1,0 +1,32 @@
+#pragma once
+
+#include "cli/cli_file_items.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The walk every command that changes files takes through them: one file after
+// the other, the reason of each path that could not be used, one line for each
+// failure, and a stop with the "left alone" line at Ctrl-C.
+class CliFileLoop
+{
+public:
+    // One file's work: nothing when it went well (the step prints its own line),
+    // else the failure's one line, naming the file.
+    using Step = std::function<QCoro::Task<std::optional<QString>>(const FileItem &)>;
+
+    struct Tally
+    {
+        int done = 0;
+        int failed = 0; // unusable paths included
+        bool interrupted = false;
+        bool clean() const { return failed == 0 && !interrupted; }
+    };
+
+    static QCoro::Task<Tally> run(QList<CliFileItems::Entry> entries, Step step);
+    static QCoro::Task<Tally> run(const QList<FileItem> &items, Step step);
+};
