@@ -1,4 +1,5 @@
 #include "services/atomic_file.h"
+#include "support/fixture_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +13,6 @@
 #include <sys/xattr.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString makeFile(const QString &dir, const QString &name, const QByteArray &content)
 {
@@ -91,7 +86,7 @@ private Q_SLOTS:
             path, [](QIODevice &out) { return writeText(out, "new content"); });
 
         QVERIFY2(result.ok, qPrintable(result.error));
-        QCOMPARE(readAll(path), QByteArray("new content"));
+        QCOMPARE(FixtureFiles::read(path), QByteArray("new content"));
         QCOMPARE(modeOf(path), mode_t(0640));
         if (xattrs) {
             char value[16] = {};
@@ -111,7 +106,7 @@ private Q_SLOTS:
             return file.open(QIODevice::Append) && file.write("def") == 3;
         });
         QVERIFY2(result.ok, qPrintable(result.error));
-        QCOMPARE(readAll(path), QByteArray("abcdef"));
+        QCOMPARE(FixtureFiles::read(path), QByteArray("abcdef"));
         QCOMPARE(entries(dir.path()), QStringList{"a.bin"});
     }
 
@@ -165,7 +160,7 @@ private Q_SLOTS:
 
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
-        QCOMPARE(readAll(path), original);
+        QCOMPARE(FixtureFiles::read(path), original);
         QCOMPARE(entries(dir.path()), QStringList{"photo.jpg"});
     }
 };

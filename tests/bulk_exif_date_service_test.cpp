@@ -31,12 +31,12 @@ private Q_SLOTS:
         QVERIFY(datedJpeg(dir.filePath(QStringLiteral("IMG_1.jpg")), QStringLiteral("2021:08:15 09:30:05")));
         QVERIFY(datedJpeg(dir.filePath(QStringLiteral("IMG_2.jpg")), QString()));
         QVERIFY(datedJpeg(dir.filePath(QStringLiteral("IMG_3.jpg")), QStringLiteral("2019:01:02 03:04:05")));
-        QVERIFY(writeText(dir.filePath(QStringLiteral("doc.pdf"))));
+        QVERIFY(FixtureFiles::write(dir.filePath(QStringLiteral("doc.pdf")), "x"));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Album.jpg")));
         const QStringList names{"Album.jpg", "IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "doc.pdf"};
         QList<FileItem> files;
         for (const QString &name : names)
-            files << itemAt(dir.filePath(name));
+            files << FixtureFiles::itemAt(dir.filePath(name));
 
         BulkExifDateService service;
         const BulkExifDateSummary summary = QCoro::waitFor(service.apply(files));
@@ -63,11 +63,11 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(datedJpeg(dir.filePath(QStringLiteral("A.jpg")), QStringLiteral("2020:05:06 07:08:09")));
         QVERIFY(datedJpeg(dir.filePath(QStringLiteral("B.jpg")), QStringLiteral("2020:05:06 07:08:09")));
-        QVERIFY(writeText(dir.filePath(QStringLiteral("2020-05-06 - B.jpg"))));
+        QVERIFY(FixtureFiles::write(dir.filePath(QStringLiteral("2020-05-06 - B.jpg")), "x"));
 
         BulkExifDateService service;
         const BulkExifDateSummary summary = QCoro::waitFor(service.apply(
-            {itemAt(dir.filePath(QStringLiteral("A.jpg"))), itemAt(dir.filePath(QStringLiteral("B.jpg")))}));
+            {FixtureFiles::itemAt(dir.filePath(QStringLiteral("A.jpg"))), FixtureFiles::itemAt(dir.filePath(QStringLiteral("B.jpg")))}));
         QCOMPARE(summary.message(), QStringLiteral("Applied EXIF dates to 1 file, 1 error"));
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("B.jpg"))));
     }
@@ -81,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
 
         BulkExifDateService service;
-        const BulkExifDateSummary summary = QCoro::waitFor(service.apply({itemAt(path)}));
+        const BulkExifDateSummary summary = QCoro::waitFor(service.apply({FixtureFiles::itemAt(path)}));
         QCOMPARE(summary.message(), QStringLiteral("Applied EXIF dates to 0 files, 1 error"));
         QCOMPARE(summary.firstError(),
                  QStringLiteral("2020-05-06 - A.jpg: EXIF dates not written: The file is read-only"));
@@ -91,11 +91,11 @@ private Q_SLOTS:
     {
         HostFixture host;
         QTemporaryDir dir;
-        QVERIFY(writeText(dir.filePath(QStringLiteral("a.pdf"))));
+        QVERIFY(FixtureFiles::write(dir.filePath(QStringLiteral("a.pdf")), "x"));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Folder")));
         BulkExifDateService service;
         const BulkExifDateSummary summary = QCoro::waitFor(service.apply(
-            {itemAt(dir.filePath(QStringLiteral("a.pdf"))), itemAt(dir.filePath(QStringLiteral("Folder")))}));
+            {FixtureFiles::itemAt(dir.filePath(QStringLiteral("a.pdf"))), FixtureFiles::itemAt(dir.filePath(QStringLiteral("Folder")))}));
         QCOMPARE(summary.images(), 0);
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("a.pdf"))));
     }

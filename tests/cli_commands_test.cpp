@@ -3,6 +3,7 @@
 // own readers.
 
 #include "exif_test_files.h"
+#include "support/cli_run.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -38,7 +39,7 @@ qint64 statModified(const QString &path)
 QString exifText(const QString &path, const QString &tag)
 {
     return QString::fromUtf8(
-               exiftoolOutput({QStringLiteral("-s3"), QStringLiteral("-") + tag, path}))
+               FixtureFiles::exiftoolOutput({QStringLiteral("-s3"), QStringLiteral("-") + tag, path}))
         .trimmed();
 }
 
@@ -62,22 +63,12 @@ private:
     // Runs the program in the test folder with its own (empty) preferences.
     Run cli(const QStringList &arguments)
     {
-        QProcess process;
-        process.setWorkingDirectory(m_dir.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(TARVIK_CLI), arguments);
-        if (!process.waitForFinished(60000))
-            return {};
-        Run run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        const CliRun run = CliRun::start(QStringLiteral(TARVIK_CLI), m_dir.path(),
+                                         m_config.path(), arguments);
+        return {run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
     }
 
-    QString jpeg(const QString &name) { return makeJpeg(m_dir.path(), name); }
+    QString jpeg(const QString &name) { return FixtureFiles::makeJpeg(m_dir.path(), name); }
 
 private Q_SLOTS:
     void init()
@@ -93,12 +84,12 @@ private Q_SLOTS:
         QVERIFY(!jpeg(QStringLiteral("A.jpg")).isEmpty());
         QVERIFY(!jpeg(QStringLiteral("2019-07-04 - A.jpg")).isEmpty());
         QVERIFY(!jpeg(QStringLiteral("B.jpg")).isEmpty());
-        QVERIFY(exiftool(path(QStringLiteral("B.jpg")),
+        QVERIFY(FixtureFiles::exiftool(path(QStringLiteral("B.jpg")),
                          {QStringLiteral("-Orientation#=6"), QStringLiteral("-GPSLatitude=10"),
                           QStringLiteral("-GPSLatitudeRef=N"), QStringLiteral("-GPSLongitude=20"),
                           QStringLiteral("-GPSLongitudeRef=E")}));
-        QVERIFY(writeAll(path(QStringLiteral("notes.txt")), "notes"));
-        const QByteArray conflicted = readAll(path(QStringLiteral("A.jpg")));
+        QVERIFY(FixtureFiles::write(path(QStringLiteral("notes.txt")), "notes"));
+        const QByteArray conflicted = FixtureFiles::read(path(QStringLiteral("A.jpg")));
         const qint64 conflictedModified = statModified(path(QStringLiteral("A.jpg")));
 
         const Run run = cli({QStringLiteral("date"), QStringLiteral("2019-07-04"),
@@ -110,7 +101,7 @@ private Q_SLOTS:
         QVERIFY(run.out.trimmed().endsWith(QStringLiteral("Dated 2 files, 1 conflict, 0 failed")));
 
         // The conflicting file is left exactly as it was.
-        QCOMPARE(readAll(path(QStringLiteral("A.jpg"))), conflicted);
+        QCOMPARE(FixtureFiles::read(path(QStringLiteral("A.jpg"))), conflicted);
         QCOMPARE(statModified(path(QStringLiteral("A.jpg"))), conflictedModified);
 
         const QString photo = path(QStringLiteral("2019-07-04 - B.jpg"));
@@ -123,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(statModified(photo), localSeconds(QStringLiteral("2019-07-04 14:00:00")));
 
         const QString notes = path(QStringLiteral("2019-07-04 - notes.txt"));
-        QCOMPARE(readAll(notes), QByteArray("notes"));
+        QCOMPARE(FixtureFiles::read(notes), QByteArray("notes"));
         QCOMPARE(statModified(notes), localSeconds(QStringLiteral("2019-07-04 14:00:00")));
     }
 
@@ -141,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(!jpeg(QStringLiteral("2001 - Old.jpg")).isEmpty());
         QVERIFY(!jpeg(QStringLiteral("New.jpg")).isEmpty());
         const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
-        const QByteArray bytes = readAll(path(QStringLiteral("New.jpg")));
+        const QByteArray bytes = FixtureFiles::read(path(QStringLiteral("New.jpg")));
         const qint64 modified = statModified(path(QStringLiteral("New.jpg")));
 
         const Run run = cli(QStringList{QStringLiteral("date"), QStringLiteral("2019"),
@@ -153,7 +144,7 @@ private Q_SLOTS:
                                          : QStringLiteral("2001 - Old.jpg -> Old.jpg")),
                  qPrintable(run.out));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
-        QCOMPARE(readAll(path(QStringLiteral("New.jpg"))), bytes);
+        QCOMPARE(FixtureFiles::read(path(QStringLiteral("New.jpg"))), bytes);
         QCOMPARE(statModified(path(QStringLiteral("New.jpg"))), modified);
         // An override lasts for the run: nothing was stored.
         QVERIFY(QDir(m_config.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
@@ -208,7 +199,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(QFileInfo(settings).path()));
         const QByteArray stored = "[boolean]\nprepend_date=false\n\n"
                                   "[integer]\nfile_date_drag_offset_seconds=60\n";
-        QVERIFY(writeAll(settings, stored));
+        QVERIFY(FixtureFiles::write(settings, stored));
         QVERIFY(!jpeg(QStringLiteral("2001 - Old.jpg")).isEmpty());
         QVERIFY(!jpeg(QStringLiteral("Target.jpg")).isEmpty());
 
@@ -226,7 +217,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(path(QStringLiteral("Target.jpg"))));
         QCOMPARE(statModified(path(QStringLiteral("Target.jpg"))),
                  localSeconds(QStringLiteral("2019-07-04 14:01:00")));
-        QCOMPARE(readAll(settings), stored);
+        QCOMPARE(FixtureFiles::read(settings), stored);
         QVERIFY(QFile::remove(settings));
     }
 
@@ -244,13 +235,13 @@ private Q_SLOTS:
         QFETCH(bool, keepsModified);
         const QString photo = jpeg(QStringLiteral("photo.jpg"));
         QVERIFY(!photo.isEmpty());
-        QVERIFY(exiftool(photo, {QStringLiteral("-DateTimeOriginal=2018:05:01 10:00:00"),
+        QVERIFY(FixtureFiles::exiftool(photo, {QStringLiteral("-DateTimeOriginal=2018:05:01 10:00:00"),
                                  QStringLiteral("-FileModifyDate=2020:01:02 03:04:05")}));
         const qint64 modified = statModified(photo);
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::red);
         QVERIFY(image.save(path(QStringLiteral("pic.png")), "PNG"));
-        const QByteArray png = readAll(path(QStringLiteral("pic.png")));
+        const QByteArray png = FixtureFiles::read(path(QStringLiteral("pic.png")));
 
         const Run run = cli(QStringList{QStringLiteral("place"),
                                         QStringLiteral("-33.8568, 151.2153, 35"),
@@ -273,13 +264,13 @@ private Q_SLOTS:
             QCOMPARE(statModified(photo), modified);
         else
             QVERIFY(statModified(photo) > modified);
-        QCOMPARE(readAll(path(QStringLiteral("pic.png"))), png);
+        QCOMPARE(FixtureFiles::read(path(QStringLiteral("pic.png"))), png);
     }
 
     void infoJson()
     {
         const QString photo = jpeg(QStringLiteral("photo.jpg"));
-        QVERIFY(exiftool(photo, {QStringLiteral("-DateTimeOriginal=2021:08:15 09:30:05"),
+        QVERIFY(FixtureFiles::exiftool(photo, {QStringLiteral("-DateTimeOriginal=2021:08:15 09:30:05"),
                                  QStringLiteral("-GPSLatitude=48.8584"),
                                  QStringLiteral("-GPSLatitudeRef=N"),
                                  QStringLiteral("-GPSLongitude=2.2945"),
@@ -307,9 +298,9 @@ private Q_SLOTS:
     void listShowsTheProgramsView()
     {
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("Photos")));
-        QVERIFY(writeAll(path(QStringLiteral("b.txt")), "b"));
-        QVERIFY(writeAll(path(QStringLiteral(".hidden")), "h"));
-        QVERIFY(writeAll(path(QStringLiteral("1999 - a.txt")), "a"));
+        QVERIFY(FixtureFiles::write(path(QStringLiteral("b.txt")), "b"));
+        QVERIFY(FixtureFiles::write(path(QStringLiteral(".hidden")), "h"));
+        QVERIFY(FixtureFiles::write(path(QStringLiteral("1999 - a.txt")), "a"));
         const Run run = cli({QStringLiteral("list"), QStringLiteral(".")});
         QCOMPARE(run.exitCode, 0);
         QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -354,9 +345,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, summary);
         const QString photo = jpeg(QStringLiteral("Locked.jpg"));
-        QVERIFY(exiftool(photo, {QStringLiteral("-DateTimeOriginal=2019:01:01 10:00:00")}));
+        QVERIFY(FixtureFiles::exiftool(photo, {QStringLiteral("-DateTimeOriginal=2019:01:01 10:00:00")}));
         QVERIFY(QFile::setPermissions(photo, QFile::ReadOwner | QFile::ReadGroup));
-        const QByteArray before = readAll(photo);
+        const QByteArray before = FixtureFiles::read(photo);
         const qint64 modified = statModified(photo);
 
         const Run run = cli(arguments);
@@ -364,7 +355,7 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err, QStringLiteral("tarvik-cli: ") + message + QLatin1Char('\n'));
         QVERIFY2(run.out.contains(summary), qPrintable(run.out));
-        QCOMPARE(readAll(photo), before);
+        QCOMPARE(FixtureFiles::read(photo), before);
         QCOMPARE(statModified(photo), modified);
     }
 
@@ -420,9 +411,9 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QString, message);
         QVERIFY(!jpeg(QStringLiteral("a.jpg")).isEmpty());
-        QVERIFY(writeAll(path(QStringLiteral("fake.jpg")), "not a picture"));
+        QVERIFY(FixtureFiles::write(path(QStringLiteral("fake.jpg")), "not a picture"));
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sub")));
-        const QByteArray photo = readAll(path(QStringLiteral("a.jpg")));
+        const QByteArray photo = FixtureFiles::read(path(QStringLiteral("a.jpg")));
 
         const Run run = cli(arguments);
         QCOMPARE(run.exitCode, exitCode);
@@ -431,8 +422,8 @@ private Q_SLOTS:
         // The good file named with a bad one is still handled; nothing is damaged.
         if (arguments.first() == QLatin1String("info"))
             QVERIFY(run.out.contains(QStringLiteral("a.jpg")));
-        QCOMPARE(readAll(path(QStringLiteral("a.jpg"))), photo);
-        QCOMPARE(readAll(path(QStringLiteral("fake.jpg"))), QByteArray("not a picture"));
+        QCOMPARE(FixtureFiles::read(path(QStringLiteral("a.jpg"))), photo);
+        QCOMPARE(FixtureFiles::read(path(QStringLiteral("fake.jpg"))), QByteArray("not a picture"));
         QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("sub")));
     }
 };

@@ -1,10 +1,10 @@
 #include "hostile_files.h"
+#include "support/cli_run.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,17 +42,11 @@ private slots:
             arguments.append(name);
         }
 
-        QProcess process;
-        process.setWorkingDirectory(m_dir.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(TARVIK_CLI), arguments);
-        QVERIFY(process.waitForFinished(120000));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
+        const CliRun run = CliRun::start(QStringLiteral(TARVIK_CLI), m_dir.path(),
+                                         m_config.path(), arguments, {}, 120000);
+        QCOMPARE(run.exitCode, 0);
 
-        const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
+        const QList<QByteArray> lines = run.out.trimmed().split('\n');
         QCOMPARE(lines.size(), files.size());
         for (int i = 0; i < files.size(); ++i) {
             const QJsonObject object = QJsonDocument::fromJson(lines.at(i)).object();

@@ -1,12 +1,13 @@
 // End-to-end test of `tarvik-cli suggest`: the built program runs against the
 // loopback server playing the Messages API, on real JPEGs made here.
 
+#include "support/cli_run.h"
 #include "support/loopback_http_server.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,26 +97,20 @@ private Q_SLOTS:
         QVERIFY(server.listen());
         server.setHandler(scriptedAnswer);
 
-        QProcess process;
-        process.setWorkingDirectory(dir.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        QProcessEnvironment env;
         env.insert(QStringLiteral("TARVIK_API_BASE_URL"), server.url().toString());
-        env.remove(QStringLiteral("ANTHROPIC_API_KEY"));
-        if (withKey)
-            env.insert(QStringLiteral("ANTHROPIC_API_KEY"), kKey);
-        process.setProcessEnvironment(env);
-        // The server answers from this process's event loop, so wait without blocking it.
-        process.start(QStringLiteral(TARVIK_CLI),
-                      {QStringLiteral("suggest"), QStringLiteral("beach.jpg"),
-                       QStringLiteral("dinner.jpg"), QStringLiteral("--batch-size"),
-                       QStringLiteral("5"), QStringLiteral("--model"), QStringLiteral("model-x"),
-                       QStringLiteral("--context"), QStringLiteral("a holiday")});
-        QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        const QByteArray out = process.readAllStandardOutput();
-        const QByteArray err = process.readAllStandardError();
-        QCOMPARE(process.exitCode(), exitCode);
+        // Empty: the variable is removed, so only a key given here is seen.
+        env.insert(QStringLiteral("ANTHROPIC_API_KEY"), withKey ? kKey : QString());
+        // The server answers from this process's event loop, which the run keeps going.
+        const CliRun run = CliRun::start(
+            QStringLiteral(TARVIK_CLI), dir.path(), config.path(),
+            {QStringLiteral("suggest"), QStringLiteral("beach.jpg"), QStringLiteral("dinner.jpg"),
+             QStringLiteral("--batch-size"), QStringLiteral("5"), QStringLiteral("--model"),
+             QStringLiteral("model-x"), QStringLiteral("--context"), QStringLiteral("a holiday")},
+            env);
+        const QByteArray out = run.out;
+        const QByteArray err = run.err;
+        QCOMPARE(run.exitCode, exitCode);
 
         QVERIFY(!out.contains(kKey.toUtf8()));
         QVERIFY(!err.contains(kKey.toUtf8()));

@@ -24,15 +24,15 @@ public:
 
     QString jpeg(const QString &name, const QString &exifDate = {})
     {
-        const QString made = ExifTestFiles::makeJpeg(dir.path(), name);
+        const QString made = FixtureFiles::makeJpeg(dir.path(), name);
         if (!exifDate.isEmpty())
-            ExifTestFiles::exiftool(made, {QStringLiteral("-DateTimeOriginal=") + exifDate});
+            FixtureFiles::exiftool(made, {QStringLiteral("-DateTimeOriginal=") + exifDate});
         return made;
     }
 
     QString text(const QString &name)
     {
-        ExifTestFiles::writeAll(path(name), "text");
+        FixtureFiles::write(path(name), "text");
         return path(name);
     }
 

@@ -14,12 +14,6 @@ using namespace ServiceTestFiles;
 
 namespace {
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 DateBucket bucket(const char *text)
 {
     return *DateBucket::tryParse(QString::fromLatin1(text));
@@ -81,15 +75,15 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString oldPath = dir.filePath(name);
         const bool jpeg = name.endsWith(QLatin1String(".jpg")) || name.endsWith(QLatin1String(".jpeg"));
-        QVERIFY(jpeg ? writeJpeg(oldPath) : writeText(oldPath, "%PDF-1.4 not really"));
-        const QByteArray before = contents(oldPath);
+        QVERIFY(jpeg ? writeJpeg(oldPath) : FixtureFiles::write(oldPath, "%PDF-1.4 not really"));
+        const QByteArray before = FixtureFiles::read(oldPath);
         preferencesService().setPrependDate(prependDate);
 
         DateService service;
         const std::optional<QDateTime> explicitTime =
             timestamp.isValid() ? std::optional<QDateTime>(timestamp) : std::nullopt;
         const DateSyncResult result = QCoro::waitFor(
-            service.applyDate(itemAt(oldPath), *DateBucket::tryParse(bucket), explicitTime));
+            service.applyDate(FixtureFiles::itemAt(oldPath), *DateBucket::tryParse(bucket), explicitTime));
 
         QVERIFY2(result.success(), qPrintable(result.error().value_or(QString())));
         QVERIFY(!result.error());
@@ -106,7 +100,7 @@ private Q_SLOTS:
             QCOMPARE(exifTag(newPath, QStringLiteral("DateTimeOriginal")),
                      written.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")));
         else
-            QCOMPARE(contents(newPath), before);
+            QCOMPARE(FixtureFiles::read(newPath), before);
     }
 
     void conflictChangesNothing()
@@ -120,12 +114,12 @@ private Q_SLOTS:
         const HostDates before = hostDates(path);
 
         DateService service;
-        const DateSyncPreview preview = service.previewSync(itemAt(path), bucket("2019"));
+        const DateSyncPreview preview = service.previewSync(FixtureFiles::itemAt(path), bucket("2019"));
         QVERIFY(preview.hasConflict());
         QCOMPARE(preview.newName(), QStringLiteral("2019 - A.jpg"));
         QCOMPARE(preview.newPath(), taken);
 
-        const DateSyncResult result = QCoro::waitFor(service.applyDate(itemAt(path), bucket("2019")));
+        const DateSyncResult result = QCoro::waitFor(service.applyDate(FixtureFiles::itemAt(path), bucket("2019")));
         QVERIFY(!result.success());
         QCOMPARE(result.error(), std::optional<QString>(QStringLiteral("File already exists: 2019 - A.jpg")));
         QCOMPARE(result.path(), path);
@@ -137,14 +131,14 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString same = dir.filePath(QStringLiteral("2019 - Same.jpg"));
-        QVERIFY(writeText(same));
+        QVERIFY(FixtureFiles::write(same, "x"));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("2019 - Folder.jpg")));
         const QString beside = dir.filePath(QStringLiteral("Folder.jpg"));
-        QVERIFY(writeText(beside));
+        QVERIFY(FixtureFiles::write(beside, "x"));
 
         DateService service;
         const QList<DateSyncPreview> previews =
-            service.previewBatch({itemAt(same), itemAt(beside)}, bucket("2019"));
+            service.previewBatch({FixtureFiles::itemAt(same), FixtureFiles::itemAt(beside)}, bucket("2019"));
         QCOMPARE(previews.size(), 2);
         QCOMPARE(previews[0].newPath(), same);
         QVERIFY(!previews[0].hasConflict()); // its own name
@@ -162,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(writeJpeg(path));
 
         DateService service;
-        const DateSyncResult result = QCoro::waitFor(service.applyDate(itemAt(path), bucket("2019")));
+        const DateSyncResult result = QCoro::waitFor(service.applyDate(FixtureFiles::itemAt(path), bucket("2019")));
         QVERIFY(!result.success());
         QVERIFY2(result.error()->startsWith(QStringLiteral("RENAME_ERROR")), qPrintable(*result.error()));
         QCOMPARE(result.path(), path);
@@ -208,17 +202,17 @@ private Q_SLOTS:
         HostFixture host;
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
-        QVERIFY(realJpeg ? writeJpeg(path) : writeText(path, "not a picture"));
+        QVERIFY(realJpeg ? writeJpeg(path) : FixtureFiles::write(path, "not a picture"));
         QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
-        const QByteArray before = contents(path);
+        const QByteArray before = FixtureFiles::read(path);
         const HostDates datesBefore = hostDates(path);
 
         DateService service;
-        const DateSyncResult result = QCoro::waitFor(service.applyDate(itemAt(path), bucket("2019")));
+        const DateSyncResult result = QCoro::waitFor(service.applyDate(FixtureFiles::itemAt(path), bucket("2019")));
         QVERIFY(!result.success());
         QCOMPARE(result.error(), std::optional<QString>(error));
         QCOMPARE(result.path(), path);
-        QCOMPARE(contents(path), before);
+        QCOMPARE(FixtureFiles::read(path), before);
         QCOMPARE(hostDates(path).modified, datesBefore.modified);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
     }
@@ -230,13 +224,13 @@ private Q_SLOTS:
         const QStringList names{"One.jpg", "Two.jpg", "Three.pdf"};
         QVERIFY(writeJpeg(dir.filePath(names[0])));
         QVERIFY(writeJpeg(dir.filePath(names[1])));
-        QVERIFY(writeText(dir.filePath(names[2])));
-        QVERIFY(writeText(dir.filePath(QStringLiteral("2019-07-04 - Two.jpg"))));
+        QVERIFY(FixtureFiles::write(dir.filePath(names[2]), "x"));
+        QVERIFY(FixtureFiles::write(dir.filePath(QStringLiteral("2019-07-04 - Two.jpg")), "x"));
 
         DateService service;
         QList<FileItem> files;
         for (const QString &name : names)
-            files << itemAt(dir.filePath(name));
+            files << FixtureFiles::itemAt(dir.filePath(name));
         const QList<DateSyncResult> results =
             QCoro::waitFor(service.applyBatch(files, bucket("2019-07-04")));
 

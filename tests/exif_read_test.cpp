@@ -31,8 +31,8 @@ class ExifReadTest : public QObject
     QString jpegWith(const QStringList &exiftoolArgs)
     {
         static int counter = 0;
-        const QString path = makeJpeg(m_dir.path(), QStringLiteral("r%1.jpg").arg(++counter));
-        if (!exiftoolArgs.isEmpty() && !exiftool(path, exiftoolArgs))
+        const QString path = FixtureFiles::makeJpeg(m_dir.path(), QStringLiteral("r%1.jpg").arg(++counter));
+        if (!exiftoolArgs.isEmpty() && !FixtureFiles::exiftool(path, exiftoolArgs))
             return {};
         return path;
     }
@@ -133,7 +133,7 @@ private Q_SLOTS:
         image.fill(Qt::red);
         const QString path = m_dir.filePath(QStringLiteral("container.") + format);
         QVERIFY(image.save(path, format.toLatin1()));
-        QVERIFY(exiftool(path, {"-DateTimeOriginal=2021:08:15 09:30:05", "-GPSLatitude=10.5",
+        QVERIFY(FixtureFiles::exiftool(path, {"-DateTimeOriginal=2021:08:15 09:30:05", "-GPSLatitude=10.5",
                                 "-GPSLatitudeRef=S", "-GPSLongitude=20.25", "-GPSLongitudeRef=E"}));
         ExifService service;
         QCOMPARE(QCoro::waitFor(service.readDateTimeOriginal(path)), at(2021, 8, 15, 9, 30, 5));
@@ -202,7 +202,7 @@ private Q_SLOTS:
                     {0x0004, 5, 3, rationals({{2, 1}, {17, 0}, {42, 1}})},
                     {0x0006, 5, 1, rationals({{5, 0}})}};
         const QString path = m_dir.filePath(QStringLiteral("odd.jpg"));
-        QVERIFY(writeAll(path, withExifSegment(readAll(makeJpeg(m_dir.path(), "plain.jpg")),
+        QVERIFY(FixtureFiles::write(path, withExifSegment(FixtureFiles::read(FixtureFiles::makeJpeg(m_dir.path(), "plain.jpg")),
                                                tiff.build())));
         ExifService service;
         const std::optional<GpsLocation> gps = QCoro::waitFor(service.readGpsLocation(path));
@@ -217,7 +217,7 @@ private Q_SLOTS:
     void hostileFilesGiveNothing_data()
     {
         QTest::addColumn<QByteArray>("content");
-        const QByteArray jpeg = readAll(makeJpeg(m_dir.path(), "base.jpg"));
+        const QByteArray jpeg = FixtureFiles::read(FixtureFiles::makeJpeg(m_dir.path(), "base.jpg"));
         TiffBuilder dated;
         dated.ifd0 = {TiffBuilder::ascii(0x0132, "2020:01:02 03:04:05")};
         const QByteArray good = dated.build();
@@ -255,7 +255,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         const QString path = m_dir.filePath(QStringLiteral("hostile.jpg"));
-        QVERIFY(writeAll(path, content));
+        QVERIFY(FixtureFiles::write(path, content));
         ExifService service;
         QElapsedTimer clock;
         clock.start();
@@ -267,7 +267,7 @@ private Q_SLOTS:
         // matters is that nothing wrong comes out of it.
         if (date)
             QCOMPARE(*date, *at(2020, 1, 2, 3, 4, 5));
-        QCOMPARE(readAll(path), content);
+        QCOMPARE(FixtureFiles::read(path), content);
     }
 
     // The date and the position come from one pass over the file; a file
@@ -277,7 +277,7 @@ private Q_SLOTS:
         const QString path = jpegWith({"-DateTimeOriginal=2021:08:15 09:30:05"});
         ExifService service;
         QCOMPARE(QCoro::waitFor(service.readDateTimeOriginal(path)), at(2021, 8, 15, 9, 30, 5));
-        QByteArray bytes = readAll(path);
+        QByteArray bytes = FixtureFiles::read(path);
         const qsizetype at2021 = bytes.indexOf("2021:08:15 09:30:05");
         QVERIFY(at2021 > 0);
         bytes.replace(at2021, 4, "2022");

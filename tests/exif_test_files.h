@@ -4,6 +4,7 @@
 // exiftool, and a few hand-built EXIF blocks for shapes exiftool will not write.
 
 #include "services/channel_transport.h"
+#include "support/fixture_files.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -22,52 +23,10 @@
 
 namespace ExifTestFiles {
 
-inline QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// A JPEG with some structure in it, as Qt writes it (JFIF, no EXIF).
-inline QString makeJpeg(const QString &dir, const QString &name, QSize size = {96, 64})
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QPainter painter(&image);
-    painter.fillRect(QRect(QPoint(0, 0), size / 2), Qt::yellow);
-    painter.end();
-    const QString path = dir + QLatin1Char('/') + name;
-    return image.save(path, "JPEG", 90) ? path : QString();
-}
-
-inline bool exiftool(const QString &path, const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral("exiftool"),
-                  QStringList{QStringLiteral("-q"), QStringLiteral("-overwrite_original")} + args
-                      + QStringList{path});
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
-}
-
-inline QByteArray exiftoolOutput(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral("exiftool"), args);
-    process.waitForFinished(60000);
-    return process.readAllStandardOutput();
-}
-
 // Every tag exiftool finds, numeric values as numbers, keyed "Group:Tag".
 inline QJsonObject tags(const QString &path)
 {
-    const QByteArray json = exiftoolOutput(
+    const QByteArray json = FixtureFiles::exiftoolOutput(
         {QStringLiteral("-j"), QStringLiteral("-n"), QStringLiteral("-a"), QStringLiteral("-G1"),
          path});
     return QJsonDocument::fromJson(json).array().at(0).toObject();
@@ -89,7 +48,7 @@ inline QStringList tagsInGroup(const QJsonObject &all, const QString &group)
 // rationals can be checked exactly rather than as rounded decimals.
 inline QByteArray rawTag(const QString &path, const QString &name)
 {
-    const QStringList lines = QString::fromUtf8(exiftoolOutput(
+    const QStringList lines = QString::fromUtf8(FixtureFiles::exiftoolOutput(
         {QStringLiteral("-v3"), path})).split(QLatin1Char('\n'));
     static const QRegularExpression hexLine(QStringLiteral("^[\\s|]*[0-9a-f]{4,}: ((?:[0-9a-f]{2} ?)+)"));
     QByteArray bytes;

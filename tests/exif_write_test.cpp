@@ -54,10 +54,10 @@ class ExifWriteTest : public QObject
     // Orientation 6 and a position with altitude and time stamp.
     QString cameraPhoto(const QString &name, const QStringList &extra = {})
     {
-        const QString path = makeJpeg(m_dir.path(), name, {320, 240});
+        const QString path = FixtureFiles::makeJpeg(m_dir.path(), name, {320, 240});
         const QString makerNote = m_dir.filePath(QStringLiteral("makernote.bin"));
-        writeAll(makerNote, QByteArray("\0\x01\0\x10\0\x04\0\0\0\x01\x80\0\x02\x13\0\0\0\0", 18));
-        const bool ok = exiftool(path, QStringList{
+        FixtureFiles::write(makerNote, QByteArray("\0\x01\0\x10\0\x04\0\0\0\x01\x80\0\x02\x13\0\0\0\0", 18));
+        const bool ok = FixtureFiles::exiftool(path, QStringList{
             "-Make=Canon", "-Model=Canon EOS 5D", "-ExposureTime=1/250", "-FNumber=5.6",
             "-Orientation#=6", "-DateTimeOriginal=2018:05:01 10:00:00",
             "-ModifyDate=2019:01:01 00:00:00", "-GPSLatitude#=48.8584", "-GPSLatitudeRef=N",
@@ -70,7 +70,7 @@ class ExifWriteTest : public QObject
 
     QByteArray thumbnailOf(const QString &path)
     {
-        return exiftoolOutput({QStringLiteral("-b"), QStringLiteral("-ThumbnailImage"), path});
+        return FixtureFiles::exiftoolOutput({QStringLiteral("-b"), QStringLiteral("-ThumbnailImage"), path});
     }
 
     // What must survive any of our writes, as exiftool reads it.
@@ -82,7 +82,7 @@ class ExifWriteTest : public QObject
         QCOMPARE(after["ExifIFD:ExposureTime"].toDouble(), 0.004);
         QCOMPARE(after["ExifIFD:FNumber"].toDouble(), 5.6);
         QCOMPARE(after["IFD0:Orientation"].toInt(), 6);
-        QCOMPARE(thumbnailOf(path), readAll(m_thumbnail));
+        QCOMPARE(thumbnailOf(path), FixtureFiles::read(m_thumbnail));
         QVERIFY(!QImage(path).isNull());
     }
 
@@ -91,7 +91,7 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
-        m_thumbnail = makeJpeg(m_dir.path(), QStringLiteral("thumbnail.jpg"), {40, 30});
+        m_thumbnail = FixtureFiles::makeJpeg(m_dir.path(), QStringLiteral("thumbnail.jpg"), {40, 30});
         QVERIFY(!m_thumbnail.isEmpty());
     }
 
@@ -99,7 +99,7 @@ private Q_SLOTS:
     {
         const QString path = cameraPhoto(QStringLiteral("dates.jpg"));
         QVERIFY(!path.isEmpty());
-        const QByteArray before = readAll(path);
+        const QByteArray before = FixtureFiles::read(path);
 
         QVERIFY(QCoro::waitFor(ExifService().writeDates(path, july4)).success());
 
@@ -112,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(after["Composite:GPSLongitude"].toDouble(), 2.2945);
         QCOMPARE(after["GPS:GPSAltitude"].toDouble(), 35.0);
         QCOMPARE(after["GPS:GPSTimeStamp"].toString(), QStringLiteral("10:00:00"));
-        QCOMPARE(withoutExifSegment(readAll(path)), withoutExifSegment(before));
+        QCOMPARE(withoutExifSegment(FixtureFiles::read(path)), withoutExifSegment(before));
         QCOMPARE(entries(m_dir.path()).filter(QStringLiteral("dates")), QStringList{"dates.jpg"});
 
         ExifService service;
@@ -186,8 +186,8 @@ private Q_SLOTS:
 
     void writeGpsLocationWithoutDateLeavesDatesAbsent()
     {
-        const QString path = makeJpeg(m_dir.path(), QStringLiteral("undated.jpg"));
-        QVERIFY(exiftool(path, {"-Orientation#=3"}));
+        const QString path = FixtureFiles::makeJpeg(m_dir.path(), QStringLiteral("undated.jpg"));
+        QVERIFY(FixtureFiles::exiftool(path, {"-Orientation#=3"}));
         QCoro::waitFor(ExifService().writeGpsLocation(path, GpsLocation(10, 20)));
         const QJsonObject after = tags(path);
         QVERIFY(!after.contains("IFD0:ModifyDate"));
@@ -198,13 +198,13 @@ private Q_SLOTS:
 
     void jpegWithoutExifGainsBlockAfterSoi()
     {
-        const QString path = makeJpeg(m_dir.path(), QStringLiteral("bare.JPG"));
-        const QByteArray before = readAll(path);
+        const QString path = FixtureFiles::makeJpeg(m_dir.path(), QStringLiteral("bare.JPG"));
+        const QByteArray before = FixtureFiles::read(path);
         QCOMPARE(before.indexOf("Exif"), -1);
 
         QCoro::waitFor(ExifService().writeDates(path, july4));
 
-        const QByteArray after = readAll(path);
+        const QByteArray after = FixtureFiles::read(path);
         QCOMPARE(after.left(4), QByteArray("\xFF\xD8\xFF\xE1", 4));
         QCOMPARE(after.mid(6, 8), QByteArray("Exif\0\0MM", 8));
         const int length = (uchar(after[4]) << 8) | uchar(after[5]);
@@ -215,14 +215,14 @@ private Q_SLOTS:
 
     void littleEndianStaysLittleEndian()
     {
-        const QString path = makeJpeg(m_dir.path(), QStringLiteral("intel.jpg"));
-        QVERIFY(exiftool(path, {"-ExifByteOrder=Little-endian", "-Model=Test",
+        const QString path = FixtureFiles::makeJpeg(m_dir.path(), QStringLiteral("intel.jpg"));
+        QVERIFY(FixtureFiles::exiftool(path, {"-ExifByteOrder=Little-endian", "-Model=Test",
                                 "-DateTimeOriginal=2001:01:01 01:01:01"}));
-        QCOMPARE(exifByteOrder(readAll(path)), QByteArray("II"));
+        QCOMPARE(exifByteOrder(FixtureFiles::read(path)), QByteArray("II"));
         QCoro::waitFor(ExifService().writeDates(path, july4));
-        QCOMPARE(exifByteOrder(readAll(path)), QByteArray("II"));
+        QCOMPARE(exifByteOrder(FixtureFiles::read(path)), QByteArray("II"));
         QCoro::waitFor(ExifService().writeGpsLocation(path, GpsLocation(-1.5, -2.5, 7)));
-        QCOMPARE(exifByteOrder(readAll(path)), QByteArray("II"));
+        QCOMPARE(exifByteOrder(FixtureFiles::read(path)), QByteArray("II"));
         const QJsonObject after = tags(path);
         QCOMPARE(after["ExifIFD:DateTimeOriginal"].toString(), july4Text);
         QCOMPARE(after["IFD0:Model"].toString(), QStringLiteral("Test"));
@@ -237,7 +237,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("reason");
-        const QByteArray jpeg = readAll(makeJpeg(m_dir.path(), QStringLiteral("source.jpg")));
+        const QByteArray jpeg = FixtureFiles::read(FixtureFiles::makeJpeg(m_dir.path(), QStringLiteral("source.jpg")));
         QImage image(16, 16, QImage::Format_RGB32);
         image.fill(Qt::green);
         const QString pngPath = m_dir.filePath(QStringLiteral("source.png"));
@@ -261,7 +261,7 @@ private Q_SLOTS:
         selfPointing += QByteArray("\x87\x69\0\x04\0\0\0\x01\0\0\0\x08", 12); // Exif IFD = IFD0
         TiffBuilder::appendLong(selfPointing, 8);                                  // next IFD = itself
 
-        QTest::newRow("PNG named .jpg") << "png.jpg" << readAll(pngPath)
+        QTest::newRow("PNG named .jpg") << "png.jpg" << FixtureFiles::read(pngPath)
             << 0644 << QStringLiteral("not a JPEG");
         QTest::newRow("text named .jpg") << "text.jpg" << QByteArray("hello\n")
             << 0644 << QStringLiteral("not a JPEG");
@@ -295,7 +295,7 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath(fileName);
-        QVERIFY(writeAll(path, content));
+        QVERIFY(FixtureFiles::write(path, content));
         QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
 
         // The host's metadata code mutes exiv2's log; damage must still be seen.
@@ -311,7 +311,7 @@ private Q_SLOTS:
             QVERIFY2(!result.error().isEmpty() && result.error().contains(reason),
                      qPrintable(result.error()));
         }
-        QCOMPARE(readAll(path), content);
+        QCOMPARE(FixtureFiles::read(path), content);
         QCOMPARE(entries(dir.path()), QStringList{fileName});
     }
 
@@ -333,14 +333,14 @@ private Q_SLOTS:
     void readOnlyFolderLeavesOriginal()
     {
         QTemporaryDir dir;
-        const QString path = makeJpeg(dir.path(), QStringLiteral("photo.jpg"));
-        const QByteArray before = readAll(path);
+        const QString path = FixtureFiles::makeJpeg(dir.path(), QStringLiteral("photo.jpg"));
+        const QByteArray before = FixtureFiles::read(path);
         const QByteArray folder = QFile::encodeName(dir.path());
         QVERIFY(::chmod(folder.constData(), 0555) == 0);
         const ExifWriteResult result = QCoro::waitFor(ExifService().writeDates(path, july4));
         ::chmod(folder.constData(), 0755);
         QCOMPARE(result.error(), QStringLiteral("The folder is read-only"));
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(FixtureFiles::read(path), before);
         QCOMPARE(entries(dir.path()), QStringList{"photo.jpg"});
     }
 

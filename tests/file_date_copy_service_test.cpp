@@ -102,13 +102,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString targetPath = dir.filePath(target);
         const bool jpeg = target.endsWith(QLatin1String(".jpg"));
-        QVERIFY(jpeg ? writeJpeg(targetPath) : writeText(targetPath));
+        QVERIFY(jpeg ? writeJpeg(targetPath) : FixtureFiles::write(targetPath, "x"));
         if (!occupied.isEmpty())
-            QVERIFY(writeText(dir.filePath(occupied), "other"));
+            QVERIFY(FixtureFiles::write(dir.filePath(occupied), "other"));
         preferencesService().setPrependDate(prependDate);
 
         FileDateCopyService service;
-        const FileDateCopyPlan plan = FileDateCopyService::plan(source(dir.path()), itemAt(targetPath), offset);
+        const FileDateCopyPlan plan = FileDateCopyService::plan(source(dir.path()), FixtureFiles::itemAt(targetPath), offset);
         const FileDateCopyResult result = QCoro::waitFor(service.apply(plan));
         QVERIFY2(result.success(), qPrintable(result.error().value_or(QString())));
 
@@ -132,8 +132,8 @@ private Q_SLOTS:
         HostFixture host;
         QTemporaryDir dir;
         const QString targetPath = dir.filePath(QStringLiteral("gone.txt"));
-        QVERIFY(writeText(targetPath));
-        const FileItem target = itemAt(targetPath);
+        QVERIFY(FixtureFiles::write(targetPath, "x"));
+        const FileItem target = FixtureFiles::itemAt(targetPath);
         QVERIFY(QFile::remove(targetPath));
         preferencesService().setPrependDate(false);
 
@@ -157,7 +157,7 @@ private Q_SLOTS:
 
         FileDateCopyService service;
         const FileDateCopyResult result = QCoro::waitFor(
-            service.apply(FileDateCopyService::plan(source(dir.path()), itemAt(targetPath), 0)));
+            service.apply(FileDateCopyService::plan(source(dir.path()), FixtureFiles::itemAt(targetPath), 0)));
         QVERIFY(!result.success());
         QCOMPARE(result.error(),
                  std::optional<QString>("EXIF dates not written: The file is read-only"));

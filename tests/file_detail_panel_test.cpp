@@ -36,8 +36,8 @@ class FileDetailPanelTest : public QObject
 
     QString jpegWith(const QString &name, const QStringList &exiftoolArgs)
     {
-        const QString path = ExifTestFiles::makeJpeg(m_dir.path(), name);
-        return ExifTestFiles::exiftool(path, exiftoolArgs) ? path : QString();
+        const QString path = FixtureFiles::makeJpeg(m_dir.path(), name);
+        return FixtureFiles::exiftool(path, exiftoolArgs) ? path : QString();
     }
 
     // The value labels of the metadata area, by label, in the order shown.
@@ -92,7 +92,7 @@ private Q_SLOTS:
                             "-GPSLongitudeRef=E", "-GPSAltitude=12.5", "-GPSAltitudeRef=0",
                             "-IPTC:Headline=Harbour", "-IPTC:Caption-Abstract=At dusk"});
         QVERIFY(!m_photo.isEmpty());
-        m_plain = makePng(m_dir.path(), "plain.png", {50, 40}, Qt::gray);
+        m_plain = FixtureFiles::makePng(m_dir.path(), "plain.png", {50, 40}, Qt::gray);
         m_pdf = makePdf(m_dir.path(), "paper.pdf");
         QVERIFY(!m_plain.isEmpty() && !m_pdf.isEmpty());
     }
@@ -110,7 +110,7 @@ private Q_SLOTS:
     {
         FileDetailPanel panel;
         panel.show();
-        panel.setFile(itemFor(m_photo));
+        panel.setFile(FixtureFiles::itemAt(m_photo));
         QTRY_COMPARE(row(panel, "Caption"), QString("At dusk"));
         QTRY_COMPARE(row(panel, "EXIF Date"), QString("2010-05-01  10:00:00"));
         QTRY_COMPARE(row(panel, "Altitude"), QString("12.5m"));
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(row(panel, "Location").contains("S, ") && row(panel, "Location").endsWith("E"));
         QCOMPARE(row(panel, "Title"), QString("Harbour"));
         QCOMPARE(row(panel, "Type"), QString("JPEG Image"));
-        QCOMPARE(row(panel, "Path"), itemFor(m_photo).path());
+        QCOMPARE(row(panel, "Path"), FixtureFiles::itemAt(m_photo).path());
         QCOMPARE(rowLabels(panel),
                  QStringList({"File name", "Type", "Size", "Created", "Modified", "EXIF Date",
                               "Location", "Altitude", "Title", "Caption", "Path"}));
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QTest::newRow("pdf") << m_pdf << "<absent>" << true << "";
         QTest::newRow("corrupt jpeg") << makeCorruptJpeg(m_dir.path(), "broken.jpg")
                                       << "No location" << false << "JPEG Image";
-        QTest::newRow("text") << makePng(m_dir.path(), "notes.txt", {4, 4}, Qt::red)
+        QTest::newRow("text") << FixtureFiles::makePng(m_dir.path(), "notes.txt", {4, 4}, Qt::red)
                               << "<absent>" << false << "TXT File";
         QTest::newRow("folder") << m_dir.path() << "<absent>" << false << QFileInfo(m_dir.path()).fileName();
     }
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QFETCH(QString, previewText);
         FileDetailPanel panel;
         panel.show();
-        panel.setFile(itemFor(file));
+        panel.setFile(FixtureFiles::itemAt(file));
         drainReads(file);
         auto *preview = panel.findChild<FilePreviewView *>();
         if (picture) {
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(jpeg, file));
         FileDetailPanel panel;
         panel.show();
-        panel.setFile(itemFor(file));
+        panel.setFile(FixtureFiles::itemAt(file));
         QTRY_COMPARE(row(panel, "EXIF Date"), QString("2015-06-07  08:09:10"));
         auto *preview = panel.findChild<FilePreviewView *>();
         QVERIFY(!preview->showsImage());
@@ -181,11 +181,11 @@ private Q_SLOTS:
 
     void filenameDateAndItsButton()
     {
-        const QString file = makePng(m_dir.path(), "2019-07 - Trip.png", {8, 8}, Qt::red);
+        const QString file = FixtureFiles::makePng(m_dir.path(), "2019-07 - Trip.png", {8, 8}, Qt::red);
         FileDetailPanel panel;
         panel.show();
         QList<Assignment> assigned;
-        panel.setFile(itemFor(file));
+        panel.setFile(FixtureFiles::itemAt(file));
         QCOMPARE(row(panel, "Filename Date"), QString("2019-07-15"));
         // The file was made today, not in 2019.
         auto *warning = panel.findChild<QLabel *>(QString(), Qt::FindChildrenRecursively);
@@ -202,7 +202,7 @@ private Q_SLOTS:
         button(panel, "Use Filename")->click();
         QCOMPARE(assigned.size(), 1);
         QCOMPARE(assigned[0].bucket, DateBucket(2019, 7, 15));
-        QCOMPARE(assigned[0].paths, QStringList{itemFor(file).path()});
+        QCOMPARE(assigned[0].paths, QStringList{FixtureFiles::itemAt(file).path()});
         QCOMPARE(assigned[0].timestamp, QDateTime(QDate(2019, 7, 15), QTime(0, 0)));
     }
 
@@ -210,7 +210,7 @@ private Q_SLOTS:
     {
         FileDetailPanel panel;
         panel.show();
-        panel.setFile(itemFor(m_photo));
+        panel.setFile(FixtureFiles::itemAt(m_photo));
         QTRY_COMPARE(row(panel, "EXIF Date"), QString("2010-05-01  10:00:00"));
         // No date assignment yet: nothing to press.
         QVERIFY(!button(panel, "Use EXIF") && !button(panel, "Use Created"));
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(assigned[0].timestamp, QDateTime(QDate(2010, 5, 1), QTime(10, 0)));
         button(panel, "Use Modified")->click();
         QCOMPARE(assigned.size(), 2);
-        QCOMPARE(assigned[1].timestamp, itemFor(m_photo).modified());
+        QCOMPARE(assigned[1].timestamp, FixtureFiles::itemAt(m_photo).modified());
     }
 
     void bulkButton_data()
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         FileDetailPanel panel;
         int runs = 0;
-        panel.setFile(itemFor(m_plain));
+        panel.setFile(FixtureFiles::itemAt(m_plain));
         panel.setSelectedCount(selected);
         if (handler)
             panel.setOnBulkApplyExif([&] { ++runs; });
@@ -279,8 +279,8 @@ private Q_SLOTS:
         QFETCH(QString, exifDate);
         FileDetailPanel panel;
         panel.show();
-        panel.setFile(itemFor(m_photo));
-        panel.setFile(itemFor(next));
+        panel.setFile(FixtureFiles::itemAt(m_photo));
+        panel.setFile(FixtureFiles::itemAt(next));
         drainReads(m_photo);
         drainReads(next);
         QTRY_COMPARE(row(panel, "EXIF Date"), exifDate);
@@ -296,11 +296,11 @@ private Q_SLOTS:
                                                     "-GPSLongitude=20", "-GPSLongitudeRef=E"});
         FileDetailPanel panel;
         panel.show();
-        panel.setFile(itemFor(file));
+        panel.setFile(FixtureFiles::itemAt(file));
         QTRY_COMPARE(row(panel, "Location"), GpsLocation(10, 20).dmsLabel());
-        QVERIFY(ExifTestFiles::exiftool(file, {"-GPSLatitude=45", "-GPSAltitude=3.2",
+        QVERIFY(FixtureFiles::exiftool(file, {"-GPSLatitude=45", "-GPSAltitude=3.2",
                                                "-GPSAltitudeRef#=1"}));
-        panel.setFile(itemFor(file)); // the same path again: nothing is reloaded
+        panel.setFile(FixtureFiles::itemAt(file)); // the same path again: nothing is reloaded
         drainReads(file);
         QCOMPARE(row(panel, "Location"), GpsLocation(10, 20).dmsLabel());
         panel.setPreviewRevision(1);

@@ -256,9 +256,9 @@ private Q_SLOTS:
     {
         HostFixture host;
         QTemporaryDir dir;
-        const QString path = ImageTestFiles::makePng(dir.path(), "c.png", {4, 4}, Qt::red);
+        const QString path = FixtureFiles::makePng(dir.path(), "c.png", {4, 4}, Qt::red);
         QApplication::clipboard()->clear();
-        m_menu->copyToClipboard(ImageTestFiles::itemFor(path));
+        m_menu->copyToClipboard(FixtureFiles::itemAt(path));
         QTRY_VERIFY(QApplication::clipboard()->mimeData()
                     && QApplication::clipboard()->mimeData()->urls()
                         == QList<QUrl>{QUrl::fromLocalFile(path)});

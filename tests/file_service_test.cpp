@@ -80,7 +80,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QStringList files{"b.txt", "A.txt", ".DS_Store", "a.jpg"};
         for (const QString &name : files)
-            QVERIFY(writeText(dir.filePath(name)));
+            QVERIFY(FixtureFiles::write(dir.filePath(name), "x"));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Photos")));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".git")));
 
@@ -100,7 +100,7 @@ private Q_SLOTS:
         HostFixture host;
         QTemporaryDir dir;
         QTemporaryDir elsewhere;
-        QVERIFY(writeText(elsewhere.filePath(QStringLiteral("inside.txt"))));
+        QVERIFY(FixtureFiles::write(elsewhere.filePath(QStringLiteral("inside.txt")), "x"));
         QVERIFY(QFile::link(elsewhere.path(), dir.filePath(QStringLiteral("zz-link-to-folder"))));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("broken"))));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("loop-b")), dir.filePath(QStringLiteral("loop-a"))));
@@ -123,8 +123,8 @@ private Q_SLOTS:
         const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
         QVERIFY(fd >= 0);
         ::close(fd);
-        QVERIFY(writeText(dir.filePath(QStringLiteral("2019"))));
-        QVERIFY(writeText(dir.filePath(QStringLiteral(" - "))));
+        QVERIFY(FixtureFiles::write(dir.filePath(QStringLiteral("2019")), "x"));
+        QVERIFY(FixtureFiles::write(dir.filePath(QStringLiteral(" - ")), "x"));
 
         const FileService::Listing listing = list(dir.path());
         QVERIFY(!listing.error);
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         HostFixture host;
         QTemporaryDir dir;
-        QVERIFY(writeText(dir.filePath(QStringLiteral("plain.txt"))));
+        QVERIFY(FixtureFiles::write(dir.filePath(QStringLiteral("plain.txt")), "x"));
         const FileService::Listing listing = list(relative.isEmpty() ? QString() : dir.filePath(relative));
         QCOMPARE(listing.error, std::optional<QString>(error));
         QVERIFY(listing.items.isEmpty());
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("short-lived"));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("short-lived")));
-        QVERIFY(writeText(folder + QStringLiteral("/a.txt")));
+        QVERIFY(FixtureFiles::write(folder + QStringLiteral("/a.txt"), "x"));
         const DirectoryScan::Names names = DirectoryScan::readNames(folder);
         QCOMPARE(names.names.size(), 1);
         QVERIFY(QDir(folder).removeRecursively());
@@ -186,8 +186,8 @@ private Q_SLOTS:
     void entryGoneBetweenReadingAndStatusIsLeftOut()
     {
         QTemporaryDir dir;
-        QVERIFY(writeText(dir.filePath(QStringLiteral("a.txt"))));
-        QVERIFY(writeText(dir.filePath(QStringLiteral("b.txt"))));
+        QVERIFY(FixtureFiles::write(dir.filePath(QStringLiteral("a.txt")), "x"));
+        QVERIFY(FixtureFiles::write(dir.filePath(QStringLiteral("b.txt")), "x"));
         const DirectoryScan::Names names = DirectoryScan::readNames(dir.path());
         QVERIFY(QFile::remove(dir.filePath(QStringLiteral("a.txt"))));
         const DirectoryScan::Result result = DirectoryScan::statEntries(names);
@@ -210,7 +210,7 @@ private Q_SLOTS:
         // No host installed: every "getFileDates" is not implemented.
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.txt"));
-        QVERIFY(writeText(path));
+        QVERIFY(FixtureFiles::write(path, "x"));
         const qint64 changed = statusChangeMs(path);
         const FileService::Listing listing = list(dir.path());
         QCOMPARE(listing.items.size(), 1);
@@ -222,7 +222,7 @@ private Q_SLOTS:
         HostFixture host;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.txt"));
-        QVERIFY(writeText(path));
+        QVERIFY(FixtureFiles::write(path, "x"));
         const QDateTime created(QDate(2011, 3, 13), QTime(9, 15, 30, 250));
         QVERIFY(setHostDates(path, created));
         const FileService::Listing listing = list(dir.path());
@@ -235,8 +235,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.txt"));
-        QVERIFY(writeText(path));
-        QVERIFY(writeText(dir.filePath(QStringLiteral("b.txt"))));
+        QVERIFY(FixtureFiles::write(path, "x"));
+        QVERIFY(FixtureFiles::write(dir.filePath(QStringLiteral("b.txt")), "x"));
         const QDateTime created(QDate(2005, 5, 5), QTime(5, 5, 5, 5));
         ScriptedHost host;
         host.answers.insert(QStringLiteral("getFileDatesBatch"), ChannelReply::notImplemented());
@@ -270,7 +270,7 @@ private Q_SLOTS:
         QFETCH(ChannelReply, answer);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.txt"));
-        QVERIFY(writeText(path));
+        QVERIFY(FixtureFiles::write(path, "x"));
         const qint64 changed = statusChangeMs(path);
 
         ScriptedHost host;
@@ -290,7 +290,7 @@ private Q_SLOTS:
         HostFixture host;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.txt"));
-        QVERIFY(writeText(path));
+        QVERIFY(FixtureFiles::write(path, "x"));
         const ChannelReply bad = HostFixture::call(QStringLiteral("getFileDatesBatch"),
                                                    QVariantMap{{QStringLiteral("paths"), path}});
         QVERIFY(bad.isError());
@@ -313,7 +313,7 @@ private Q_SLOTS:
         HostFixture host;
         QTemporaryDir dir;
         for (int i = 0; i < 2500; ++i)
-            QVERIFY(writeText(dir.filePath(QStringLiteral("f%1.txt").arg(i, 4, 10, QLatin1Char('0')))));
+            QVERIFY(FixtureFiles::write(dir.filePath(QStringLiteral("f%1.txt").arg(i, 4, 10, QLatin1Char('0'))), "x"));
         const QString late = dir.filePath(QStringLiteral("f2400.txt"));
         const QDateTime created(QDate(1999, 12, 31), QTime(23, 59, 59, 999));
         QVERIFY(setHostDates(late, created));

@@ -1,6 +1,7 @@
 #include "host/bookmark_record.h"
 #include "host/no_replace_rename.h"
 #include "services/atomic_file.h"
+#include "support/fixture_files.h"
 #include "support/host_fixture.h"
 
 #include <QClipboard>
@@ -26,18 +27,6 @@ namespace {
 QString strerrorText(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The creation record as stored on the file, or nothing.
@@ -135,9 +124,9 @@ private Q_SLOTS:
         QFETCH(int, err);
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("sub")));
         if (from.endsWith(QStringLiteral(".txt")) && from != QStringLiteral("none.txt"))
-            QVERIFY(writeFile(path(from), "old"));
+            QVERIFY(FixtureFiles::write(path(from), "old"));
         if (occupied)
-            QVERIFY(writeFile(path(to), "keep"));
+            QVERIFY(FixtureFiles::write(path(to), "keep"));
 
         const QString newPath = m_dir->path() + u'/' + to;
         const ChannelReply reply = HostFixture::call(
@@ -156,10 +145,10 @@ private Q_SLOTS:
         QCOMPARE(reply.code(), QStringLiteral("RENAME_ERROR"));
         QCOMPARE(reply.message(), strerrorText(err));
         if (occupied) {
-            QCOMPARE(readFile(path(to)), QByteArray("keep"));
+            QCOMPARE(FixtureFiles::read(path(to)), QByteArray("keep"));
             QVERIFY(QFileInfo::exists(path(from)));
             if (from.endsWith(QStringLiteral(".txt")))
-                QCOMPARE(readFile(path(from)), QByteArray("old"));
+                QCOMPARE(FixtureFiles::read(path(from)), QByteArray("old"));
         }
     }
 
@@ -172,14 +161,14 @@ private Q_SLOTS:
         if (here.st_dev == shm.st_dev)
             QSKIP("/dev/shm is on the same device");
         QTemporaryDir other(QStringLiteral("/dev/shm/tarvik-XXXXXX"));
-        QVERIFY(writeFile(path(QStringLiteral("a.txt")), "stay"));
+        QVERIFY(FixtureFiles::write(path(QStringLiteral("a.txt")), "stay"));
         const ChannelReply reply = HostFixture::call(
             QStringLiteral("renameFile"),
             QVariantMap{{QStringLiteral("oldPath"), path(QStringLiteral("a.txt"))},
                         {QStringLiteral("newPath"), other.filePath(QStringLiteral("a.txt"))}});
         QCOMPARE(reply.code(), QStringLiteral("RENAME_ERROR"));
         QCOMPARE(reply.message(), strerrorText(EXDEV));
-        QCOMPARE(readFile(path(QStringLiteral("a.txt"))), QByteArray("stay"));
+        QCOMPARE(FixtureFiles::read(path(QStringLiteral("a.txt"))), QByteArray("stay"));
     }
 
     // The path taken where the file system refuses RENAME_NOREPLACE.
@@ -202,9 +191,9 @@ private Q_SLOTS:
         QFETCH(int, err);
         const QString from = path(QStringLiteral("from"));
         const QString to = path(QStringLiteral("to"));
-        QVERIFY(folder ? QDir().mkdir(from) : writeFile(from, "old"));
+        QVERIFY(folder ? QDir().mkdir(from) : FixtureFiles::write(from, "old"));
         if (occupant == QStringLiteral("file"))
-            QVERIFY(writeFile(to, "keep"));
+            QVERIFY(FixtureFiles::write(to, "keep"));
         else if (occupant == QStringLiteral("folder"))
             QVERIFY(QDir().mkdir(to));
 
@@ -213,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(from), err != 0);
         QVERIFY(QFileInfo::exists(to));
         if (occupant == QStringLiteral("file"))
-            QCOMPARE(readFile(to), QByteArray("keep"));
+            QCOMPARE(FixtureFiles::read(to), QByteArray("keep"));
         QCOMPARE(QFileInfo(to).isDir(), occupant.isEmpty() ? folder : occupant != "file");
     }
 
@@ -222,7 +211,7 @@ private Q_SLOTS:
         // The private data folder does not exist yet: the home trash must still
         // be the one used, not some folder beside the working directory.
         const QString item = path(oddName);
-        QVERIFY(writeFile(item, "bye"));
+        QVERIFY(FixtureFiles::write(item, "bye"));
         const ChannelReply reply = HostFixture::call(QStringLiteral("moveToTrash"), item);
         QVERIFY2(reply.isSuccess(), qPrintable(reply.errorText()));
         QVERIFY(reply.value().isNull());
@@ -234,8 +223,8 @@ private Q_SLOTS:
         QVERIFY2(trash.startsWith(m_home.path()), qPrintable(trash));
         const QStringList files = QDir(trash + QStringLiteral("/files")).entryList(QDir::Files);
         QCOMPARE(files.size(), 1);
-        QCOMPARE(readFile(trash + QStringLiteral("/files/") + files.first()), QByteArray("bye"));
-        const QByteArray info = readFile(trash + QStringLiteral("/info/") + files.first()
+        QCOMPARE(FixtureFiles::read(trash + QStringLiteral("/files/") + files.first()), QByteArray("bye"));
+        const QByteArray info = FixtureFiles::read(trash + QStringLiteral("/info/") + files.first()
                                          + QStringLiteral(".trashinfo"));
         QVERIFY2(info.contains("Path=" + QUrl::toPercentEncoding(item, "/")), info.constData());
         QVERIFY(QDir(trash + QStringLiteral("/files")).removeRecursively());
@@ -253,7 +242,7 @@ private Q_SLOTS:
     void setThenGetDates()
     {
         const QString item = path(oddName);
-        QVERIFY(writeFile(item, "x"));
+        QVERIFY(FixtureFiles::write(item, "x"));
         const struct timespec atime = statTime(item, true);
         const ChannelReply reply =
             setDates({{QStringLiteral("path"), item},
@@ -280,7 +269,7 @@ private Q_SLOTS:
     void fractionOfAMillisecondIsKept()
     {
         const QString item = path(QStringLiteral("f"));
-        QVERIFY(writeFile(item, "x"));
+        QVERIFY(FixtureFiles::write(item, "x"));
         QVERIFY(setDates({{QStringLiteral("path"), item},
                           {QStringLiteral("modified"), 1'500'000'000'000.25}})
                     .isSuccess());
@@ -311,7 +300,7 @@ private Q_SLOTS:
         QFETCH(bool, createdWritten);
         QFETCH(bool, modifiedWritten);
         const QString item = path(QStringLiteral("p.txt"));
-        QVERIFY(writeFile(item, "x"));
+        QVERIFY(FixtureFiles::write(item, "x"));
         const QVariantMap before = dates(item);
         const struct timespec mtimeBefore = statTime(item, false);
 
@@ -352,7 +341,7 @@ private Q_SLOTS:
         QFETCH(double, offset);
         QFETCH(QByteArray, record);
         const QString item = path(QStringLiteral("t"));
-        QVERIFY(writeFile(item, "x"));
+        QVERIFY(FixtureFiles::write(item, "x"));
         QVERIFY(setDates({{QStringLiteral("path"), item}, {QStringLiteral("created"), 1.0e12}})
                     .isSuccess());
         QVERIFY(setDates({{QStringLiteral("path"), item},
@@ -375,7 +364,7 @@ private Q_SLOTS:
         // A creation date no file system can hold stops the call before the
         // modification date is touched.
         const QString item = path(QStringLiteral("e"));
-        QVERIFY(writeFile(item, "x"));
+        QVERIFY(FixtureFiles::write(item, "x"));
         const struct timespec mtime = statTime(item, false);
         reply = setDates({{QStringLiteral("path"), item},
                           {QStringLiteral("created"), 1.0e300},
@@ -391,7 +380,7 @@ private Q_SLOTS:
         if (::geteuid() == 0)
             QSKIP("root may write any file");
         const QString item = path(QStringLiteral("ro"));
-        QVERIFY(writeFile(item, "x"));
+        QVERIFY(FixtureFiles::write(item, "x"));
         QVERIFY(QFile::setPermissions(item, QFile::ReadOwner));
         const ChannelReply reply =
             setDates({{QStringLiteral("path"), item}, {QStringLiteral("created"), 1.0e12}});
@@ -494,7 +483,7 @@ private Q_SLOTS:
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
         const QString item = path(oddName);
-        QVERIFY(writeFile(item, "x"));
+        QVERIFY(FixtureFiles::write(item, "x"));
         const ChannelReply reply = HostFixture::call(QStringLiteral("revealInFinder"), item);
         QVERIFY(reply.isSuccess());
         QTRY_COMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(item)});

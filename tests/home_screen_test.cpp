@@ -459,7 +459,7 @@ void HomeScreenTest::renameWritesTitle()
     QFETCH(QString, expectedTitle);
     preferencesService().setWriteExifTitleCaption(setting);
     HomeScreen *screen = makeScreen();
-    const QString source = makeJpeg(m_dir->path(), QStringLiteral("2019-05-12 - beach.jpg"));
+    const QString source = FixtureFiles::makeJpeg(m_dir->path(), QStringLiteral("2019-05-12 - beach.jpg"));
     navigate(m_dir->path());
     QCoro::waitFor(screen->onRenameFile(screen->files().first(),
                                         QStringLiteral("2019-05-12 - Beach Day.jpg")));
@@ -506,8 +506,8 @@ void HomeScreenTest::rowMenuStartsFileOperations()
 void HomeScreenTest::rotationKeepsDatesAndSwapsSize()
 {
     HomeScreen *screen = makeScreen();
-    const QString path = makeJpeg(m_dir->path(), QStringLiteral("photo.jpg"), QSize(40, 20));
-    QVERIFY(exiftool(path, {"-DateTimeOriginal=2010:05:01 10:00:00", "-Make=Tarvikcam",
+    const QString path = FixtureFiles::makeJpeg(m_dir->path(), QStringLiteral("photo.jpg"), QSize(40, 20));
+    QVERIFY(FixtureFiles::exiftool(path, {"-DateTimeOriginal=2010:05:01 10:00:00", "-Make=Tarvikcam",
                             "-GPSLatitude=48.5", "-GPSLatitudeRef=N", "-GPSLongitude=9.25",
                             "-GPSLongitudeRef=E"}));
     const double created = QDateTime(QDate(2012, 3, 4), QTime(5, 6, 7)).toMSecsSinceEpoch();
@@ -536,7 +536,7 @@ void HomeScreenTest::rotationKeepsDatesAndSwapsSize()
     QVERIFY(gps);
     QCOMPARE(gps->latitude(), 48.5);
     // An independent reader sees the camera data kept and a normal orientation.
-    const QByteArray tags = exiftoolOutput({"-s3", "-n", "-Make", "-Orientation",
+    const QByteArray tags = FixtureFiles::exiftoolOutput({"-s3", "-n", "-Make", "-Orientation",
                                             "-GPSLongitude", path});
     QCOMPARE(tags.trimmed().split('\n'),
              QList<QByteArray>({"Tarvikcam", "1", "9.25"}));
@@ -547,14 +547,14 @@ void HomeScreenTest::rotationTurnsWhatTheUserSees()
     // Stored 40x20 with "rotate 90 CW" in its EXIF: the user sees a 20x40 picture.
     // Turning that clockwise gives 40x20 as seen, stored upright.
     HomeScreen *screen = makeScreen();
-    const QString path = makeJpeg(m_dir->path(), QStringLiteral("turned.jpg"), QSize(40, 20));
-    QVERIFY(exiftool(path, {"-Orientation#=6"}));
+    const QString path = FixtureFiles::makeJpeg(m_dir->path(), QStringLiteral("turned.jpg"), QSize(40, 20));
+    QVERIFY(FixtureFiles::exiftool(path, {"-Orientation#=6"}));
     navigate(m_dir->path());
     QCoro::waitFor(screen->onRotateFile(screen->files().first(), true));
     QImageReader raw(path);
     raw.setAutoTransform(false);
     QCOMPARE(raw.size(), QSize(40, 20));
-    QCOMPARE(exiftoolOutput({"-s3", "-n", "-Orientation", path}).trimmed(), QByteArray("1"));
+    QCOMPARE(FixtureFiles::exiftoolOutput({"-s3", "-n", "-Orientation", path}).trimmed(), QByteArray("1"));
     // The yellow corner was top-left as stored; seen turned, then turned again by us,
     // it ends bottom-right.
     const QImage image(path);

@@ -136,7 +136,7 @@ private slots:
         QFETCH(bool, pixelsIntact);
         const QString path = write(QStringLiteral("preview-") + name, bytes);
         QVERIFY(!path.isEmpty());
-        const FileItem item = ImageTestFiles::itemFor(path);
+        const FileItem item = FixtureFiles::itemAt(path);
 
         QCOMPARE(ThumbnailLoader::decodeThumbnail(path, 56).isNull(), !pixelsIntact);
         QCOMPARE(ImageDecoder::decode(path, QSize(2048, 2048), ImageDecoder::Fit::Contain).isNull(),

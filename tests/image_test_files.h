@@ -13,14 +13,6 @@
 
 namespace ImageTestFiles {
 
-inline QString makePng(const QString &dir, const QString &name, QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    const QString path = dir + QLatin1Char('/') + name;
-    return image.save(path, "PNG") ? path : QString();
-}
-
 // A one-page PDF whose page is filled with `colour`.
 inline QString makePdf(const QString &dir, const QString &name, QColor colour = Qt::red)
 {
@@ -36,11 +28,11 @@ inline QString makePdf(const QString &dir, const QString &name, QColor colour = 
 // The first third of a real JPEG: the header promises more than there is.
 inline QString makeCorruptJpeg(const QString &dir, const QString &name)
 {
-    const QString good = ExifTestFiles::makeJpeg(dir, QStringLiteral("whole-") + name);
-    const QByteArray bytes = ExifTestFiles::readAll(good);
+    const QString good = FixtureFiles::makeJpeg(dir, QStringLiteral("whole-") + name);
+    const QByteArray bytes = FixtureFiles::read(good);
     const QString path = dir + QLatin1Char('/') + name;
     QFile::remove(good);
-    return ExifTestFiles::writeAll(path, bytes.left(bytes.size() / 3)) ? path : QString();
+    return FixtureFiles::write(path, bytes.left(bytes.size() / 3)) ? path : QString();
 }
 
 inline quint32 crc32(const QByteArray &data)
@@ -78,16 +70,7 @@ inline QString makeHugePng(const QString &dir, const QString &name, quint32 widt
     const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
         + pngChunk("IDAT", zeros) + pngChunk("IEND", {});
     const QString path = dir + QLatin1Char('/') + name;
-    return ExifTestFiles::writeAll(path, png) ? path : QString();
-}
-
-// The item the folder listing would make for `path`.
-inline FileItem itemFor(const QString &path)
-{
-    const QFileInfo info(path);
-    return FileItem(info.absoluteFilePath(), info.fileName(), info.size(), info.birthTime().isValid()
-                    ? info.birthTime() : info.lastModified(),
-                    info.lastModified(), info.isDir());
+    return FixtureFiles::write(path, png) ? path : QString();
 }
 
 // An item under a made-up folder, for code that never opens the file.

@@ -46,12 +46,12 @@ private Q_SLOTS:
         preferencesService().setLocationPreserveModified(preserve);
 
         LocationService service;
-        const LocationSyncPreview preview = QCoro::waitFor(service.previewSync(itemAt(path)));
+        const LocationSyncPreview preview = QCoro::waitFor(service.previewSync(FixtureFiles::itemAt(path)));
         QCOMPARE(preview.fileName(), QStringLiteral("PHOTO.JPEG"));
         QVERIFY(preview.hasExistingGps());
 
         const QDateTime beforeWrite = QDateTime::currentDateTime().addSecs(-2);
-        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(itemAt(path), tower));
+        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(FixtureFiles::itemAt(path), tower));
         QVERIFY2(result.success(), qPrintable(result.error().value_or(QString())));
 
         QCOMPARE(exifTag(path, QStringLiteral("GPSLatitude")).toDouble(), 48.8584);
@@ -94,7 +94,7 @@ private Q_SLOTS:
         const QDateTime before = QFileInfo(path).lastModified();
 
         LocationService service;
-        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(itemAt(path), tower));
+        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(FixtureFiles::itemAt(path), tower));
         QCOMPARE(result.success(), error.isEmpty());
         QCOMPARE(result.error().value_or(QString()), error);
         if (!error.isEmpty() && !isFolder) {
@@ -126,7 +126,7 @@ private Q_SLOTS:
         // Whether the preview finds the position depends on the EXIF reader's
         // containers; the write is refused either way.
         LocationService service;
-        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(itemAt(heic), tower));
+        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(FixtureFiles::itemAt(heic), tower));
         QCOMPARE(result.error(), std::optional<QString>(QStringLiteral("photo.heic: GPS can only be written to JPEG files")));
         QVERIFY(before.open(QIODevice::ReadOnly));
         QCOMPARE(before.readAll(), bytes);
@@ -137,14 +137,14 @@ private Q_SLOTS:
         HostFixture host;
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Folder")));
-        QVERIFY(writeText(dir.filePath(QStringLiteral("doc.pdf"))));
+        QVERIFY(FixtureFiles::write(dir.filePath(QStringLiteral("doc.pdf")), "x"));
         QImage(8, 8, QImage::Format_RGB32).save(dir.filePath(QStringLiteral("shot.png")));
         QVERIFY(writeJpeg(dir.filePath(QStringLiteral("a.jpg"))));
         QVERIFY(writeJpeg(dir.filePath(QStringLiteral("b.jpeg"))));
         const QStringList names{"Folder", "a.jpg", "doc.pdf", "shot.png", "b.jpeg"};
         QList<FileItem> files;
         for (const QString &name : names)
-            files << itemAt(dir.filePath(name));
+            files << FixtureFiles::itemAt(dir.filePath(name));
 
         LocationService service;
         const QList<LocationSyncPreview> previews = QCoro::waitFor(service.previewBatch(files));
@@ -197,7 +197,7 @@ private Q_SLOTS:
         HostFixture host;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Locked.jpg"));
-        QVERIFY(readOnly ? writeJpeg(path) : writeText(path, "not a picture"));
+        QVERIFY(readOnly ? writeJpeg(path) : FixtureFiles::write(path, "not a picture"));
         if (readOnly)
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
         QFile file(path);
@@ -208,7 +208,7 @@ private Q_SLOTS:
         preferencesService().setLocationPreserveModified(preserveModified);
 
         LocationService service;
-        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(itemAt(path), tower));
+        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(FixtureFiles::itemAt(path), tower));
         QVERIFY(!result.success());
         QCOMPARE(result.error(), std::optional<QString>(error));
         QVERIFY(file.open(QIODevice::ReadOnly));

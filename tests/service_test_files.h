@@ -4,6 +4,7 @@
 // an independent EXIF reader, and the host's view of a file's dates.
 
 #include "models/file_item.h"
+#include "support/fixture_files.h"
 #include "support/host_fixture.h"
 
 #include <QDir>
@@ -20,36 +21,24 @@
 
 namespace ServiceTestFiles {
 
-inline bool writeText(const QString &path, const QByteArray &content = "x")
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
 inline bool writeJpeg(const QString &path)
 {
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    return image.save(path, "JPEG");
+    const QFileInfo info(path);
+    return !FixtureFiles::makeJpeg(info.path(), info.fileName(), {64, 48}).isEmpty();
 }
 
 // exiftool, as a reader that shares no code with ours. Empty when the tag is absent.
 inline QString exifTag(const QString &path, const QString &tag)
 {
-    QProcess process;
-    process.start(QStringLiteral("exiftool"),
-                  {QStringLiteral("-s3"), QStringLiteral("-n"), QLatin1Char('-') + tag, path});
-    if (!process.waitForFinished(30000))
-        return QStringLiteral("<exiftool did not finish>");
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return QString::fromUtf8(FixtureFiles::exiftoolOutput(
+                                 {QStringLiteral("-s3"), QStringLiteral("-n"),
+                                  QLatin1Char('-') + tag, path}))
+        .trimmed();
 }
 
 inline bool exifWrite(const QStringList &assignments, const QString &path)
 {
-    QStringList args{QStringLiteral("-q"), QStringLiteral("-overwrite_original")};
-    args += assignments;
-    args << path;
-    return QProcess::execute(QStringLiteral("exiftool"), args) == 0;
+    return FixtureFiles::exiftool(path, assignments);
 }
 
 // The host's "getFileDates" answer, in whole milliseconds.
@@ -76,19 +65,11 @@ inline qint64 ms(const QDateTime &dateTime)
     return dateTime.toMSecsSinceEpoch();
 }
 
-// An item as the listing would make it (created stands in as the modified time).
-inline FileItem itemAt(const QString &path)
-{
-    const QFileInfo info(path);
-    return FileItem(path, info.fileName(), info.size(), info.lastModified(), info.lastModified(),
-                    info.isDir());
-}
-
 // An item for a JPEG that was deleted after it was listed.
 inline FileItem vanishedJpeg(const QString &path)
 {
     writeJpeg(path);
-    const FileItem item = itemAt(path);
+    const FileItem item = FixtureFiles::itemAt(path);
     QFile::remove(path);
     return item;
 }

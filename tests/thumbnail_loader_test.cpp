@@ -40,7 +40,7 @@ class ThumbnailLoaderTest : public QObject
 
     QString writeFile(const QString &name, const QByteArray &bytes) const
     {
-        return ExifTestFiles::writeAll(path(name), bytes) ? path(name) : QString();
+        return FixtureFiles::write(path(name), bytes) ? path(name) : QString();
     }
 
     // Asks until the loader answers for `item`; the image it settled on.
@@ -70,10 +70,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("size");
         QTest::addColumn<QColor>("centre");
-        QTest::newRow("jpeg") << ExifTestFiles::makeJpeg(m_dir.path(), "a.jpg", {400, 300})
+        QTest::newRow("jpeg") << FixtureFiles::makeJpeg(m_dir.path(), "a.jpg", {400, 300})
                               << 28 << QColor(Qt::darkCyan);
         QTest::newRow("jpeg, largest scale") << path("a.jpg") << 112 << QColor(Qt::darkCyan);
-        QTest::newRow("png") << makePng(m_dir.path(), "b.png", {30, 90}, Qt::blue) << 56
+        QTest::newRow("png") << FixtureFiles::makePng(m_dir.path(), "b.png", {30, 90}, Qt::blue) << 56
                              << QColor(Qt::blue);
         QTest::newRow("pdf") << makePdf(m_dir.path(), "c.pdf", Qt::red) << 28 << QColor(Qt::red);
     }
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QFETCH(QColor, centre);
         QVERIFY(!file.isEmpty());
         ThumbnailLoader loader;
-        const QImage image = settle(loader, itemFor(file), size);
+        const QImage image = settle(loader, FixtureFiles::itemAt(file), size);
         QVERIFY(!image.isNull());
         QCOMPARE(image.size(), QSize(2 * size, 2 * size));
         QCOMPARE(image.deviceIndependentSize(), QSizeF(size, size));
@@ -98,10 +98,10 @@ private Q_SLOTS:
     // orientation; the thumbnail shows it upright.
     void exifOrientationIsApplied()
     {
-        const QString file = ExifTestFiles::makeJpeg(m_dir.path(), "turned.jpg", {96, 64});
-        QVERIFY(ExifTestFiles::exiftool(file, {"-Orientation#=6"}));
+        const QString file = FixtureFiles::makeJpeg(m_dir.path(), "turned.jpg", {96, 64});
+        QVERIFY(FixtureFiles::exiftool(file, {"-Orientation#=6"}));
         ThumbnailLoader loader;
-        const QImage image = settle(loader, itemFor(file));
+        const QImage image = settle(loader, FixtureFiles::itemAt(file));
         QVERIFY(!image.isNull());
         // Stored: yellow top-left quarter. Turned a quarter clockwise, it is top-right.
         QVERIFY(near(at(image, 0.75, 0.2), Qt::yellow));
@@ -117,8 +117,8 @@ private Q_SLOTS:
             << makeHugePng(m_dir.path(), "bomb.png", 60000, 60000) << true;
         QTest::newRow("text named .png") << writeFile("liar.png", "not an image") << true;
         QTest::newRow("heic is not previewable")
-            << ExifTestFiles::makeJpeg(m_dir.path(), "phone.heic") << false;
-        QTest::newRow("text") << makePng(m_dir.path(), "notes.txt", {8, 8}, Qt::red) << false;
+            << FixtureFiles::makeJpeg(m_dir.path(), "phone.heic") << false;
+        QTest::newRow("text") << FixtureFiles::makePng(m_dir.path(), "notes.txt", {8, 8}, Qt::red) << false;
         QTest::newRow("folder") << m_dir.path() << false;
     }
 
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QFETCH(bool, decodeTried);
         ThumbnailLoader loader;
         QSignalSpy ready(&loader, &ThumbnailLoader::thumbnailReady);
-        const FileItem item = itemFor(file);
+        const FileItem item = FixtureFiles::itemAt(file);
         QVERIFY(loader.thumbnail(item, edge).isNull());
         if (decodeTried)
             QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 15000);
@@ -136,25 +136,25 @@ private Q_SLOTS:
         QVERIFY(loader.thumbnail(item, edge).isNull());
 
         // The loader goes on working after a bad file.
-        const QString good = makePng(m_dir.path(), "after.png", {20, 20}, Qt::green);
-        QVERIFY(!settle(loader, itemFor(good)).isNull());
+        const QString good = FixtureFiles::makePng(m_dir.path(), "after.png", {20, 20}, Qt::green);
+        QVERIFY(!settle(loader, FixtureFiles::itemAt(good)).isNull());
         QCOMPARE(ready.count({QVariant(file)}), decodeTried ? 1 : 0);
     }
 
     void cacheFollowsModificationTime()
     {
-        const QString file = makePng(m_dir.path(), "changing.png", {40, 40}, Qt::red);
+        const QString file = FixtureFiles::makePng(m_dir.path(), "changing.png", {40, 40}, Qt::red);
         ThumbnailLoader loader;
-        const FileItem before = itemFor(file);
+        const FileItem before = FixtureFiles::itemAt(file);
         QVERIFY(near(at(settle(loader, before), 0.5, 0.5), Qt::red));
 
-        QVERIFY(!makePng(m_dir.path(), "changing.png", {40, 40}, Qt::blue).isEmpty());
+        QVERIFY(!FixtureFiles::makePng(m_dir.path(), "changing.png", {40, 40}, Qt::blue).isEmpty());
         QFile touched(file);
         QVERIFY(touched.open(QIODevice::ReadWrite));
         QVERIFY(touched.setFileTime(before.modified().addSecs(60),
                                     QFileDevice::FileModificationTime));
         touched.close();
-        const FileItem after = itemFor(file);
+        const FileItem after = FixtureFiles::itemAt(file);
         QVERIFY(after.modified() != before.modified());
 
         // The old listing entry still gets the cached picture; the new one a fresh one.
@@ -165,11 +165,11 @@ private Q_SLOTS:
     // Rotation keeps a file's modification time, so the cache has to be emptied.
     void clearDecodesAfresh()
     {
-        const QString file = makePng(m_dir.path(), "rotated.png", {40, 40}, Qt::red);
-        const FileItem item = itemFor(file);
+        const QString file = FixtureFiles::makePng(m_dir.path(), "rotated.png", {40, 40}, Qt::red);
+        const FileItem item = FixtureFiles::itemAt(file);
         ThumbnailLoader loader;
         QVERIFY(near(at(settle(loader, item), 0.5, 0.5), Qt::red));
-        QVERIFY(!makePng(m_dir.path(), "rotated.png", {40, 40}, Qt::blue).isEmpty());
+        QVERIFY(!FixtureFiles::makePng(m_dir.path(), "rotated.png", {40, 40}, Qt::blue).isEmpty());
         QVERIFY(near(at(loader.thumbnail(item, edge), 0.5, 0.5), Qt::red));
         loader.clear();
         QVERIFY(near(at(settle(loader, item), 0.5, 0.5), Qt::blue));
@@ -178,7 +178,7 @@ private Q_SLOTS:
     void pdfTablesAreSharedAndKeyedByPath()
     {
         const QString file = makePdf(m_dir.path(), "shared.pdf", Qt::green);
-        const FileItem item = itemFor(file);
+        const FileItem item = FixtureFiles::itemAt(file);
         {
             ThumbnailLoader first;
             QVERIFY(!settle(first, item, 28).isNull());
@@ -195,8 +195,8 @@ private Q_SLOTS:
 
     void failedPdfIsAskedForAgain()
     {
-        QVERIFY(ExifTestFiles::writeAll(path("garbage.pdf"), QByteArray("%PDF-1.4\nxref junk")));
-        const FileItem item = itemFor(path("garbage.pdf"));
+        QVERIFY(FixtureFiles::write(path("garbage.pdf"), QByteArray("%PDF-1.4\nxref junk")));
+        const FileItem item = FixtureFiles::itemAt(path("garbage.pdf"));
         ThumbnailLoader loader;
         QVERIFY(loader.thumbnail(item, edge).isNull());
         QVERIFY(PdfThumbTables::pdfThumbLoading().contains(item.path()));
@@ -217,7 +217,7 @@ private Q_SLOTS:
         // the rest is queued and trimmed, even on a loaded machine.
         for (int i = 0; i < 13; ++i) {
             const QSize size = i < 2 ? QSize(6000, 4000) : QSize(1200, 900);
-            items.append(itemFor(ExifTestFiles::makeJpeg(
+            items.append(FixtureFiles::itemAt(FixtureFiles::makeJpeg(
                 m_dir.path(), QStringLiteral("s%1.jpg").arg(i), size)));
         }
         // Rows 0 and 1 start decoding at once; row 2 waits longest, since the newest

@@ -1,6 +1,9 @@
 #include "support/fixture_files.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -14,6 +17,51 @@ bool FixtureFiles::write(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString FixtureFiles::makeJpeg(const QString &dir, const QString &name, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QPainter painter(&image);
+    painter.fillRect(QRect(QPoint(0, 0), size / 2), Qt::yellow);
+    painter.end();
+    const QString path = QDir(dir).filePath(name);
+    return image.save(path, "JPEG", 90) ? path : QString();
+}
+
+QString FixtureFiles::makePng(const QString &dir, const QString &name, QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = QDir(dir).filePath(name);
+    return image.save(path, "PNG") ? path : QString();
+}
+
+bool FixtureFiles::exiftool(const QString &path, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("exiftool"),
+                  QStringList{QStringLiteral("-q"), QStringLiteral("-overwrite_original")}
+                      + arguments + QStringList{path});
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}
+
+QByteArray FixtureFiles::exiftoolOutput(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("exiftool"), arguments);
+    process.waitForFinished(60000);
+    return process.readAllStandardOutput();
+}
+
+FileItem FixtureFiles::itemAt(const QString &path)
+{
+    const QFileInfo info(path);
+    const QDateTime created = info.birthTime().isValid() ? info.birthTime() : info.lastModified();
+    return FileItem(info.absoluteFilePath(), info.fileName(), info.size(), created,
+                    info.lastModified(), info.isDir());
 }
 
 bool FixtureFiles::haveHeifEnc()

@@ -1,18 +1,39 @@
 #pragma once
 
-#include <QByteArray>
-#include <QImage>
-#include <QString>
+#include "models/file_item.h"
 
-// Whole-file reads and writes for fixtures, and HEIC files made with heif-enc.
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// Files for fixtures: whole-file reads and writes, JPEGs and PNGs drawn with Qt,
+// HEIC files made with heif-enc, exiftool as a reader and writer that shares no
+// code with ours, and the item the folder listing would make for a path.
 class FixtureFiles
 {
 public:
     static QByteArray read(const QString &path); // empty when unreadable
     static bool write(const QString &path, const QByteArray &bytes);
 
+    // A JPEG with some structure in it, as Qt writes it (JFIF, no EXIF): its path,
+    // or empty when it could not be written.
+    static QString makeJpeg(const QString &dir, const QString &name, QSize size = {96, 64});
+    static QString makePng(const QString &dir, const QString &name, QSize size, QColor colour);
+
     static bool haveHeifEnc();
     // Encodes the image with heif-enc (via a PNG beside the target); false when the
     // tool is missing or fails.
     static bool writeHeic(const QString &path, const QImage &image);
+
+    // Changes the file in place with exiftool; true when it succeeded.
+    static bool exiftool(const QString &path, const QStringList &arguments);
+    // What exiftool prints for `arguments`.
+    static QByteArray exiftoolOutput(const QStringList &arguments);
+
+    // The item the folder listing would make for `path`: created is the birth
+    // time where the file system keeps one, else the modified time.
+    static FileItem itemAt(const QString &path);
 };
