@@ -384,13 +384,17 @@ QCoro::Task<std::optional<ImageMetadata>> ExifService::readImageMetadata(const Q
 QCoro::Task<ExifWriteResult> ExifService::writeDates(const QString &path,
                                                      const QDateTime &dateTime)
 {
-    co_return co_await QtConcurrent::run(&writePool(), writeDatesNow, path, dateTime);
+    QFuture<ExifWriteResult> writing =
+        QtConcurrent::run(&writePool(), writeDatesNow, path, dateTime);
+    co_return co_await writing;
 }
 
 QCoro::Task<ExifWriteResult> ExifService::writeGpsLocation(const QString &path,
                                                            const GpsLocation &location)
 {
-    co_return co_await QtConcurrent::run(&writePool(), writeGpsLocationNow, path, location);
+    QFuture<ExifWriteResult> writing =
+        QtConcurrent::run(&writePool(), writeGpsLocationNow, path, location);
+    co_return co_await writing;
 }
 
 QCoro::Task<> ExifService::writeImageMetadata(const QString &path, const QString &title,

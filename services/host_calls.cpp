@@ -5,31 +5,27 @@
 #include <QFileInfo>
 #include <QVariantMap>
 
-// Every argument is a named local made before the call is awaited: GCC 12 destroys
-// temporaries that share a full-expression with co_await twice.
+// Every argument and call is a named local made before it is awaited: GCC 12
+// destroys temporaries that share a full-expression with co_await twice. `send`
+// copies its argument before it first waits, as the calls start at once.
 namespace {
 
-QCoro::Task<ChannelReply> send(const char *method, QVariant argument)
+QCoro::Task<ChannelReply> send(const char *method, const QVariant &argument)
 {
     const QString name = QString::fromLatin1(method);
-    QCoro::Task<ChannelReply> call = NativeChannel::instance().call(name, argument);
-    co_return co_await call;
-}
-
-QCoro::Task<ChannelReply> send(const char *method, QVariantMap argument)
-{
-    const QVariant value(argument);
-    QCoro::Task<ChannelReply> call = send(method, value);
+    const QVariant value = argument;
+    QCoro::Task<ChannelReply> call = NativeChannel::instance().call(name, value);
     co_return co_await call;
 }
 
 } // namespace
 
-QCoro::Task<ChannelReply> HostCalls::renameFile(QString oldPath, QString newPath)
+QCoro::Task<ChannelReply> HostCalls::renameFile(const QString &oldPath, const QString &newPath)
 {
-    const QVariantMap argument{{QStringLiteral("oldPath"), oldPath},
-                               {QStringLiteral("newPath"), newPath}};
-    co_return co_await send("renameFile", argument);
+    const QVariant argument = QVariantMap{{QStringLiteral("oldPath"), oldPath},
+                                          {QStringLiteral("newPath"), newPath}};
+    QCoro::Task<ChannelReply> call = send("renameFile", argument);
+    co_return co_await call;
 }
 
 QString HostCalls::renamedPath(const ChannelReply &reply, const QString &newPath)
@@ -40,97 +36,112 @@ QString HostCalls::renamedPath(const ChannelReply &reply, const QString &newPath
     return newPath;
 }
 
-QCoro::Task<ChannelReply> HostCalls::moveToTrash(QString path)
+QCoro::Task<ChannelReply> HostCalls::moveToTrash(const QString &path)
 {
     const QVariant argument(path);
-    co_return co_await send("moveToTrash", argument);
+    QCoro::Task<ChannelReply> call = send("moveToTrash", argument);
+    co_return co_await call;
 }
 
-QCoro::Task<ChannelReply> HostCalls::getFileDates(QString path)
+QCoro::Task<ChannelReply> HostCalls::getFileDates(const QString &path)
 {
     const QVariant argument(path);
-    co_return co_await send("getFileDates", argument);
+    QCoro::Task<ChannelReply> call = send("getFileDates", argument);
+    co_return co_await call;
 }
 
-QCoro::Task<ChannelReply> HostCalls::getFileDatesBatch(QStringList paths)
+QCoro::Task<ChannelReply> HostCalls::getFileDatesBatch(const QStringList &paths)
 {
-    const QVariantMap argument{{QStringLiteral("paths"), paths}};
-    co_return co_await send("getFileDatesBatch", argument);
+    const QVariant argument = QVariantMap{{QStringLiteral("paths"), paths}};
+    QCoro::Task<ChannelReply> call = send("getFileDatesBatch", argument);
+    co_return co_await call;
 }
 
-QCoro::Task<ChannelReply> HostCalls::setFileDates(QString path, std::optional<QDateTime> created,
-                                                  std::optional<QDateTime> modified)
+QCoro::Task<ChannelReply> HostCalls::setFileDates(const QString &path,
+                                                  const std::optional<QDateTime> &created,
+                                                  const std::optional<QDateTime> &modified)
 {
     QVariantMap argument{{QStringLiteral("path"), path}};
     if (created)
         argument.insert(QStringLiteral("created"), double(created->toMSecsSinceEpoch()));
     if (modified)
         argument.insert(QStringLiteral("modified"), double(modified->toMSecsSinceEpoch()));
-    co_return co_await send("setFileDates", argument);
+    QCoro::Task<ChannelReply> call = send("setFileDates", argument);
+    co_return co_await call;
 }
 
-QCoro::Task<ChannelReply> HostCalls::revealInFinder(QString path)
+QCoro::Task<ChannelReply> HostCalls::revealInFinder(const QString &path)
 {
     const QVariant argument(path);
-    co_return co_await send("revealInFinder", argument);
+    QCoro::Task<ChannelReply> call = send("revealInFinder", argument);
+    co_return co_await call;
 }
 
-QCoro::Task<ChannelReply> HostCalls::copyToClipboard(QString path)
+QCoro::Task<ChannelReply> HostCalls::copyToClipboard(const QString &path)
 {
     const QVariant argument(path);
-    co_return co_await send("copyToClipboard", argument);
+    QCoro::Task<ChannelReply> call = send("copyToClipboard", argument);
+    co_return co_await call;
 }
 
-QCoro::Task<ChannelReply> HostCalls::createBookmark(QString path)
+QCoro::Task<ChannelReply> HostCalls::createBookmark(const QString &path)
 {
     const QVariant argument(path);
-    co_return co_await send("createBookmark", argument);
+    QCoro::Task<ChannelReply> call = send("createBookmark", argument);
+    co_return co_await call;
 }
 
-QCoro::Task<ChannelReply> HostCalls::resolveBookmark(QString bookmark)
+QCoro::Task<ChannelReply> HostCalls::resolveBookmark(const QString &bookmark)
 {
     const QVariant argument(bookmark);
-    co_return co_await send("resolveBookmark", argument);
+    QCoro::Task<ChannelReply> call = send("resolveBookmark", argument);
+    co_return co_await call;
 }
 
-QCoro::Task<ChannelReply> HostCalls::stopAccessing(QString path)
+QCoro::Task<ChannelReply> HostCalls::stopAccessing(const QString &path)
 {
     const QVariant argument(path);
-    co_return co_await send("stopAccessing", argument);
+    QCoro::Task<ChannelReply> call = send("stopAccessing", argument);
+    co_return co_await call;
 }
 
-QCoro::Task<ChannelReply> HostCalls::convertHeicToJpeg(QString path)
+QCoro::Task<ChannelReply> HostCalls::convertHeicToJpeg(const QString &path)
 {
     const QVariant argument(path);
-    co_return co_await send("convertHeicToJpeg", argument);
+    QCoro::Task<ChannelReply> call = send("convertHeicToJpeg", argument);
+    co_return co_await call;
 }
 
-QCoro::Task<ChannelReply> HostCalls::renderPdfPage(QString path, int maxDimension)
+QCoro::Task<ChannelReply> HostCalls::renderPdfPage(const QString &path, int maxDimension)
 {
-    const QVariantMap argument{{QStringLiteral("path"), path},
-                               {QStringLiteral("maxDimension"), maxDimension}};
-    co_return co_await send("renderPdfPage", argument);
+    const QVariant argument = QVariantMap{{QStringLiteral("path"), path},
+                                          {QStringLiteral("maxDimension"), maxDimension}};
+    QCoro::Task<ChannelReply> call = send("renderPdfPage", argument);
+    co_return co_await call;
 }
 
-QCoro::Task<ChannelReply> HostCalls::readImageMetadata(QString path)
+QCoro::Task<ChannelReply> HostCalls::readImageMetadata(const QString &path)
 {
     const QVariant argument(path);
-    co_return co_await send("readImageMetadata", argument);
+    QCoro::Task<ChannelReply> call = send("readImageMetadata", argument);
+    co_return co_await call;
 }
 
-QCoro::Task<ChannelReply> HostCalls::writeImageMetadata(QString path, QString title,
-                                                        std::optional<QString> caption)
+QCoro::Task<ChannelReply> HostCalls::writeImageMetadata(const QString &path, const QString &title,
+                                                        const std::optional<QString> &caption)
 {
     QVariantMap argument{{QStringLiteral("path"), path}, {QStringLiteral("title"), title}};
     if (caption)
         argument.insert(QStringLiteral("caption"), *caption);
-    co_return co_await send("writeImageMetadata", argument);
+    QCoro::Task<ChannelReply> call = send("writeImageMetadata", argument);
+    co_return co_await call;
 }
 
-QCoro::Task<ChannelReply> HostCalls::geocodeAddress(QString address)
+QCoro::Task<ChannelReply> HostCalls::geocodeAddress(const QString &address)
 {
     const QVariant argument(address);
-    co_return co_await send("geocodeAddress", argument);
+    QCoro::Task<ChannelReply> call = send("geocodeAddress", argument);
+    co_return co_await call;
 }
 
 QString HostCalls::siblingPath(const QString &path, const QString &name)
