@@ -45,11 +45,12 @@ FileItem::FileItem(QString path, QString name, qint64 size, QDateTime created, Q
 
 const QStringList &FileItem::imageExtensions()
 {
+    // Canon and Sony cameras name their HEIF photos .HIF.
     static const QStringList list{
         QStringLiteral(".jpg"),  QStringLiteral(".jpeg"), QStringLiteral(".png"),
         QStringLiteral(".tiff"), QStringLiteral(".tif"),  QStringLiteral(".gif"),
         QStringLiteral(".bmp"),  QStringLiteral(".heic"), QStringLiteral(".heif"),
-        QStringLiteral(".webp")};
+        QStringLiteral(".hif"),  QStringLiteral(".webp")};
     return list;
 }
 

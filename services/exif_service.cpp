@@ -1,12 +1,14 @@
 #include "services/exif_service.h"
 
 #include "services/exif_block_editor.h"
+#include "services/exif_block_reader.h"
+#include "services/exif_tag_reader.h"
 #include "services/exiv2_file.h"
 #include "services/exiv2_runtime.h"
+#include "services/host_calls.h"
 #include "services/image_content_type.h"
 #include "services/jpeg_exif_splice.h"
 #include "services/worker_pool.h"
-#include "services/host_calls.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,133 +47,10 @@ QThreadPool &writePool()
     return pool;
 }
 
-// The EXIF tags of `path`; nothing when the file cannot be read or is not one
-// of the formats we hand to exiv2. Only the formats we need are parsed at all.
-std::optional<Exiv2::ExifData> readExif(const QString &path)
-{
-    Exiv2Runtime::prepare();
-    try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const ImageContentType::Kind kind =
-            ImageContentType::sniff(file.peek(ImageContentType::headLength));
-        if (kind == ImageContentType::Kind::Jpeg) {
-            // A JPEG's EXIF is decoded from its APP1 segment alone: the JPEG
-            // reader of exiv2 would also parse the XMP, IPTC and colour profile.
-            const std::optional<JpegExifSplice::Layout> layout = JpegExifSplice::locate(file);
-            if (!layout)
-                return std::nullopt;
-            Exiv2::ExifData exif;
-            if (!layout->tiff.isEmpty()) {
-                Exiv2::ExifParser::decode(
-                    exif, reinterpret_cast<const Exiv2::byte *>(layout->tiff.constData()),
-                    uint32_t(layout->tiff.size()));
-            }
-            return exif;
-        }
-        file.close();
-        const std::unique_ptr<Exiv2::Image> image = Exiv2File::open(path, kind);
-        if (!image)
-            return std::nullopt;
-        image->readMetadata();
-        return image->exifData();
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Tag values
-
-const Exiv2::Exifdatum *find(const Exiv2::ExifData &exif, const char *key)
-{
-    const auto it = exif.findKey(Exiv2::ExifKey(key));
-    return it == exif.end() ? nullptr : &*it;
-}
-
-QString textOf(const Exiv2::Exifdatum &datum)
-{
-    return QString::fromStdString(datum.toString());
-}
-
-bool isInteger(Exiv2::TypeId type)
-{
-    switch (type) {
-    case Exiv2::unsignedByte: case Exiv2::unsignedShort: case Exiv2::unsignedLong:
-    case Exiv2::signedByte: case Exiv2::signedShort: case Exiv2::signedLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isRational(Exiv2::TypeId type)
-{
-    return type == Exiv2::unsignedRational || type == Exiv2::signedRational;
-}
-
-double rationalToDouble(const Exiv2::Value &value, long index)
-{
-    if (isRational(value.typeId())) {
-        const Exiv2::Rational r = value.toRational(index);
-        return r.second == 0 ? 0.0 : double(r.first) / double(r.second);
-    }
-    if (isInteger(value.typeId()))
-        return double(value.toLong(index));
-    bool ok = false;
-    const double number = QString::fromStdString(value.toString(index)).trimmed().toDouble(&ok);
-    return ok ? number : 0.0;
-}
-
-// Degrees, minutes and seconds of an EXIF coordinate, in the position's own
-// conversion; a coordinate that is not numeric reads as 0.
-double dmsRationalsToDecimal(const Exiv2::Value &value, const QString &ref)
-{
-    const bool rational = isRational(value.typeId());
-    if (!rational && !isInteger(value.typeId()))
-        return 0.0;
-    QVariantList parts;
-    for (long i = 0; i < value.count(); ++i) {
-        if (rational) {
-            const Exiv2::Rational r = value.toRational(i);
-            parts.append(QVariant::fromValue(GpsRational{r.first, r.second}));
-        } else {
-            parts.append(qint64(value.toLong(i)));
-        }
-    }
-    return GpsLocation::dmsRationalsToDecimal(parts, ref);
-}
-
+// The capture date as the reads see it; a position write keeps it in every date tag.
 std::optional<QDateTime> captureDate(const Exiv2::ExifData &exif)
 {
-    const Exiv2::Exifdatum *tag = find(exif, "Exif.Photo.DateTimeOriginal");
-    if (!tag)
-        tag = find(exif, "Exif.Image.DateTime");
-    if (!tag)
-        return std::nullopt;
-    return ExifService::parseExifDateTime(textOf(*tag));
-}
-
-std::optional<GpsLocation> gpsPosition(const Exiv2::ExifData &exif)
-{
-    const Exiv2::Exifdatum *lat = find(exif, "Exif.GPSInfo.GPSLatitude");
-    const Exiv2::Exifdatum *latRef = find(exif, "Exif.GPSInfo.GPSLatitudeRef");
-    const Exiv2::Exifdatum *lon = find(exif, "Exif.GPSInfo.GPSLongitude");
-    const Exiv2::Exifdatum *lonRef = find(exif, "Exif.GPSInfo.GPSLongitudeRef");
-    if (!lat || !latRef || !lon || !lonRef)
-        return std::nullopt;
-
-    const double latitude = dmsRationalsToDecimal(lat->value(), textOf(*latRef).trimmed());
-    const double longitude = dmsRationalsToDecimal(lon->value(), textOf(*lonRef).trimmed());
-    std::optional<double> altitude;
-    if (const Exiv2::Exifdatum *alt = find(exif, "Exif.GPSInfo.GPSAltitude"); alt && alt->count() > 0) {
-        altitude = rationalToDouble(alt->value(), 0);
-        const Exiv2::Exifdatum *altRef = find(exif, "Exif.GPSInfo.GPSAltitudeRef");
-        if (altRef && textOf(*altRef).trimmed() == QLatin1String("1"))
-            altitude = -*altitude;
-    }
-    return GpsLocation(latitude, longitude, altitude);
+    return ExifTagReader::captureDate(exif);
 }
 
 // ---------------------------------------------------------------------------
@@ -254,8 +133,8 @@ std::optional<ExifFacts> readFacts(const QString &path)
     }
     std::optional<ExifFacts> facts;
     try {
-        if (const std::optional<Exiv2::ExifData> exif = readExif(path))
-            facts = ExifFacts{captureDate(*exif), gpsPosition(*exif)};
+        if (const std::optional<Exiv2::ExifData> exif = ExifBlockReader::read(path))
+            facts = ExifFacts{captureDate(*exif), ExifTagReader::gpsPosition(*exif)};
     } catch (...) {
         facts.reset();
     }

@@ -12,8 +12,9 @@ class ImageContentType
 public:
     enum class Kind { Unknown, Jpeg, Png, Tiff, WebP, Heif };
 
-    // How many leading bytes `sniff` needs to decide.
-    static constexpr int headLength = 16;
+    // How many leading bytes `sniff` needs to decide (a HEIF file's brands
+    // included).
+    static constexpr int headLength = 64;
 
     static Kind sniff(const QByteArray &head);
     // Unknown when the path is no regular file or cannot be read.

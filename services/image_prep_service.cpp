@@ -124,7 +124,8 @@ QCoro::Task<std::optional<PreparedImage>> ImagePrepService::prepareForApi(QStrin
     // Tasks, futures and their arguments are named locals throughout: GCC 12
     // mishandles temporaries that live across a co_await.
     std::optional<QByteArray> jpeg;
-    if (extension == QLatin1String(".heic") || extension == QLatin1String(".heif")) {
+    if (extension == QLatin1String(".heic") || extension == QLatin1String(".heif")
+        || extension == QLatin1String(".hif")) {
         QCoro::Task<ChannelReply> converting = HostCalls::convertHeicToJpeg(path);
         const ChannelReply reply = co_await converting;
         if (!reply.isSuccess() || reply.value().typeId() != QMetaType::QString)

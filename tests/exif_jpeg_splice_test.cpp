@@ -127,6 +127,14 @@ private Q_SLOTS:
         QTest::newRow("WebP") << QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16) << K::WebP;
         QTest::newRow("HEIC") << QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0", 16) << K::Heif;
         QTest::newRow("AVIF") << QByteArray("\0\0\0\x18" "ftypavif\0\0\0\0", 16) << K::Heif;
+        QTest::newRow("camera HEIF, heix")
+            << QByteArray("\0\0\0\x18" "ftypheix\0\0\0\0mif1heix", 24) << K::Heif;
+        QTest::newRow("vendor brand, HEIF compatible")
+            << QByteArray("\0\0\0\x1C" "ftypxyzw\0\0\0\0isommif1miaf", 28) << K::Heif;
+        QTest::newRow("HEIF brand past the type box")
+            << QByteArray("\0\0\0\x14" "ftypxyzw\0\0\0\0isom\0\0\0\x08mif1", 28) << K::Unknown;
+        QTest::newRow("MP4 with its usual brands")
+            << QByteArray("\0\0\0\x1C" "ftypmp42\0\0\0\0isommp42avc1", 28) << K::Unknown;
         QTest::newRow("QuickTime") << QByteArray("\0\0\0\x14" "ftypqt  \0\0\0\0", 16) << K::Unknown;
         QTest::newRow("MP4") << QByteArray("\0\0\0\x18" "ftypisom\0\0\0\0", 16) << K::Unknown;
         QTest::newRow("WAV") << QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16) << K::Unknown;

@@ -1,9 +1,12 @@
 #include "exif_test_files.h"
+#include "hostile_files.h"
 #include "services/exif_service.h"
+#include "services/heif_exif_block.h"
 #include "services/native_channel.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,29 +121,116 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(service.readDateTimeOriginal(path)), expected);
     }
 
-    void readsOtherContainers_data()
+    // Every container the reader knows, by content; HEIF also under the brands
+    // cameras write (Canon and Sony: "heix", named .HIF) and under a brand of its
+    // own with HEIF only among the compatible ones.
+    void readsEveryContainer_data()
     {
-        QTest::addColumn<QString>("format");
-        QTest::newRow("PNG") << "png";
-        QTest::newRow("TIFF") << "tiff";
-        QTest::newRow("WebP") << "webp";
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("brand");
+        QTest::newRow("PNG") << "c.png" << QByteArray();
+        QTest::newRow("TIFF") << "c.tiff" << QByteArray();
+        QTest::newRow("WebP") << "c.webp" << QByteArray();
+        QTest::newRow("HEIC") << "c.heic" << QByteArray();
+        QTest::newRow("camera HIF, brand heix") << "IMG_0001.HIF" << QByteArray("heix");
+        QTest::newRow("vendor brand") << "v.heif" << QByteArray("xyzw");
+        QTest::newRow("AVIF") << "c.avif" << QByteArray();
     }
 
-    void readsOtherContainers()
+    void readsEveryContainer()
     {
-        QFETCH(QString, format);
-        QImage image(32, 32, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        const QString path = m_dir.filePath(QStringLiteral("container.") + format);
-        QVERIFY(image.save(path, format.toLatin1()));
-        QVERIFY(FixtureFiles::exiftool(path, {"-DateTimeOriginal=2021:08:15 09:30:05", "-GPSLatitude=10.5",
-                                "-GPSLatitudeRef=S", "-GPSLongitude=20.25", "-GPSLongitudeRef=E"}));
+        QFETCH(QString, name);
+        QFETCH(QByteArray, brand);
+        const QStringList args{"-DateTimeOriginal=2021:08:15 09:30:05", "-GPSLatitude=10.5",
+                               "-GPSLatitudeRef=S", "-GPSLongitude=20.25", "-GPSLongitudeRef=E"};
+        QString path;
+        const QString format = QFileInfo(name).suffix();
+        if (QStringList{"png", "tiff", "webp"}.contains(format)) {
+            QImage image(32, 32, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            path = m_dir.filePath(name);
+            QVERIFY(image.save(path, format.toLatin1()));
+            QVERIFY(FixtureFiles::exiftool(path, args));
+        } else {
+            path = makeHeif(m_dir.path(), name, args, brand);
+        }
+        QVERIFY(!path.isEmpty());
+        const QJsonObject seen = tags(path);
+        QCOMPARE(seen["ExifIFD:DateTimeOriginal"].toString(), "2021:08:15 09:30:05");
         ExifService service;
         QCOMPARE(QCoro::waitFor(service.readDateTimeOriginal(path)), at(2021, 8, 15, 9, 30, 5));
         const auto gps = QCoro::waitFor(service.readGpsLocation(path));
         QVERIFY(gps);
+        QCOMPARE(gps->latitude(), seen["Composite:GPSLatitude"].toDouble());
+        QCOMPARE(gps->longitude(), seen["Composite:GPSLongitude"].toDouble());
         QCOMPARE(gps->latitude(), -10.5);
         QCOMPARE(gps->longitude(), 20.25);
+    }
+
+    // A broken part beside the EXIF block costs that part alone.
+    void brokenNeighbourKeepsTheDate_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("name");
+        const QStringList dated{"-DateTimeOriginal=2021:08:15 09:30:05"};
+        const QByteArray jpeg = FixtureFiles::read(jpegWith(dated));
+        auto afterSoi = [&](const QByteArray &marker, const QByteArray &body) {
+            const int length = 2 + int(body.size());
+            return jpeg.left(2) + marker + char(length >> 8) + char(length & 0xFF) + body
+                + jpeg.mid(2);
+        };
+        // The profile's header declares 4,000 bytes; the segment holds 128.
+        QByteArray profile = QByteArray(4, '\0') + QByteArray(124, 'p');
+        profile[2] = '\x0F';
+        profile[3] = '\xA0';
+        QTest::newRow("JPEG, colour profile cut short")
+            << afterSoi("\xFF\xE2", QByteArray("ICC_PROFILE\0\x01\x01", 14) + profile)
+            << "icc.jpg";
+        QTest::newRow("JPEG, XMP that is no XML")
+            << afterSoi("\xFF\xE1", QByteArray("http://ns.adobe.com/xap/1.0/\0", 29)
+                                        + "<x:xmpmeta><rdf:RDF <<<")
+            << "xmp.jpg";
+        QTest::newRow("JPEG, IPTC record cut short")
+            << afterSoi("\xFF\xED", QByteArray("Photoshop 3.0\0" "8BIM\x04\x04\0\0\0\0\x7F\xFF", 26))
+            << "iptc.jpg";
+
+        QImage image(32, 32, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString pngPath = m_dir.filePath(QStringLiteral("dated.png"));
+        QVERIFY(image.save(pngPath, "PNG") && FixtureFiles::exiftool(pngPath, dated));
+        const QByteArray png = FixtureFiles::read(pngPath);
+        const qsizetype idat = png.indexOf("IDAT") - 4;
+        QVERIFY(idat > 8);
+        QTest::newRow("PNG, colour profile that is no zlib stream")
+            << png.left(idat) + HostileFiles::pngChunk("iCCP", QByteArray("icc\0\0", 5) + profile)
+                   + png.mid(idat)
+            << "icc.png";
+
+        TiffBuilder tiff;
+        tiff.ifd0 = {TiffBuilder::ascii(0x0132, "2021:08:15 09:30:05"), {0x8773, 7, 0, {}}};
+        QTest::newRow("TIFF, empty colour profile") << tiff.build() << "icc.tif";
+
+        // heif-enc's last property (pixi, 16 bytes) becomes a colour profile of
+        // four bytes that declares 4,096.
+        QByteArray heif = FixtureFiles::read(makeHeif(m_dir.path(), "icc.heic", dated));
+        const qsizetype pixi = heif.indexOf("pixi") - 4;
+        QVERIFY(pixi > 0 && heif.mid(pixi, 4) == QByteArray("\0\0\0\x10", 4));
+        heif.replace(pixi, 16, QByteArray("\0\0\0\x10" "colr" "prof" "\0\0\x10\0", 16));
+        QTest::newRow("HEIF, colour profile cut short") << heif << "icc.heic";
+    }
+
+    void brokenNeighbourKeepsTheDate()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, name);
+        const QString path = m_dir.filePath(QStringLiteral("broken-") + name);
+        QVERIFY(FixtureFiles::write(path, content));
+        const QJsonObject seen = tags(path);
+        const QString expected = seen.contains("ExifIFD:DateTimeOriginal")
+            ? seen["ExifIFD:DateTimeOriginal"].toString()
+            : seen["IFD0:ModifyDate"].toString();
+        QCOMPARE(expected, "2021:08:15 09:30:05");
+        QCOMPARE(QCoro::waitFor(ExifService().readDateTimeOriginal(path)), at(2021, 8, 15, 9, 30, 5));
     }
 
     void readGpsLocation_data()
@@ -191,25 +281,117 @@ private Q_SLOTS:
             QVERIFY(qAbs(*gps->altitude() - *altitude) < 1e-9);
     }
 
-    // Shapes exiftool will not write: a coordinate with two values, a zero
-    // denominator, a lower-case reference.
+    // Shapes exiftool will not write, each read as exiftool reads it: rationals
+    // by their declared type, a zero denominator as no number, a hemisphere
+    // needed for each coordinate.
+    void readGpsLocationOddValues_data()
+    {
+        QTest::addColumn<QByteArray>("tiff");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<std::optional<double>>("altitude");
+        QTest::addColumn<bool>("likeExiftool");
+        using R = std::vector<std::pair<quint32, quint32>>;
+        auto block = [](const QByteArray &latRef, const R &lat, const QByteArray &lonRef,
+                        const R &lon, const R &alt = {}) {
+            TiffBuilder tiff;
+            tiff.gps = {TiffBuilder::ascii(0x0001, latRef),
+                        {0x0002, 5, quint32(lat.size()), rationals(lat)},
+                        TiffBuilder::ascii(0x0003, lonRef),
+                        {0x0004, 5, quint32(lon.size()), rationals(lon)}};
+            if (!alt.empty())
+                tiff.gps.push_back({0x0006, 5, 1, rationals(alt)});
+            return tiff.build();
+        };
+        const R paris{{48, 1}, {51, 1}, {302400, 10000}};
+        const R eiffel{{2, 1}, {17, 1}, {402000, 10000}};
+        const std::optional<double> none;
+        QTest::newRow("numerator above 2^31")
+            << block("N", {{48, 1}, {51, 1}, {2564660003u, 100000000}}, "E", eiffel) << true
+            << 48 + 51 / 60.0 + 25.64660003 / 3600 << 2 + 17 / 60.0 + 40.2 / 3600 << none << true;
+        QTest::newRow("0/0 and empty references")
+            << block("", {{0, 0}, {0, 0}, {0, 0}}, "", {{0, 0}, {0, 0}, {0, 0}}) << false << 0.0
+            << 0.0 << none << true;
+        QTest::newRow("a minute over zero")
+            << block("N", paris, "E", {{2, 1}, {17, 0}, {42, 1}}) << false << 0.0 << 0.0 << none
+            << true;
+        // exiftool takes any reference but "S" and "W" as north and east; an
+        // unknown hemisphere is no position here.
+        QTest::newRow("empty references") << block("", paris, "", eiffel) << false << 0.0 << 0.0
+                                          << none << false;
+        QTest::newRow("reference that is no hemisphere")
+            << block("N", paris, "X", eiffel) << false << 0.0 << 0.0 << none << false;
+        QTest::newRow("lower-case references")
+            << block("s", paris, "w", eiffel) << true << -48.8584 << -(2 + 17 / 60.0 + 40.2 / 3600)
+            << none << true;
+        QTest::newRow("degrees and minutes only")
+            << block("N", {{48, 1}, {303, 10}}, "E", eiffel) << true << 48.505
+            << 2 + 17 / 60.0 + 40.2 / 3600 << none << true;
+        QTest::newRow("altitude over zero")
+            << block("N", paris, "E", eiffel, {{5, 0}}) << true << 48.8584
+            << 2 + 17 / 60.0 + 40.2 / 3600 << none << true;
+        QTest::newRow("altitude above 2^31")
+            << block("N", paris, "E", eiffel, {{3000000000u, 1000000}}) << true << 48.8584
+            << 2 + 17 / 60.0 + 40.2 / 3600 << std::optional<double>(3000.0) << true;
+        // exiftool shows any number; a latitude past the pole is no place.
+        QTest::newRow("latitude past the pole")
+            << block("N", {{95, 1}, {0, 1}, {0, 1}}, "E", eiffel) << false << 0.0 << 0.0 << none
+            << false;
+    }
+
     void readGpsLocationOddValues()
     {
-        TiffBuilder tiff;
-        tiff.gps = {TiffBuilder::ascii(0x0001, "N"),
-                    {0x0002, 5, 2, rationals({{48, 1}, {51, 1}})},
-                    TiffBuilder::ascii(0x0003, "w"),
-                    {0x0004, 5, 3, rationals({{2, 1}, {17, 0}, {42, 1}})},
-                    {0x0006, 5, 1, rationals({{5, 0}})}};
-        const QString path = m_dir.filePath(QStringLiteral("odd.jpg"));
-        QVERIFY(FixtureFiles::write(path, withExifSegment(FixtureFiles::read(FixtureFiles::makeJpeg(m_dir.path(), "plain.jpg")),
-                                               tiff.build())));
-        ExifService service;
-        const std::optional<GpsLocation> gps = QCoro::waitFor(service.readGpsLocation(path));
-        QVERIFY(gps);
-        QCOMPARE(gps->latitude(), 0.0);                 // two values read as 0
-        QCOMPARE(gps->longitude(), 2.0 + 42.0 / 3600); // "w" is not west; x/0 is 0
-        QCOMPARE(gps->altitude(), std::optional<double>(0.0));
+        QFETCH(QByteArray, tiff);
+        QFETCH(bool, found);
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(std::optional<double>, altitude);
+        QFETCH(bool, likeExiftool);
+        static int counter = 0;
+        const QString path = m_dir.filePath(QStringLiteral("odd-%1.jpg").arg(++counter));
+        QVERIFY(FixtureFiles::write(path, withExifSegment(FixtureFiles::read(FixtureFiles::makeJpeg(m_dir.path(), "plain.jpg")), tiff)));
+        const std::optional<GpsLocation> gps = QCoro::waitFor(ExifService().readGpsLocation(path));
+        QCOMPARE(gps.has_value(), found);
+        if (gps) {
+            QVERIFY(qAbs(gps->latitude() - latitude) < 1e-9);
+            QVERIFY(qAbs(gps->longitude() - longitude) < 1e-9);
+            QCOMPARE(gps->altitude().has_value(), altitude.has_value());
+            if (altitude)
+                QVERIFY(qAbs(*gps->altitude() - *altitude) < 1e-9);
+        }
+        if (!likeExiftool)
+            return;
+        const QJsonObject seen = tags(path);
+        const QJsonValue lat = seen["Composite:GPSLatitude"];
+        const QJsonValue lon = seen["Composite:GPSLongitude"];
+        QCOMPARE(lat.isDouble() && lon.isDouble(), found);
+        if (gps) {
+            QVERIFY(qAbs(gps->latitude() - lat.toDouble()) < 1e-9);
+            QVERIFY(qAbs(gps->longitude() - lon.toDouble()) < 1e-9);
+        }
+    }
+
+    // The EXIF item of a HEIF file begins with the offset of its TIFF header.
+    void heifExifItem_data()
+    {
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<QByteArray>("tiff");
+        const QByteArray tiff("MM\0*\0\0\0\x08\0\0", 10);
+        QTest::newRow("offset past Exif") << QByteArray("\0\0\0\x06Exif\0\0", 10) + tiff << tiff;
+        QTest::newRow("offset 0, header next") << QByteArray(4, '\0') + tiff << tiff;
+        QTest::newRow("offset 0, Exif before the header")
+            << QByteArray("\0\0\0\0Exif\0\0", 10) + tiff << tiff;
+        QTest::newRow("offset past the end") << QByteArray("\x7F\0\0\0", 4) + tiff << tiff;
+        QTest::newRow("no header") << QByteArray("\0\0\0\x06Exif\0\0nothing here") << QByteArray();
+        QTest::newRow("too short") << QByteArray("\0\0", 2) << QByteArray();
+    }
+
+    void heifExifItem()
+    {
+        QFETCH(QByteArray, item);
+        QFETCH(QByteArray, tiff);
+        QCOMPARE(HeifExifBlock::tiffOfItem(item), tiff);
     }
 
     // Files a folder may hold that are no images, or are broken ones: every read
@@ -249,6 +431,15 @@ private Q_SLOTS:
         QTest::newRow("IFD pointing at itself") << withExifSegment(jpeg, selfPointing);
         QTest::newRow("garbage after Exif") << withExifSegment(jpeg, QByteArray(64, '\xAB'));
         QTest::newRow("movie named .jpg") << loopingMovie;
+        const QByteArray pngHead = HostileFiles::hugePng().left(33); // signature and IHDR
+        QTest::newRow("PNG EXIF chunk past the end")
+            << pngHead + HostileFiles::be32(0x7FFFFFF0) + "eXIf" + good.left(20);
+        QTest::newRow("PNG of endless empty chunks")
+            << pngHead + HostileFiles::pngChunk("tEXt", {}).repeated(100000);
+        QTest::newRow("WebP EXIF chunk past the end")
+            << QByteArray("RIFF\xFF\xFF\xFF\x7FWEBP", 12) + "EXIF" + HostileFiles::le32(0x7FFFFFF0)
+                   + good.left(20);
+        QTest::newRow("HEIF whose metadata box is cut short") << HostileFiles::truncatedHeif();
     }
 
     void hostileFilesGiveNothing()

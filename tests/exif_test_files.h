@@ -23,6 +23,30 @@
 
 namespace ExifTestFiles {
 
+// A HEIF photo as heif-enc writes it (AVIF for a name ending .avif), with the
+// given tags added by exiftool and its major brand then replaced by `brand`, as
+// cameras write their own. Empty when a tool fails.
+inline QString makeHeif(const QString &dir, const QString &name, const QStringList &exiftoolArgs,
+                        const QByteArray &brand = {})
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const bool avif = name.endsWith(QLatin1String(".avif"), Qt::CaseInsensitive);
+    const QString made = dir + QLatin1Char('/') + name + (avif ? ".made.avif" : ".made.heic");
+    const QString path = dir + QLatin1Char('/') + name;
+    if (!FixtureFiles::writeHeic(made, image)
+        || (!exiftoolArgs.isEmpty() && !FixtureFiles::exiftool(made, exiftoolArgs)))
+        return {};
+    QByteArray bytes = FixtureFiles::read(made);
+    QFile::remove(made);
+    if (!brand.isEmpty()) {
+        if (bytes.mid(4, 4) != "ftyp" || brand.size() != 4)
+            return {};
+        bytes.replace(8, 4, brand);
+    }
+    return FixtureFiles::write(path, bytes) ? path : QString();
+}
+
 // Every tag exiftool finds, numeric values as numbers, keyed "Group:Tag".
 inline QJsonObject tags(const QString &path)
 {

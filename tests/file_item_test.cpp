@@ -144,6 +144,7 @@ private Q_SLOTS:
         QTest::newRow("tiff") << "a.tiff" << false << ".tiff" << "TIFF Image" << true << true;
         QTest::newRow("heic") << "photo.HEIC" << false << ".heic" << "HEIC Image" << true << false;
         QTest::newRow("heif") << "a.heif" << false << ".heif" << "HEIF File" << true << false;
+        QTest::newRow("camera hif") << "IMG_0001.HIF" << false << ".hif" << "HIF File" << true << false;
         QTest::newRow("gif") << "a.gif" << false << ".gif" << "GIF Image" << true << true;
         QTest::newRow("bmp") << "a.bmp" << false << ".bmp" << "BMP File" << true << true;
         QTest::newRow("webp") << "scan.webp" << false << ".webp" << "WEBP File" << true << false;

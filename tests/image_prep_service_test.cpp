@@ -152,23 +152,31 @@ private Q_SLOTS:
 
     void heicGoesThroughTheHost_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<ChannelReply>("reply");
         QTest::addColumn<bool>("prepared");
         const QByteArray jpeg = encoded(testImage(3000, 2000), "jpeg");
-        QTest::newRow("converted") << ChannelReply::success(QString::fromLatin1(jpeg.toBase64())) << true;
-        QTest::newRow("host cannot convert") << ChannelReply::success(QVariant()) << false;
-        QTest::newRow("not base64") << ChannelReply::success(QStringLiteral("***")) << false;
-        QTest::newRow("channel error") << ChannelReply::error(QStringLiteral("HEIC_ERROR"), QStringLiteral("x"))
-                                       << false;
-        QTest::newRow("not implemented") << ChannelReply::notImplemented() << false;
+        const ChannelReply converted = ChannelReply::success(QString::fromLatin1(jpeg.toBase64()));
+        QTest::newRow("converted") << "photo.HEIC" << converted << true;
+        QTest::newRow("camera HIF") << "IMG_0001.HIF" << converted << true;
+        QTest::newRow("heif") << "photo.heif" << converted << true;
+        QTest::newRow("host cannot convert") << "photo.HEIC" << ChannelReply::success(QVariant())
+                                             << false;
+        QTest::newRow("not base64") << "photo.HEIC" << ChannelReply::success(QStringLiteral("***"))
+                                    << false;
+        QTest::newRow("channel error")
+            << "photo.HEIC" << ChannelReply::error(QStringLiteral("HEIC_ERROR"), QStringLiteral("x"))
+            << false;
+        QTest::newRow("not implemented") << "photo.HEIC" << ChannelReply::notImplemented() << false;
     }
 
     void heicGoesThroughTheHost()
     {
+        QFETCH(QString, name);
         QFETCH(ChannelReply, reply);
         QFETCH(bool, prepared);
         ScriptedHost host(reply);
-        const QString path = writeFile(m_dir, QStringLiteral("photo.HEIC"), "not read by the app");
+        const QString path = writeFile(m_dir, name, "not read by the app");
         const std::optional<PreparedImage> result = prepare(path, 1024);
         QCOMPARE(result.has_value(), prepared);
         QCOMPARE(host.calls.size(), 1);
