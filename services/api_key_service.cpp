@@ -17,20 +17,33 @@ const QString kLegacyPreference = QStringLiteral("anthropic_api_key");
 // store's own text is passed on only when it cannot carry the key.
 QString reason(const QKeychain::Job &job, const QString &secret = {})
 {
+    QString detail = job.errorString().simplified();
+    if (!secret.isEmpty() && detail.contains(secret))
+        detail.clear();
     switch (job.error()) {
     case QKeychain::NoBackendAvailable:
         return ApiKeyService::tr("no credential store is running (such as GNOME Keyring or "
                                  "KWallet)");
+    case QKeychain::OtherError:
+        // What the Secret Service client reports when no session bus or no
+        // service answers.
+        return detail.isEmpty()
+            ? ApiKeyService::tr("no credential store could be reached")
+            : ApiKeyService::tr("no credential store could be reached (%1)").arg(detail);
     case QKeychain::AccessDenied:
     case QKeychain::AccessDeniedByUser:
         return ApiKeyService::tr("the credential store refused access");
     default:
-        break;
+        return detail.isEmpty() ? ApiKeyService::tr("the credential store reported an error")
+                                : detail;
     }
-    const QString detail = job.errorString().simplified();
-    if (detail.isEmpty() || (!secret.isEmpty() && detail.contains(secret)))
-        return ApiKeyService::tr("the credential store reported an error");
-    return detail;
+}
+
+// Whether a store that failed to delete may still hold the key: not when it
+// could not be reached at all.
+bool mayStillHoldKey(QKeychain::Error error)
+{
+    return error != QKeychain::NoBackendAvailable && error != QKeychain::OtherError;
 }
 
 } // namespace
@@ -111,7 +124,7 @@ QCoro::Task<ApiKeyStatus> ApiKeyService::write(std::optional<QString> key)
         // The running writer picks up the newest pending value when it is done.
         while (m_applied < ticket)
             co_await qCoro(this, &ApiKeyService::writeApplied);
-        co_return m_lastStatus;
+        co_return ApiKeyStatus(m_lastStatus);
     }
     m_writing = true;
     while (m_applied < m_issued) {
@@ -124,7 +137,9 @@ QCoro::Task<ApiKeyStatus> ApiKeyService::write(std::optional<QString> key)
         Q_EMIT writeApplied();
     }
     m_writing = false;
-    co_return m_lastStatus;
+    // A copy: QCoro moves from a non-const lvalue given to co_return, and every
+    // later caller still needs this status.
+    co_return ApiKeyStatus(m_lastStatus);
 }
 
 QCoro::Task<> ApiKeyService::writesSettled()
@@ -144,7 +159,8 @@ QCoro::Task<ApiKeyStatus> ApiKeyService::store(const QString &key)
     co_await qCoro(&job, &QKeychain::Job::finished);
     if (job.error() != QKeychain::NoError) {
         // Whatever was stored before stays; the caller learns that this key is not.
-        co_return ApiKeyStatus{false, tr("The API key cannot be stored: %1").arg(reason(job, key))};
+        co_return ApiKeyStatus{false,
+                               tr("The API key cannot be stored: %1").arg(reason(job, key))};
     }
     if (m_preferences.getString(kLegacyPreference)) {
         QCoro::Task<> removing = m_preferences.remove(kLegacyPreference);
@@ -166,7 +182,8 @@ QCoro::Task<ApiKeyStatus> ApiKeyService::erase()
     job.start();
     co_await qCoro(&job, &QKeychain::Job::finished);
     if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
-        co_return ApiKeyStatus{true, tr("The API key cannot be removed: %1").arg(reason(job))};
+        co_return ApiKeyStatus{mayStillHoldKey(job.error()),
+                               tr("The API key cannot be removed: %1").arg(reason(job))};
     co_return ApiKeyStatus{false, {}};
 }
 
