@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -95,8 +96,9 @@ ApiKeyField::ApiKeyField(QWidget *parent) : QWidget(parent)
     m_note->setFont(small);
     layout->addWidget(m_note);
 
-    // Only what the user types counts; clear() and the mask never report a change.
-    connect(m_field, &QLineEdit::textEdited, this, &ApiKeyField::textEdited);
+    // Any change of the text counts (typing, pasting, an assistive tool setting it);
+    // clear() and the mask never report one.
+    connect(m_field, &QLineEdit::textChanged, this, &ApiKeyField::textEdited);
     connect(m_eye, &QToolButton::clicked, this, [this] { setMasked(!m_masked); });
     connect(m_remove, &QToolButton::clicked, this, &ApiKeyField::removeRequested);
 
@@ -129,7 +131,8 @@ void ApiKeyField::showState(bool saved, const std::optional<QString> &problem)
 
 void ApiKeyField::clear()
 {
-    m_field->clear(); // textEdited is not emitted for this
+    const QSignalBlocker quiet(m_field);
+    m_field->clear();
 }
 
 void ApiKeyField::setMasked(bool masked)

@@ -29,6 +29,7 @@ public:
     QLabel *note() const { return m_note; }
 
 Q_SIGNALS:
+    // The user changed the text; not sent for clear().
     void textEdited(const QString &text);
     void removeRequested();
 
