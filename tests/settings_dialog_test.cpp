@@ -98,6 +98,9 @@ private Q_SLOTS:
         QVERIFY(keyField()->removeButton()->isHidden());
         QCOMPARE(keyField()->field()->echoMode(), QLineEdit::Password);
         QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Settings"));
+        // Shown as written, not with "&" taken for a shortcut mark.
+        QCOMPARE(check("Write title & caption to image metadata")->text(),
+                 QStringLiteral("Write title && caption to image metadata"));
         // Opening stores nothing.
         QVERIFY(writes().isEmpty());
     }

@@ -44,6 +44,9 @@ QComboBox *compactChoice(const QString &name, QWidget *parent)
 {
     auto *combo = new QComboBox(parent);
     combo->setAccessibleName(name);
+    // Linux's accessibility bridge gives a drop-down's current text as its name
+    // and the label only as a relation; the description keeps what it is for.
+    combo->setAccessibleDescription(name);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return combo;
 }
@@ -132,7 +135,8 @@ QCheckBox *SettingsDialog::addSwitch(QVBoxLayout *body, const QString &title,
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(indent, 0, 0, 0);
     layout->setSpacing(2);
-    auto *check = new QCheckBox(title, box);
+    // "&" marks a shortcut letter in a button's text; these titles mean it literally.
+    auto *check = new QCheckBox(QString(title).replace(QLatin1Char('&'), QLatin1String("&&")), box);
     check->setAccessibleName(title);
     check->setAccessibleDescription(description);
     layout->addWidget(check);
