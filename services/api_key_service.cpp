@@ -90,19 +90,22 @@ QCoro::Task<ApiKeyService::Read> ApiKeyService::read()
 
 QCoro::Task<std::optional<QString>> ApiKeyService::getApiKey()
 {
-    const Read found = co_await read();
+    QCoro::Task<Read> reading = read(); // named, as in write()
+    const Read found = co_await reading;
     co_return found.key;
 }
 
 QCoro::Task<bool> ApiKeyService::hasApiKey()
 {
-    const Read found = co_await read();
+    QCoro::Task<Read> reading = read(); // named, as in write()
+    const Read found = co_await reading;
     co_return found.key.has_value();
 }
 
 QCoro::Task<ApiKeyStatus> ApiKeyService::status()
 {
-    const Read found = co_await read();
+    QCoro::Task<Read> reading = read(); // named, as in write()
+    const Read found = co_await reading;
     co_return ApiKeyStatus{found.key.has_value(), found.problem};
 }
 
