@@ -1,9 +1,13 @@
 #include "app/app_shell.h"
 
 #include "app/app_notifiers.h"
+#include "screens/settings_state.h"
+#include "services/api_key_service.h"
 #include "services/host_calls.h"
+#include "services/preferences_service.h"
 #include "views/about_box.h"
 #include "views/help_dialog.h"
+#include "views/settings_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,9 +34,10 @@ void AppShell::buildMenus()
     QAction *about = app->addAction(tr("About Tarvik"), this, &AppShell::showAbout);
     about->setMenuRole(QAction::AboutRole);
 
-    // "Settings..." (Ctrl+,, QAction::PreferencesRole) belongs here, between About
-    // and Reveal in Finder, opening SettingsDialog modally. It is added together
-    // with that dialog so the menu never offers a command that does nothing.
+    QAction *settings = app->addAction(tr("Settings..."), this, &AppShell::showSettings);
+    // Set by hand: QKeySequence::Preferences names no keys on most Linux desktops.
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settings->setMenuRole(QAction::PreferencesRole);
 
     QAction *reveal = app->addAction(tr("Reveal in Finder"), this, [] { revealInFinder(); });
     reveal->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
@@ -51,7 +56,7 @@ void AppShell::buildMenus()
     helpItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Slash));
 
     // Menu shortcuts fire while the key is held down, as the platform's own do.
-    for (QAction *action : {about, reveal, quit, helpItem})
+    for (QAction *action : {about, settings, reveal, quit, helpItem})
         action->setAutoRepeat(true);
 }
 
@@ -77,6 +82,14 @@ QCoro::Task<> AppShell::revealInFinder()
         co_return;
     QCoro::Task<ChannelReply> revealing = HostCalls::revealInFinder(*path);
     co_await revealing;
+}
+
+void AppShell::showSettings()
+{
+    auto *dialog = new SettingsDialog(new SettingsState(preferencesService(), apiKeyService()),
+                                      window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void AppShell::showHelp()

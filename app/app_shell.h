@@ -23,6 +23,8 @@ public:
     QWidget *homeScreen() const { return m_content; }
 
     void showAbout();
+    // The settings window, modal; every change in it is stored at once.
+    void showSettings();
     // Opens the current folder in the file manager; does nothing while no folder
     // has been listed. A failure is not reported: the user sees no window open.
     static QCoro::Task<> revealInFinder();

@@ -6,12 +6,11 @@
 #include "cli/one_run_preference_store.h"
 #include "services/ai_rename_service.h"
 #include "services/anthropic_service.h"
+#include "services/api_key_service.h"
 #include "services/preferences_service.h"
 
 #include <QCoroSignal>
 #include <QTimer>
-
-#include <qt6keychain/keychain.h>
 
 #include <algorithm>
 #include <memory>
@@ -31,15 +30,8 @@ QCoro::Task<std::optional<QString>> apiKey()
     const QString fromEnvironment = qEnvironmentVariable("ANTHROPIC_API_KEY");
     if (!fromEnvironment.isEmpty())
         co_return fromEnvironment;
-    QKeychain::ReadPasswordJob job(QStringLiteral("Tarvik"));
-    job.setAutoDelete(false);
-    job.setKey(QStringLiteral("anthropic_api_key"));
-    job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
-    // A store that cannot be reached counts as no key.
-    if (job.error() != QKeychain::NoError || job.textData().isEmpty())
-        co_return std::nullopt;
-    co_return job.textData();
+    QCoro::Task<std::optional<QString>> reading = apiKeyService().getApiKey();
+    co_return co_await reading;
 }
 
 const char *statusName(AiRenameStatus status)

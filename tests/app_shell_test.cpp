@@ -105,7 +105,7 @@ private Q_SLOTS:
             if (!a->isSeparator())
                 items << a->text();
         }
-        QCOMPARE(items, QStringList({"About Tarvik", "Reveal in Finder", "Quit"}));
+        QCOMPARE(items, QStringList({"About Tarvik", "Settings...", "Reveal in Finder", "Quit"}));
     }
 
     void itemsCarryTheirShortcuts_data()
@@ -114,6 +114,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QKeySequence>("shortcut");
         QTest::newRow("about") << "Tarvik" << "About Tarvik" << QKeySequence();
+        QTest::newRow("settings") << "Tarvik" << "Settings..." << QKeySequence("Ctrl+,");
         QTest::newRow("reveal") << "Tarvik" << "Reveal in Finder" << QKeySequence("Ctrl+Shift+R");
         QTest::newRow("quit") << "Tarvik" << "Quit" << QKeySequence("Ctrl+Q");
         QTest::newRow("help") << "Help" << "Tarvik Help" << QKeySequence("Ctrl+/");

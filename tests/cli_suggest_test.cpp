@@ -1,8 +1,11 @@
 // End-to-end test of `tarvik-cli suggest`: the built program runs against the
 // loopback server playing the Messages API, on real JPEGs made here.
 
+#include "services/api_key_service.h"
+#include "services/preferences_service.h"
 #include "support/cli_run.h"
 #include "support/loopback_http_server.h"
+#include "support/secret_tool.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +60,8 @@ class CliSuggestTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { SecretTool::clearApiKey(); }
+
     void suggest_data()
     {
         QTest::addColumn<bool>("withKey");
@@ -171,6 +176,54 @@ private Q_SLOTS:
         QVERIFY(done["narrative"] == "the story");
         QCOMPARE(done["people"].size(), 1u);
         QVERIFY(done["people"][0]["name"] == "Jorvi");
+    }
+
+    // The key the window saves is the one the command line sends; the
+    // environment's key, when given, comes first.
+    void keyFromTheCredentialStore_data()
+    {
+        QTest::addColumn<QString>("environment"); // "" for unset
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("stored key") << QString() << QByteArray("sk-ant-from-store");
+        QTest::newRow("environment first") << kKey << kKey.toUtf8();
+    }
+
+    void keyFromTheCredentialStore()
+    {
+        QFETCH(QString, environment);
+        QFETCH(QByteArray, sent);
+
+        PreferencesService preferences;
+        ApiKeyService keys(preferences);
+        QVERIFY(QCoro::waitFor(keys.setApiKey(QStringLiteral("sk-ant-from-store"))).saved);
+
+        QTemporaryDir dir;
+        QTemporaryDir config;
+        QImage image(32, 24, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(dir.filePath(QStringLiteral("beach.jpg")), "jpeg"));
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        server.setHandler(scriptedAnswer);
+
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        env.insert(QStringLiteral("TARVIK_API_BASE_URL"), server.url().toString());
+        env.remove(QStringLiteral("ANTHROPIC_API_KEY"));
+        if (!environment.isEmpty())
+            env.insert(QStringLiteral("ANTHROPIC_API_KEY"), environment);
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(TARVIK_CLI),
+                      {QStringLiteral("suggest"), QStringLiteral("beach.jpg")});
+        QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
+        QCOMPARE(process.exitCode(), 0);
+        const QByteArray output = process.readAllStandardOutput() + process.readAllStandardError();
+        QVERIFY(!output.contains("sk-ant-from-store"));
+        QVERIFY(!server.requests().isEmpty());
+        for (const LoopbackHttpServer::Request &request : server.requests())
+            QCOMPARE(request.header("x-api-key"), sent);
     }
 };
 
