@@ -75,8 +75,8 @@ std::optional<Exiv2::ExifData> decodeLegacyPng(const QByteArray &chunks)
 {
     const QByteArray png = QByteArray("\x89PNG\r\n\x1A\n", 8) + chunks
         + QByteArray("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
-    Exiv2::BasicIo::AutoPtr io(
-        new Exiv2::MemIo(reinterpret_cast<const Exiv2::byte *>(png.constData()), long(png.size())));
+    const auto *bytes = reinterpret_cast<const Exiv2::byte *>(png.constData());
+    Exiv2::BasicIo::AutoPtr io(new Exiv2::MemIo(bytes, long(png.size())));
     Exiv2::PngImage image(io, false);
     image.readMetadata();
     return image.exifData();

@@ -191,7 +191,8 @@ private Q_SLOTS:
                                         + "<x:xmpmeta><rdf:RDF <<<")
             << "xmp.jpg";
         QTest::newRow("JPEG, IPTC record cut short")
-            << afterSoi("\xFF\xED", QByteArray("Photoshop 3.0\0" "8BIM\x04\x04\0\0\0\0\x7F\xFF", 26))
+            << afterSoi("\xFF\xED",
+                        QByteArray("Photoshop 3.0\0" "8BIM\x04\x04\0\0\0\0\x7F\xFF", 26))
             << "iptc.jpg";
 
         QImage image(32, 32, QImage::Format_RGB32);
@@ -205,6 +206,25 @@ private Q_SLOTS:
             << png.left(idat) + HostileFiles::pngChunk("iCCP", QByteArray("icc\0\0", 5) + profile)
                    + png.mid(idat)
             << "icc.png";
+        // Older tools keep EXIF in a PNG as hex text in a compressed text chunk.
+        TiffBuilder hexDated;
+        hexDated.ifd0 = {TiffBuilder::ascii(0x0132, "2021:08:15 09:30:05")};
+        const QByteArray exifHex = (QByteArray("Exif\0\0", 6) + hexDated.build()).toHex();
+        QByteArray text = "\nexif\n" + QByteArray::number(exifHex.size() / 2).rightJustified(8)
+            + "\n";
+        for (qsizetype at = 0; at < exifHex.size(); at += 72)
+            text += exifHex.mid(at, 72) + "\n";
+        const QByteArray legacy = HostileFiles::pngChunk(
+            "zTXt", QByteArray("Raw profile type exif\0\0", 23) + qCompress(text).mid(4));
+        const QString plainPath = m_dir.filePath(QStringLiteral("plain.png"));
+        QVERIFY(image.save(plainPath, "PNG"));
+        const QByteArray plain = FixtureFiles::read(plainPath);
+        const qsizetype plainIdat = plain.indexOf("IDAT") - 4;
+        QTest::newRow("PNG, EXIF as hex text beside a broken colour profile")
+            << plain.left(plainIdat)
+                   + HostileFiles::pngChunk("iCCP", QByteArray("icc\0\0", 5) + profile) + legacy
+                   + plain.mid(plainIdat)
+            << "legacy.png";
 
         TiffBuilder tiff;
         tiff.ifd0 = {TiffBuilder::ascii(0x0132, "2021:08:15 09:30:05"), {0x8773, 7, 0, {}}};
@@ -350,7 +370,8 @@ private Q_SLOTS:
         QFETCH(bool, likeExiftool);
         static int counter = 0;
         const QString path = m_dir.filePath(QStringLiteral("odd-%1.jpg").arg(++counter));
-        QVERIFY(FixtureFiles::write(path, withExifSegment(FixtureFiles::read(FixtureFiles::makeJpeg(m_dir.path(), "plain.jpg")), tiff)));
+        const QByteArray jpeg = FixtureFiles::read(FixtureFiles::makeJpeg(m_dir.path(), "plain.jpg"));
+        QVERIFY(FixtureFiles::write(path, withExifSegment(jpeg, tiff)));
         const std::optional<GpsLocation> gps = QCoro::waitFor(ExifService().readGpsLocation(path));
         QCOMPARE(gps.has_value(), found);
         if (gps) {

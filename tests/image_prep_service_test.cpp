@@ -165,9 +165,11 @@ private Q_SLOTS:
         QTest::newRow("not base64") << "photo.HEIC" << ChannelReply::success(QStringLiteral("***"))
                                     << false;
         QTest::newRow("channel error")
-            << "photo.HEIC" << ChannelReply::error(QStringLiteral("HEIC_ERROR"), QStringLiteral("x"))
+            << "photo.HEIC"
+            << ChannelReply::error(QStringLiteral("HEIC_ERROR"), QStringLiteral("x"))
             << false;
-        QTest::newRow("not implemented") << "photo.HEIC" << ChannelReply::notImplemented() << false;
+        QTest::newRow("not implemented")
+            << "photo.HEIC" << ChannelReply::notImplemented() << false;
     }
 
     void heicGoesThroughTheHost()
