@@ -35,14 +35,26 @@ std::optional<qint64> number(const QString &text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-// Whether the entry's keys (PNG text chunks, which precede the pixels) name this
-// very file as it is now. Thumb::Size is optional, but checked when present.
-bool describes(QImageReader &reader, const ThumbnailCache::Source &source)
+// Whether the entry's keys name this very file as it is now. Thumb::Size is
+// optional, but checked when present. (Read from the decoded image: the reader's
+// own text() splits keys at their first colon.)
+bool describes(const QImage &entry, const ThumbnailCache::Source &source)
 {
-    if (reader.text(uriKey) != source.uri || number(reader.text(mtimeKey)) != source.mtime)
+    if (entry.text(uriKey) != source.uri || number(entry.text(mtimeKey)) != source.mtime)
         return false;
-    const QString size = reader.text(sizeKey);
+    const QString size = entry.text(sizeKey);
     return size.isEmpty() || number(size) == source.size;
+}
+
+// The entry at `path` when it is a whole PNG; null otherwise.
+QImage readEntry(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setDecideFormatFromContent(true);
+    QImage image;
+    if (reader.format() != "png" || !reader.read(&image))
+        return {};
+    return image;
 }
 
 // The store's folders are private to the user; an existing one is left as it is.
@@ -108,26 +120,22 @@ ThumbnailCache::Lookup ThumbnailCache::find(const Source &source, int minSide) c
 {
     const QString name = entryName(source.uri);
     for (const int size : sizes) {
-        QImageReader reader(folderFor(size) + QLatin1Char('/') + name, "png");
-        if (!reader.canRead() || !describes(reader, source))
+        const QImage image = readEntry(folderFor(size) + QLatin1Char('/') + name);
+        if (image.isNull() || !describes(image, source))
             continue;
-        const QSize stored = reader.size();
-        const QSize picture(number(reader.text(widthKey)).value_or(0),
-                            number(reader.text(heightKey)).value_or(0));
+        const QSize picture(number(image.text(widthKey)).value_or(0),
+                            number(image.text(heightKey)).value_or(0));
         // The store never enlarges: a thumbnail smaller than its folder holds the
         // picture at full size, and no folder has a larger one.
-        const int longSide = std::max(stored.width(), stored.height());
+        const int longSide = std::max(image.width(), image.height());
         const bool fullSize = longSide < size
-                              || (picture.isValid() && longSide >= std::max(picture.width(),
+                              || (!picture.isEmpty() && longSide >= std::max(picture.width(),
                                                                             picture.height()));
-        if (!stored.isValid() || (std::min(stored.width(), stored.height()) < minSide && !fullSize))
-            continue;
-        QImage image;
-        if (reader.read(&image) && image.size() == stored)
+        if (std::min(image.width(), image.height()) >= minSide || fullSize)
             return {image, false};
     }
-    QImageReader failure(failureFolder() + QLatin1Char('/') + name, "png");
-    return {QImage(), failure.canRead() && describes(failure, source)};
+    const QImage failure = readEntry(failureFolder() + QLatin1Char('/') + name);
+    return {QImage(), !failure.isNull() && describes(failure, source)};
 }
 
 int ThumbnailCache::sizeFor(QSize picture, int minSide)
