@@ -40,6 +40,8 @@ public:
 
     static QString defaultRoot();
     QString root() const { return m_root; }
+    // Where this program records the files that gave no thumbnail.
+    QString failureFolder() const;
 
     // The file's entry, when the file is a readable regular file that the store
     // takes: not one of the store's own files.
@@ -70,7 +72,6 @@ public:
 
 private:
     QString folderFor(int size) const;
-    QString failureFolder() const;
     bool write(const QString &folder, const QString &name, QImage image) const;
 
     QString m_root;

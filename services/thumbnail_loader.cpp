@@ -118,8 +118,9 @@ QImage ThumbnailLoader::thumbnail(const FileItem &item, int edge)
     if (m_failed.contains(key))
         return {};
     const QString path = item.path();
-    m_scheduler->submit(key, path,
-                        [path, edge, store = m_store] { return decodeThumbnail(path, edge, store); });
+    m_scheduler->submit(key, path, [path, edge, store = m_store] {
+        return decodeThumbnail(path, edge, store);
+    });
     return {};
 }
 

@@ -290,14 +290,16 @@ private Q_SLOTS:
         const QString broken = makeCorruptJpeg(dir, "broken.jpg");
         const ThumbnailCache cache(m_root);
         QVERIFY(ThumbnailMaker::make(broken, pixels, cache).isNull());
-        const QString failure = entryOf(broken, QStringLiteral("fail/tarvik-1.1"));
+        const QString failures = QDir(m_root).relativeFilePath(cache.failureFolder());
+        QVERIFY(failures.startsWith(QLatin1String("fail/tarvik-")));
+        const QString failure = entryOf(broken, failures);
         const QImage mark(failure);
         QCOMPARE(mark.text(QStringLiteral("Thumb::URI")), ThumbnailCache::uriOf(broken));
         QCOMPARE(mark.text(QStringLiteral("Thumb::MTime")), QString::number(mtimeOf(broken)));
 
         // A recorded failure that still describes the file spares the decode...
         const QString good = ExifTestFiles::makeJpeg(dir, "good.jpg", {400, 300});
-        QVERIFY(writeEntry(entryOf(good, QStringLiteral("fail/tarvik-1.1")), filled({1, 1}, Qt::red),
+        QVERIFY(writeEntry(entryOf(good, failures), filled({1, 1}, Qt::red),
                            ThumbnailCache::uriOf(good), mtimeOf(good)));
         QVERIFY(ThumbnailMaker::make(good, pixels, cache).isNull());
         // ...and one that no longer does is ignored.
