@@ -160,6 +160,7 @@ QCoro::Task<> HomeScreen::onRotateFile(const FileItem &itemArgument, bool clockw
     }
 
     QPixmapCache::clear();
+    m_thumbnails->forget(item.path());
     m_thumbnails->clear();
     ++m_previewRevision;
     redraw();

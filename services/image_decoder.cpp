@@ -1,5 +1,8 @@
 #include "services/image_decoder.h"
 
+#include "services/heif_decoder.h"
+#include "services/image_content_type.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -8,8 +11,61 @@
 
 QImage ImageDecoder::decode(const QString &path, QSize box, Fit fit)
 {
+    // Qt has no HEIF reader here; judged by content, since phones and the tools
+    // that copy from them do not always name the files after it.
+    if (ImageContentType::ofFile(path) == ImageContentType::Kind::Heif)
+        return HeifDecoder::decode(path, box, fit);
     QImageReader reader(path);
     return decode(reader, box, fit);
+}
+
+QSize ImageDecoder::size(const QString &path)
+{
+    if (ImageContentType::ofFile(path) == ImageContentType::Kind::Heif)
+        return HeifDecoder::size(path);
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (!stored.isValid())
+        return {};
+    return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)
+        ? stored.transposed() : stored;
+}
+
+bool ImageDecoder::canStandIn(QSize candidate, QSize picture, QSize box, Fit fit)
+{
+    if (candidate.isEmpty() || picture.isEmpty() || box.isEmpty())
+        return false;
+    const qint64 cw = candidate.width(), ch = candidate.height();
+    const qint64 pw = picture.width(), ph = picture.height();
+    // Within a pixel of the height its width implies, or of the width its height
+    // implies: a camera's 160 × 120 thumbnail of a 3:2 photo has black bars.
+    const bool sameProportions = std::abs(ch * pw - cw * ph) <= pw
+                                 || std::abs(cw * ph - ch * pw) <= ph;
+    if (!sameProportions)
+        return false;
+    QSize needed = picture.scaled(box, fit == Fit::Cover ? Qt::KeepAspectRatioByExpanding
+                                                         : Qt::KeepAspectRatio);
+    if (needed.width() > picture.width())
+        needed = picture; // never enlarged
+    return cw + 1 >= needed.width() && ch + 1 >= needed.height();
+}
+
+QImage ImageDecoder::fitted(QImage image, QSize box, Fit fit)
+{
+    if (image.isNull() || box.isEmpty())
+        return {};
+    if (fit == Fit::Contain) {
+        if (image.width() > box.width() || image.height() > box.height())
+            image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return image;
+    }
+    if (image.size() != box) {
+        image = image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        image = image.copy((image.width() - box.width()) / 2, (image.height() - box.height()) / 2,
+                           box.width(), box.height());
+    }
+    return image;
 }
 
 QImage ImageDecoder::decode(const QByteArray &bytes, QSize box, Fit fit)
@@ -45,18 +101,5 @@ QImage ImageDecoder::decode(QImageReader &reader, QSize box, Fit fit)
                                        std::max(1, int(std::lround(stored.height() * scale)))));
         }
     }
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    if (fit == Fit::Contain) {
-        if (image.width() > box.width() || image.height() > box.height())
-            image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        return image;
-    }
-    if (image.size() != box) {
-        image = image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        image = image.copy((image.width() - box.width()) / 2, (image.height() - box.height()) / 2,
-                           box.width(), box.height());
-    }
-    return image;
+    return fitted(reader.read(), box, fit);
 }

@@ -7,8 +7,9 @@
 
 class QImageReader;
 
-// Decodes an image scaled for a box, with its EXIF orientation applied, and refuses
-// what would take unreasonable memory. Blocking: call it on a worker thread.
+// Decodes an image scaled for a box, with its orientation applied, and refuses what
+// would take unreasonable memory. HEIC and HEIF photos go through HeifDecoder, the
+// rest through Qt's readers. Blocking: call it on a worker thread.
 class ImageDecoder
 {
 public:
@@ -25,6 +26,18 @@ public:
     // A null image when the content does not decode or is too large.
     static QImage decode(const QString &path, QSize box, Fit fit);
     static QImage decode(const QByteArray &bytes, QSize box, Fit fit);
+
+    // The picture's size as shown (after its orientation), read from its header;
+    // invalid when the header does not say.
+    static QSize size(const QString &path);
+
+    // Whether a smaller copy of a picture (a thumbnail stored in the file) of
+    // `candidate` pixels can be decoded instead of the picture of `picture` pixels
+    // for `box`: it has the picture's proportions, to a pixel of rounding, and is
+    // at least as large as the picture would be once scaled for the box.
+    static bool canStandIn(QSize candidate, QSize picture, QSize box, Fit fit);
+    // `image` brought to `box` as decode() would bring a full-size picture.
+    static QImage fitted(QImage image, QSize box, Fit fit);
 
 private:
     static QImage decode(QImageReader &reader, QSize box, Fit fit);

@@ -4,6 +4,7 @@
 #include "services/image_decoder.h"
 #include "services/host_calls.h"
 #include "services/pdf_thumb_tables.h"
+#include "services/thumbnail_maker.h"
 
 #include <QCoroTask>
 #include <QPainter>
@@ -58,20 +59,32 @@ QCoro::Task<> renderPdfThumbnail(QPointer<ThumbnailLoader> loader, QString path,
         Q_EMIT loader->thumbnailReady(path);
 }
 
+// Photos from phones: Qt cannot read them, libheif can.
+bool isHeif(const FileItem &item)
+{
+    const QString extension = item.extension();
+    return extension == QLatin1String(".heic") || extension == QLatin1String(".heif");
+}
+
 } // namespace
 
-ThumbnailLoader::ThumbnailLoader(QObject *parent)
-    : QObject(parent), m_scheduler(new DecodeScheduler(workerCount, this)), m_cache(cacheKilobytes)
+ThumbnailLoader::ThumbnailLoader(QObject *parent) : ThumbnailLoader(ThumbnailCache(), parent) {}
+
+ThumbnailLoader::ThumbnailLoader(ThumbnailCache store, QObject *parent)
+    : QObject(parent),
+      m_store(std::move(store)),
+      m_scheduler(new DecodeScheduler(workerCount, this)),
+      m_cache(cacheKilobytes)
 {
     connect(m_scheduler, &DecodeScheduler::finished, this, &ThumbnailLoader::decoded);
 }
 
 ThumbnailLoader::~ThumbnailLoader() = default;
 
-QImage ThumbnailLoader::decodeThumbnail(const QString &path, int edge)
+QImage ThumbnailLoader::decodeThumbnail(const QString &path, int edge,
+                                        const ThumbnailCache &store)
 {
-    return finishThumbnail(ImageDecoder::decode(path, pixelBox(edge), ImageDecoder::Fit::Cover),
-                           edge);
+    return finishThumbnail(ThumbnailMaker::make(path, pixelBox(edge).width(), store), edge);
 }
 
 QString ThumbnailLoader::cacheKey(const FileItem &item, int edge) const
@@ -90,7 +103,7 @@ QImage ThumbnailLoader::thumbnail(const FileItem &item, int edge)
         return {};
     if (item.extension() == QLatin1String(".pdf"))
         return pdfThumbnail(item, edge);
-    if (!item.isPreviewable())
+    if (!item.isPreviewable() && !isHeif(item))
         return {};
     const QString key = cacheKey(item, edge);
     if (const QImage *cached = m_cache.object(key))
@@ -98,7 +111,9 @@ QImage ThumbnailLoader::thumbnail(const FileItem &item, int edge)
     if (m_failed.contains(key))
         return {};
     const QString path = item.path();
-    m_scheduler->submit(key, path, [path, edge] { return decodeThumbnail(path, edge); });
+    m_scheduler->submit(key, path, [path, edge, store = m_store] {
+        return decodeThumbnail(path, edge, store);
+    });
     return {};
 }
 
@@ -153,6 +168,11 @@ void ThumbnailLoader::clear()
     ++m_generation;
     m_cache.clear();
     m_failed.clear();
+}
+
+void ThumbnailLoader::forget(const QString &path)
+{
+    m_store.forget(path);
 }
 
 void ThumbnailLoader::setStallLimit(int milliseconds)

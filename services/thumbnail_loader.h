@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/file_item.h"
+#include "services/thumbnail_cache.h"
 
 #include <QCache>
 #include <QImage>
@@ -11,8 +12,9 @@
 class DecodeScheduler;
 
 // Decodes row thumbnails off the UI thread (PDF first pages through the host) and
-// keeps them by path, size and modification time. The file list asks for what it
-// paints; rows that scrolled away are dropped from the queue.
+// keeps them by path, size and modification time, in memory and in the desktop's
+// shared thumbnail store. The file list asks for what it paints; rows that
+// scrolled away are dropped from the queue.
 class ThumbnailLoader : public QObject
 {
     Q_OBJECT
@@ -24,10 +26,13 @@ public:
     static constexpr int cacheKilobytes = 64 * 1024;
 
     explicit ThumbnailLoader(QObject *parent = nullptr);
+    // With another store (a cache without a root: none).
+    explicit ThumbnailLoader(ThumbnailCache store, QObject *parent = nullptr);
     ~ThumbnailLoader() override;
 
     // The cached thumbnail, or a null image while it loads (thumbnailReady follows)
-    // or when the file has none (not previewable, or it does not decode).
+    // or when the file has none (neither previewable nor HEIC/HEIF, or it does not
+    // decode).
     //
     // A thumbnail is `edge` × `edge` points: an image of 2·edge pixels a side with a
     // device pixel ratio of 2, the picture filling the square ("cover"), corners
@@ -39,13 +44,17 @@ public:
 
     // Empties every decoded image, so the next request decodes afresh.
     void clear();
+    // Drops the stored thumbnails of a file whose picture changed but whose
+    // modification time was kept (a rotation); clear() then redraws it.
+    void forget(const QString &path);
 
     // How long one decode may run before it is given up (the file then shows no
     // thumbnail, and the slot goes to the next row).
     void setStallLimit(int milliseconds);
 
     // The work a row's thumbnail takes, on a worker thread: exposed for benchmarks.
-    static QImage decodeThumbnail(const QString &path, int edge);
+    static QImage decodeThumbnail(const QString &path, int edge,
+                                  const ThumbnailCache &store = ThumbnailCache(QString()));
 
 Q_SIGNALS:
     void thumbnailReady(const QString &path);
@@ -55,6 +64,7 @@ private:
     QString cacheKey(const FileItem &item, int edge) const;
     void decoded(const QString &key, const QString &path, const QImage &image);
 
+    ThumbnailCache m_store;
     DecodeScheduler *m_scheduler;
     QCache<QString, QImage> m_cache;
     QSet<QString> m_failed; // keys that gave no thumbnail; not tried again

@@ -57,7 +57,7 @@ class ExifExiftoolAgreementTest : public QObject
         const QString path = m_dir.filePath(name);
         const QString format = QFileInfo(name).suffix().toLower();
         if (format == QLatin1String("jpg"))
-            return makeJpeg(m_dir.path(), name, {120, 80});
+            return FixtureFiles::makeJpeg(m_dir.path(), name, {120, 80});
         QImage image(48, 32, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
         return image.save(path, format.toLatin1()) ? path : QString();
@@ -101,13 +101,13 @@ private Q_SLOTS:
                     add(makeHeif(m_dir.path(), name, tags, "heix"));
                 } else {
                     const QString path = picture(name);
-                    QVERIFY(!path.isEmpty() && exiftool(path, tags));
+                    QVERIFY(!path.isEmpty() && FixtureFiles::exiftool(path, tags));
                     add(path);
                 }
             }
         }
         // GPS forms exiftool does not write itself, in a phone's JPEG.
-        const QByteArray jpeg = readAll(makeJpeg(m_dir.path(), "base.jpg", {120, 80}));
+        const QByteArray jpeg = FixtureFiles::read(FixtureFiles::makeJpeg(m_dir.path(), "base.jpg", {120, 80}));
         const QList<QByteArray> blocks = {
             phoneBlock("2022:03:04 05:06:07", "N", {{48, 1}, {51, 1}, {2564660003u, 100000000}},
                        "E", {{2, 1}, {17, 1}, {4012, 100}}, {{35, 1}}, 0),
@@ -121,7 +121,7 @@ private Q_SLOTS:
         };
         for (const QByteArray &block : blocks) {
             const QString path = m_dir.filePath(QStringLiteral("raw%1.jpg").arg(++n));
-            QVERIFY(writeAll(path, withExifSegment(jpeg, block)));
+            QVERIFY(FixtureFiles::write(path, withExifSegment(jpeg, block)));
             add(path);
         }
     }
@@ -130,7 +130,7 @@ private Q_SLOTS:
     // date (DateTimeOriginal, else DateTime) and the same position.
     void agreesWithExiftool()
     {
-        const QByteArray json = exiftoolOutput(
+        const QByteArray json = FixtureFiles::exiftoolOutput(
             QStringList{"-j", "-n", "-G1", "-a", "-ExifIFD:DateTimeOriginal", "-IFD0:ModifyDate",
                         "-Composite:GPSLatitude", "-Composite:GPSLongitude",
                         "-Composite:GPSAltitude", "-ExifTool:Warning"}

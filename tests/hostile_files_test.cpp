@@ -147,7 +147,7 @@ private slots:
         if (loader.thumbnail(item, 56).isNull()) {
             if (item.extension() == QLatin1String(".pdf")) {
                 QTRY_VERIFY_WITH_TIMEOUT(!PdfThumbTables::pdfThumbLoading().contains(path), 15000);
-            } else if (item.isPreviewable()) {
+            } else if (item.isPreviewable() || item.extension() == QLatin1String(".heic")) {
                 QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty(), 15000);
             }
         }

@@ -76,6 +76,9 @@ private Q_SLOTS:
         QTest::newRow("png") << FixtureFiles::makePng(m_dir.path(), "b.png", {30, 90}, Qt::blue) << 56
                              << QColor(Qt::blue);
         QTest::newRow("pdf") << makePdf(m_dir.path(), "c.pdf", Qt::red) << 28 << QColor(Qt::red);
+        QTest::newRow("jpeg named .heic")
+            << FixtureFiles::makeJpeg(m_dir.path(), "phone.heic", {400, 300}) << 28
+            << QColor(Qt::darkCyan);
     }
 
     void thumbnailsArriveAtTheirSize()
@@ -116,8 +119,8 @@ private Q_SLOTS:
         QTest::newRow("60000 x 60000 png")
             << makeHugePng(m_dir.path(), "bomb.png", 60000, 60000) << true;
         QTest::newRow("text named .png") << writeFile("liar.png", "not an image") << true;
-        QTest::newRow("heic is not previewable")
-            << FixtureFiles::makeJpeg(m_dir.path(), "phone.heic") << false;
+        QTest::newRow("webp is not previewable")
+            << FixtureFiles::makeJpeg(m_dir.path(), "phone.webp") << false;
         QTest::newRow("text") << FixtureFiles::makePng(m_dir.path(), "notes.txt", {8, 8}, Qt::red) << false;
         QTest::newRow("folder") << m_dir.path() << false;
     }
@@ -162,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(near(at(settle(loader, after), 0.5, 0.5), Qt::blue));
     }
 
-    // Rotation keeps a file's modification time, so the cache has to be emptied.
+    // Rotation keeps a file's modification time, so the caches have to be emptied.
     void clearDecodesAfresh()
     {
         const QString file = FixtureFiles::makePng(m_dir.path(), "rotated.png", {40, 40}, Qt::red);
@@ -171,6 +174,7 @@ private Q_SLOTS:
         QVERIFY(near(at(settle(loader, item), 0.5, 0.5), Qt::red));
         QVERIFY(!FixtureFiles::makePng(m_dir.path(), "rotated.png", {40, 40}, Qt::blue).isEmpty());
         QVERIFY(near(at(loader.thumbnail(item, edge), 0.5, 0.5), Qt::red));
+        loader.forget(item.path());
         loader.clear();
         QVERIFY(near(at(settle(loader, item), 0.5, 0.5), Qt::blue));
     }

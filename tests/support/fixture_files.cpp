@@ -69,15 +69,16 @@ bool FixtureFiles::haveHeifEnc()
     return !QStandardPaths::findExecutable(QStringLiteral("heif-enc")).isEmpty();
 }
 
-bool FixtureFiles::writeHeic(const QString &path, const QImage &image)
+bool FixtureFiles::writeHeic(const QString &path, const QImage &image,
+                             const QStringList &options)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("heif-enc"));
     const QString png = path + QStringLiteral(".source.png");
     if (tool.isEmpty() || !image.save(png, "PNG"))
         return false;
     QProcess process;
-    process.start(tool, {QStringLiteral("-q"), QStringLiteral("90"), png, QStringLiteral("-o"),
-                         path});
+    process.start(tool, QStringList{QStringLiteral("-q"), QStringLiteral("90")} + options
+                            + QStringList{png, QStringLiteral("-o"), path});
     const bool ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
                     && process.exitCode() == 0;
     QFile::remove(png);

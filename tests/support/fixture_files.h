@@ -24,9 +24,11 @@ public:
     static QString makePng(const QString &dir, const QString &name, QSize size, QColor colour);
 
     static bool haveHeifEnc();
-    // Encodes the image with heif-enc (via a PNG beside the target); false when the
-    // tool is missing or fails.
-    static bool writeHeic(const QString &path, const QImage &image);
+    // Encodes the image with heif-enc (via a PNG beside the target) and its further
+    // `options` (such as "-t 320" for a thumbnail); false when the tool is missing
+    // or fails.
+    static bool writeHeic(const QString &path, const QImage &image,
+                          const QStringList &options = {});
 
     // Changes the file in place with exiftool; true when it succeeded.
     static bool exiftool(const QString &path, const QStringList &arguments);
