@@ -4,6 +4,7 @@
 #include "app/app_shell.h"
 #include "app/tarvik_app.h"
 #include "screens/home_screen.h"
+#include "screens/home_state.h"
 #include "services/folder_picker.h"
 #include "services/platform_plugins.h"
 #include "services/preferences_service.h"
@@ -37,9 +38,9 @@ QCoro::Task<TarvikApp *> startUp(QMainWindow *window)
     auto *app = new TarvikApp(window);
     auto *home = new HomeScreen;
     if (std::shared_ptr<FolderPicker> picker = PlatformPlugins::instance().folderPicker()) {
-        home->setFolderPicker([picker] { return picker->pickFolder(); });
+        home->state()->setFolderPicker([picker] { return picker->pickFolder(); });
     }
-    QObject::connect(home, &HomeScreen::currentPathChanged, home, [](const QString &path) {
+    QObject::connect(home->state(), &HomeState::currentPathChanged, home, [](const QString &path) {
         currentPathNotifier().setValue(std::optional<QString>(path));
     });
     app->shell()->setHomeScreen(home);

@@ -6,6 +6,7 @@
 
 #include "host/host_channel.h"
 #include "screens/home_screen.h"
+#include "screens/home_state.h"
 #include "services/native_channel.h"
 
 #include <QApplication>
@@ -58,11 +59,11 @@ int main(int argc, char *argv[])
         lastTick = 0;
         worstGap = 0;
         ticker.start(10);
-        const int before = screen.listingCount();
+        const int before = screen.state()->listingCount();
         QElapsedTimer listing;
         listing.start();
-        screen.navigateTo(dir.path());
-        while (screen.listingCount() == before)
+        screen.state()->navigateTo(dir.path());
+        while (screen.state()->listingCount() == before)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         const qint64 listed = listing.elapsed();
         // Let the table paint the filled list before the stall is read.
@@ -72,7 +73,7 @@ int main(int argc, char *argv[])
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ticker.stop();
         std::printf("round %d: listed %d items in %lld ms; longest UI stall %.1f ms\n", round,
-                    int(screen.files().size()), listed,
+                    int(screen.state()->files().size()), listed,
                     std::max<qint64>(0, worstGap - 10'000'000) / 1e6);
     }
     return 0;

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "screens/date_flow_host.h"
 #include "services/bulk_exif_date_service.h"
 
 #include <QCoroTask>
 #include <QObject>
+
+class HomeState;
+class UserPrompts;
 
 // "Use EXIF (N files)": every selected image gets its own capture date, without a
 // confirmation; one notification with the counts, then a re-listing.
@@ -12,12 +14,12 @@ class BulkExifFlow : public QObject
 {
     Q_OBJECT
 public:
-    explicit BulkExifFlow(DateFlowHost host, QObject *parent = nullptr);
+    BulkExifFlow(HomeState &state, UserPrompts &prompts, QObject *parent = nullptr);
 
     QCoro::Task<> run();
 
-
 private:
-    DateFlowHost m_host;
+    HomeState &m_state;
+    UserPrompts &m_prompts;
     BulkExifDateService m_bulk;
 };

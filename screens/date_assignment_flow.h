@@ -2,15 +2,16 @@
 
 #include "models/date_bucket.h"
 #include "models/date_sync_preview.h"
-#include "screens/date_flow_host.h"
 #include "services/date_service.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
 
-#include <functional>
 #include <optional>
+
+class HomeState;
+class UserPrompts;
 
 // A date bucket applied to files: previews, the "Apply Date" confirmation, then
 // one file after the other through the date service; one notification for the
@@ -19,12 +20,7 @@ class DateAssignmentFlow : public QObject
 {
     Q_OBJECT
 public:
-    // Shows the previews and answers whether to apply.
-    using Asker = std::function<QCoro::Task<bool>(QList<DateSyncPreview> previews)>;
-
-    explicit DateAssignmentFlow(DateFlowHost host, QObject *parent = nullptr);
-
-    void setAsker(Asker asker) { m_asker = std::move(asker); }
+    DateAssignmentFlow(HomeState &state, UserPrompts &prompts, QObject *parent = nullptr);
 
     // `paths` are full paths of listed entries; without `timestamp` each file gets
     // the bucket's default date-time.
@@ -35,9 +31,7 @@ public:
     static QString failureText(int failures, const QString &firstMessage);
 
 private:
-    QCoro::Task<bool> confirm(QList<DateSyncPreview> previews);
-
-    DateFlowHost m_host;
-    Asker m_asker;
+    HomeState &m_state;
+    UserPrompts &m_prompts;
     DateService m_dates;
 };

@@ -4,63 +4,45 @@
 #include "screens/date_assignment_flow.h"
 #include "screens/date_bucket_list.h"
 #include "screens/file_date_copy_flow.h"
-#include "views/date_bucket_panel.h"
+#include "screens/home_state.h"
 
-#include <QPointer>
-
-DateHandlers::DateHandlers(const DateFlowHost &host, QObject *parent)
+DateHandlers::DateHandlers(HomeState &state, UserPrompts &prompts, QObject *parent)
     : QObject(parent),
-      m_buckets(new DateBucketList(this)),
-      m_assignment(new DateAssignmentFlow(host, this)),
-      m_copy(new FileDateCopyFlow(host, this)),
-      m_bulk(new BulkExifFlow(host, this))
+      m_state(state),
+      m_assignment(new DateAssignmentFlow(state, prompts, this)),
+      m_copy(new FileDateCopyFlow(state, prompts, this)),
+      m_bulk(new BulkExifFlow(state, prompts, this))
 {
 }
 
-void DateHandlers::bindPanel(DateBucketPanel *panel)
+DateBucketList *DateHandlers::bucketList() const
 {
-    const QPointer<DateBucketPanel> shown(panel);
-    auto show = [this, shown] {
-        if (!shown)
-            return;
-        shown->setBuckets(m_buckets->sortedBuckets());
-        shown->setSortAscending(m_buckets->sortAscending());
-    };
-    connect(m_buckets, &DateBucketList::changed, panel, show);
-    connect(panel, &DateBucketPanel::addBucketRequested, this, &DateHandlers::addBucket);
-    connect(panel, &DateBucketPanel::removeBucketRequested, this, &DateHandlers::removeBucket);
-    connect(panel, &DateBucketPanel::toggleSortRequested, this,
-            &DateHandlers::toggleBucketSortDirection);
-    connect(panel, &DateBucketPanel::filesDropped, this,
-            [this](const DateBucket &bucket, const QStringList &paths) {
-                onDateAssignment(bucket, paths);
-            });
-    show();
+    return m_state.dateBucketList();
 }
 
 void DateHandlers::addBucket(const DateBucket &bucket)
 {
-    m_buckets->addBucket(bucket);
+    bucketList()->addBucket(bucket);
 }
 
 void DateHandlers::removeBucket(const DateBucket &bucket)
 {
-    m_buckets->removeBucket(bucket);
+    bucketList()->removeBucket(bucket);
 }
 
 void DateHandlers::toggleBucketSortDirection()
 {
-    m_buckets->toggleBucketSortDirection();
+    bucketList()->toggleBucketSortDirection();
 }
 
 void DateHandlers::toggleBucketsVisible()
 {
-    m_buckets->toggleBucketsVisible();
+    bucketList()->toggleBucketsVisible();
 }
 
 QList<DateBucket> DateHandlers::sortedBuckets() const
 {
-    return m_buckets->sortedBuckets();
+    return bucketList()->sortedBuckets();
 }
 
 QCoro::Task<> DateHandlers::onDateAssignment(DateBucket bucket, QStringList paths,

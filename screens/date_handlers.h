@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/date_bucket.h"
-#include "screens/date_flow_host.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -12,26 +11,23 @@
 class BulkExifFlow;
 class DateAssignmentFlow;
 class DateBucketList;
-class DateBucketPanel;
 class FileDateCopyFlow;
+class HomeState;
+class UserPrompts;
 
-// The home screen's share of dates in one place: the bucket list with its flags
-// and the three flows that write dates into files. The screen forwards its
-// handlers here and binds the date bucket panel to it.
+// The home screen's share of dates in one place: the edits of the state's bucket
+// list and the three flows that write dates into files. The screen forwards the
+// date panel's and the file list's events here.
 class DateHandlers : public QObject
 {
     Q_OBJECT
 public:
-    explicit DateHandlers(const DateFlowHost &host, QObject *parent = nullptr);
+    DateHandlers(HomeState &state, UserPrompts &prompts, QObject *parent = nullptr);
 
-    DateBucketList *bucketList() const { return m_buckets; }
+    DateBucketList *bucketList() const;
     DateAssignmentFlow *assignmentFlow() const { return m_assignment; }
     FileDateCopyFlow *fileDateCopyFlow() const { return m_copy; }
     BulkExifFlow *bulkExifFlow() const { return m_bulk; }
-
-    // The panel shows the sorted list and the sort direction from now on; its
-    // adds, removals, sort flips and file drops come back to the handlers.
-    void bindPanel(DateBucketPanel *panel);
 
     void addBucket(const DateBucket &bucket);
     void removeBucket(const DateBucket &bucket);
@@ -45,7 +41,7 @@ public:
     QCoro::Task<> onBulkApplyExif();
 
 private:
-    DateBucketList *m_buckets;
+    HomeState &m_state;
     DateAssignmentFlow *m_assignment;
     FileDateCopyFlow *m_copy;
     BulkExifFlow *m_bulk;

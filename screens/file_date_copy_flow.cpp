@@ -1,9 +1,8 @@
 #include "screens/file_date_copy_flow.h"
 
+#include "screens/home_state.h"
+#include "screens/user_prompts.h"
 #include "services/preferences_service.h"
-#include "views/dialog_answer.h"
-#include "views/file_date_copy_confirm_dialog.h"
-#include "views/notification_bar.h"
 
 #include <QPointer>
 
@@ -16,23 +15,9 @@ QString failureText(const QString &error)
 
 } // namespace
 
-FileDateCopyFlow::FileDateCopyFlow(DateFlowHost host, QObject *parent)
-    : QObject(parent), m_host(std::move(host))
+FileDateCopyFlow::FileDateCopyFlow(HomeState &state, UserPrompts &prompts, QObject *parent)
+    : QObject(parent), m_state(state), m_prompts(prompts)
 {
-}
-
-QCoro::Task<bool> FileDateCopyFlow::confirm(FileDateCopyPlan plan)
-{
-    if (m_asker) {
-        QCoro::Task<bool> asked = m_asker(std::move(plan));
-        const bool answer = co_await asked;
-        co_return answer;
-    }
-    QPointer<FileDateCopyConfirmDialog> dialog = new FileDateCopyConfirmDialog(
-        plan, FileDateCopyService::formatOffset(plan.offsetSeconds()), m_host.dialogParent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const bool accepted = co_await DialogAnswer::ask(dialog);
-    co_return accepted;
 }
 
 QCoro::Task<> FileDateCopyFlow::run(QString sourcePath, QString targetPath)
@@ -43,7 +28,7 @@ QCoro::Task<> FileDateCopyFlow::run(QString sourcePath, QString targetPath)
     // refused here, since the copy would only shift the file's own dates.
     if (sourcePath == targetPath)
         co_return;
-    const QList<FileItem> listed = m_host.files();
+    const QList<FileItem> listed = m_state.files();
     const std::optional<FileDateCopyPlan> plan =
         FileDateCopyService::plan(listed, sourcePath, targetPath);
     if (!plan)
@@ -51,7 +36,8 @@ QCoro::Task<> FileDateCopyFlow::run(QString sourcePath, QString targetPath)
 
     QPointer<FileDateCopyFlow> self(this);
     if (preferencesService().fileDateDragConfirm()) {
-        const bool apply = co_await confirm(*plan);
+        QCoro::Task<bool> asking = m_prompts.confirmFileDateCopy(*plan);
+        const bool apply = co_await asking;
         if (!self || !apply)
             co_return;
     }
@@ -60,8 +46,10 @@ QCoro::Task<> FileDateCopyFlow::run(QString sourcePath, QString targetPath)
     if (!self)
         co_return;
     if (!result.success())
-        m_host.notify(failureText(result.error().value_or(QString())), NotificationBar::batchMs);
+        m_prompts.notify(failureText(result.error().value_or(QString())),
+                         UserPrompts::Notice::BatchSummary);
 
-    QCoro::Task<> relisting = m_host.relist(QPointer<QObject>(this), {result.targetPath()});
+    const QStringList target{result.targetPath()};
+    QCoro::Task<> relisting = m_state.relist(target);
     co_await relisting;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "models/file_date_copy_plan.h"
-#include "screens/date_flow_host.h"
 #include "services/file_date_copy_service.h"
 
 #include <QCoroTask>
 #include <QObject>
 
-#include <functional>
+class HomeState;
+class UserPrompts;
 
 // One file dropped onto another: the source's dates, shifted by the user's offset,
 // copied onto the target after the "Copy File Dates" confirmation (when the
@@ -16,20 +16,12 @@ class FileDateCopyFlow : public QObject
 {
     Q_OBJECT
 public:
-    // Shows the plan and answers whether to apply.
-    using Asker = std::function<QCoro::Task<bool>(FileDateCopyPlan plan)>;
-
-    explicit FileDateCopyFlow(DateFlowHost host, QObject *parent = nullptr);
-
-    void setAsker(Asker asker) { m_asker = std::move(asker); }
+    FileDateCopyFlow(HomeState &state, UserPrompts &prompts, QObject *parent = nullptr);
 
     QCoro::Task<> run(QString sourcePath, QString targetPath);
 
-
 private:
-    QCoro::Task<bool> confirm(FileDateCopyPlan plan);
-
-    DateFlowHost m_host;
-    Asker m_asker;
+    HomeState &m_state;
+    UserPrompts &m_prompts;
     FileDateCopyService m_copy;
 };

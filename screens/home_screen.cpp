@@ -1,36 +1,33 @@
 #include "screens/home_screen.h"
 
-#include "models/json_list.h"
-#include "screens/date_bucket_list.h"
 #include "screens/date_handlers.h"
-#include "views/date_bucket_panel.h"
-#include "services/bookmark_service.h"
-#include "services/preferences_service.h"
+#include "screens/date_panel_binding.h"
+#include "screens/dialog_prompts.h"
+#include "screens/file_actions.h"
+#include "screens/home_state.h"
+#include "services/file_service.h"
 #include "services/thumbnail_loader.h"
-#include "views/file_detail_panel.h"
-#include "views/file_table_view.h"
+#include "views/date_bucket_panel.h"
 #include "views/empty_folder_view.h"
+#include "views/file_detail_panel.h"
 #include "views/file_list.h"
 #include "views/file_row_menu.h"
+#include "views/file_table_view.h"
 #include "views/home_layout.h"
 #include "views/home_toolbar.h"
 #include "views/main_row.h"
 #include "views/notification_bar.h"
 #include "views/split_divider.h"
 
-#include <QFileSystemWatcher>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include <QSet>
-
 namespace {
-
-constexpr int refreshDelayMs = 500;
 
 // Stands where a bucket panel goes until that panel is part of the program.
 QWidget *panelPlaceholder(const QString &title, QWidget *parent)
@@ -45,23 +42,35 @@ QWidget *panelPlaceholder(const QString &title, QWidget *parent)
     return panel;
 }
 
+QWidget *busyView(QWidget *parent)
+{
+    auto *view = new QWidget(parent);
+    auto *spinner = new QProgressBar(view);
+    spinner->setRange(0, 0); // busy
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(160);
+    spinner->setAccessibleName(QStringLiteral("Loading"));
+    auto *layout = new QVBoxLayout(view);
+    layout->addStretch(1);
+    layout->addWidget(spinner, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return view;
+}
+
 } // namespace
 
-HomeScreen::HomeScreen(QWidget *parent)
-    : QWidget(parent), m_listFraction(HomeLayout::defaultListFraction)
+HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent), m_state(new HomeState(this))
 {
     setAccessibleName(QStringLiteral("Home"));
     setFocusPolicy(Qt::StrongFocus);
-    m_refreshTimer = new QTimer(this);
-    m_refreshTimer->setSingleShot(true);
-    m_refreshTimer->setInterval(refreshDelayMs);
-    connect(m_refreshTimer, &QTimer::timeout, this, [this] { refreshNow(); });
     buildViews();
+    connectState();
+    redraw();
 }
 
 HomeScreen::~HomeScreen()
 {
-    dispose();
+    m_state->dispose();
 }
 
 void HomeScreen::buildViews()
@@ -69,17 +78,7 @@ void HomeScreen::buildViews()
     m_toolbar = new HomeToolbar(this);
     m_body = new QStackedWidget(this);
     m_emptyView = new EmptyFolderView(m_body);
-
-    m_loadingView = new QWidget(m_body);
-    auto *spinner = new QProgressBar(m_loadingView);
-    spinner->setRange(0, 0); // busy
-    spinner->setTextVisible(false);
-    spinner->setFixedWidth(160);
-    spinner->setAccessibleName(QStringLiteral("Loading"));
-    auto *loadingLayout = new QVBoxLayout(m_loadingView);
-    loadingLayout->addStretch(1);
-    loadingLayout->addWidget(spinner, 0, Qt::AlignHCenter);
-    loadingLayout->addStretch(1);
+    m_loadingView = busyView(m_body);
 
     auto *datePanel = new DateBucketPanel(this);
     m_datePanel = datePanel;
@@ -100,7 +99,9 @@ void HomeScreen::buildViews()
     m_body->addWidget(m_mainRow);
 
     m_notification = new NotificationBar(this);
+    m_prompts = std::make_unique<DialogPrompts>(this, m_notification);
     buildDates(datePanel);
+    buildFileActions();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -109,81 +110,89 @@ void HomeScreen::buildViews()
     layout->addWidget(m_body, 1);
     layout->addWidget(m_notification);
 
-    connect(m_toolbar, &HomeToolbar::goUpClicked, this, &HomeScreen::goUp);
-    connect(m_toolbar, &HomeToolbar::openClicked, this, [this] { pickFolder(); });
-    connect(m_toolbar, &HomeToolbar::toggleBucketsClicked, this, &HomeScreen::toggleBucketsVisible);
-    connect(m_toolbar, &HomeToolbar::toggleLocationBucketsClicked, this,
-            &HomeScreen::toggleLocationBucketsVisible);
-    connect(m_toolbar, &HomeToolbar::refreshClicked, this, [this] {
-        if (m_currentPath)
-            navigateTo(*m_currentPath);
+    HomeState *state = m_state;
+    connect(m_toolbar, &HomeToolbar::goUpClicked, state, &HomeState::goUp);
+    connect(m_toolbar, &HomeToolbar::openClicked, state, [state] { state->pickFolder(); });
+    connect(m_toolbar, &HomeToolbar::toggleBucketsClicked, state,
+            &HomeState::toggleBucketsVisible);
+    connect(m_toolbar, &HomeToolbar::toggleLocationBucketsClicked, state,
+            &HomeState::toggleLocationBucketsVisible);
+    connect(m_toolbar, &HomeToolbar::refreshClicked, state, [state] {
+        if (state->currentPath())
+            state->navigateTo(*state->currentPath());
     });
-    connect(m_toolbar, &HomeToolbar::navigateRequested, this,
-            [this](const QString &path) { navigateTo(path); });
-    connect(m_emptyView, &EmptyFolderView::openClicked, this, [this] { pickFolder(); });
+    connect(m_toolbar, &HomeToolbar::navigateRequested, state,
+            [state](const QString &path) { state->navigateTo(path); });
+    connect(m_emptyView, &EmptyFolderView::openClicked, state, [state] { state->pickFolder(); });
     connect(m_mainRow->divider(), &SplitDivider::dragged, this, &HomeScreen::onDividerDragged);
 
-    connect(m_fileList, &FileList::selectionChanged, this, &HomeScreen::onSelectionChanged);
-    connect(m_fileList, &FileList::sortChanged, this, &HomeScreen::onSortChanged);
-    connect(m_fileList, &FileList::fileOpened, this, &HomeScreen::onFileOpened);
+    connect(m_fileList, &FileList::selectionChanged, state, &HomeState::setSelectedPaths);
+    connect(m_fileList, &FileList::sortChanged, state, &HomeState::setSort);
     connect(m_fileList, &FileList::contextMenuRequested, this, &HomeScreen::contextMenuRequested);
+}
 
-    // The menu's choices start the screen's own file operations, which report
-    // their outcome in the notification bar; nobody waits for them here.
+// The date panel and the date flows work on the state and ask through the prompts.
+void HomeScreen::buildDates(DateBucketPanel *panel)
+{
+    m_dates = new DateHandlers(*m_state, *m_prompts, this);
+    DatePanelBinding::bind(*m_dates, panel);
+    m_fileList->setFileDropEnabled(true);
+    connect(m_fileList, &FileList::dateBucketDropped, this,
+            [this](const DateBucket &bucket, const QStringList &paths) {
+                m_dates->onDateAssignment(bucket, paths);
+            });
+    connect(m_fileList, &FileList::fileDateDropped, this,
+            [this](const QString &source, const QString &target) {
+                m_dates->onFileDateDrop(source, target);
+            });
+    m_detailPanel->setOnDateAssignment(
+        [this](const DateBucket &bucket, const QStringList &paths, const QDateTime &timestamp) {
+            m_dates->onDateAssignment(bucket, paths, timestamp);
+        });
+    m_detailPanel->setOnBulkApplyExif([this] { m_dates->onBulkApplyExif(); });
+}
+
+// The menu's choices and a double click start the file actions, which report their
+// outcome in the notification bar; nobody waits for them here.
+void HomeScreen::buildFileActions()
+{
+    m_actions = new FileActions(*m_state, *m_prompts, this);
+    connect(m_fileList, &FileList::fileOpened, m_actions, &FileActions::open);
     FileRowMenu::Handlers handlers;
     handlers.onRenameFile = [this](const FileItem &item, const QString &newName) {
-        onRenameFile(item, newName);
+        m_actions->rename(item, newName);
     };
-    handlers.onDeleteFile = [this](const FileItem &item) { onDeleteFile(item); };
+    handlers.onDeleteFile = [this](const FileItem &item) { m_actions->moveToTrash(item); };
     handlers.onRotateFile = [this](const FileItem &item, bool clockwise) {
-        onRotateFile(item, clockwise);
+        m_actions->rotate(item, clockwise);
     };
     m_rowMenu = new FileRowMenu(std::move(handlers), m_fileList);
     connect(m_fileList, &FileList::contextMenuRequested, m_rowMenu,
             &FileRowMenu::showContextMenu);
-
-    redraw();
 }
 
-// ---------------------------------------------------------------------------
-// Derived values
-
-bool HomeScreen::canGoUp() const
+void HomeScreen::connectState()
 {
-    return m_currentPath && FileService::parentDirectory(*m_currentPath).has_value();
-}
-
-std::optional<FileItem> HomeScreen::detailFile() const
-{
-    if (m_selectedPaths.isEmpty())
-        return std::nullopt;
-    const QString &last = m_selectedPaths.last();
-    for (const FileItem &item : m_files) {
-        if (item.path() == last)
-            return item;
-    }
-    return std::nullopt;
-}
-
-QList<FileItem> HomeScreen::selectedImageFiles() const
-{
-    const QSet<QString> selected(m_selectedPaths.begin(), m_selectedPaths.end());
-    QList<FileItem> images;
-    for (const FileItem &item : m_files) {
-        if (selected.contains(item.path()) && item.isImage())
-            images.append(item);
-    }
-    return images;
-}
-
-SortColumn HomeScreen::sortColumn() const
-{
-    return SortNames::columnFromName(preferencesService().sortColumn());
-}
-
-SortDirection HomeScreen::sortDirection() const
-{
-    return SortNames::directionFromName(preferencesService().sortDirection());
+    // Every navigation shows a fresh list: sort from the settings, no anchor.
+    connect(m_state, &HomeState::navigationStarted, this, [this] {
+        m_fileList->restart(m_state->sortColumn(), m_state->sortDirection());
+    });
+    connect(m_state, &HomeState::filesChanged, this, &HomeScreen::showFiles);
+    connect(m_state, &HomeState::selectionChanged, this, &HomeScreen::showSelection);
+    connect(m_state, &HomeState::loadingChanged, this, &HomeScreen::redraw);
+    connect(m_state, &HomeState::bucketsChanged, this, &HomeScreen::redraw);
+    connect(m_state, &HomeState::listingFailed, this, &HomeScreen::notifyListingFailure);
+    connect(m_state, &HomeState::listFractionChanged, this,
+            [this] { m_mainRow->setListFraction(m_state->listFraction()); });
+    // A file's content changed under the same path: every decoded picture of it goes.
+    // A rotation keeps the modification time, so the shared thumbnail store would
+    // still take the old picture for the current one.
+    connect(m_state, &HomeState::previewRevisionChanged, this, [this](const QString &path) {
+        QPixmapCache::clear();
+        m_thumbnails->forget(path);
+        m_thumbnails->clear();
+        redraw();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -191,54 +200,52 @@ SortDirection HomeScreen::sortDirection() const
 
 void HomeScreen::redraw()
 {
-    HomeToolbar::State state;
-    state.canGoUp = canGoUp();
-    state.folderShown = m_currentPath.has_value();
-    state.bucketsVisible = bucketsVisible();
-    state.locationBucketsVisible = m_locationBucketsVisible;
-    state.aiOffered = false; // the AI flow is not part of the program yet
-    state.aiEnabled = !selectedImageFiles().isEmpty();
-    state.status = HomeToolbar::statusText(int(m_files.size()), int(m_selectedPaths.size()));
-    if (m_currentPath)
-        state.crumbs = FileService::breadcrumbs(*m_currentPath);
-    m_toolbar->setState(state);
+    const HomeState &state = *m_state;
+    HomeToolbar::State bar;
+    bar.canGoUp = state.canGoUp();
+    bar.folderShown = state.currentPath().has_value();
+    bar.bucketsVisible = state.bucketsVisible();
+    bar.locationBucketsVisible = state.locationBucketsVisible();
+    bar.aiOffered = false; // the AI flow is not part of the program yet
+    bar.aiEnabled = !state.selectedImageFiles().isEmpty();
+    bar.status = HomeToolbar::statusText(int(state.files().size()),
+                                         int(state.selectedPaths().size()));
+    if (state.currentPath())
+        bar.crumbs = FileService::breadcrumbs(*state.currentPath());
+    m_toolbar->setState(bar);
 
     // Tested in this order: while the first folder lists, the empty state stays.
-    if (!m_currentPath)
+    if (!state.currentPath())
         m_body->setCurrentWidget(m_emptyView);
-    else if (m_isLoading)
+    else if (state.isLoading())
         m_body->setCurrentWidget(m_loadingView);
     else
         m_body->setCurrentWidget(m_mainRow);
 
-    m_mainRow->setPanelsVisible(bucketsVisible(), m_locationBucketsVisible);
-    m_mainRow->setListFraction(m_listFraction);
-    m_detailPanel->setFile(detailFile());
-    m_detailPanel->setSelectedCount(int(m_selectedPaths.size()));
-    m_detailPanel->setPreviewRevision(m_previewRevision);
+    m_mainRow->setPanelsVisible(state.bucketsVisible(), state.locationBucketsVisible());
+    m_mainRow->setListFraction(state.listFraction());
+    m_detailPanel->setFile(state.detailFile());
+    m_detailPanel->setSelectedCount(int(state.selectedPaths().size()));
+    m_detailPanel->setPreviewRevision(state.previewRevision());
 }
 
 void HomeScreen::showFiles()
 {
-    m_fileList->setFiles(m_files);
-    m_fileList->setSelectedPaths(m_selectedPaths);
+    m_fileList->setFiles(m_state->files());
+    m_fileList->setSelectedPaths(m_state->selectedPaths());
+    redraw();
 }
 
 void HomeScreen::showSelection()
 {
-    m_fileList->setSelectedPaths(m_selectedPaths);
+    m_fileList->setSelectedPaths(m_state->selectedPaths());
     redraw();
-}
-
-void HomeScreen::notifyFailure(const QString &prefix, const QString &text)
-{
-    m_notification->showMessage(prefix + text, NotificationBar::singleFailureMs);
 }
 
 void HomeScreen::notifyListingFailure(const QString &text)
 {
     m_notification->showMessage(text, 0, true, QStringLiteral("Open Folder"),
-                                [this] { pickFolder(); });
+                                [state = m_state] { state->pickFolder(); });
 }
 
 // Rows that scrolled away give up their place in the decoding queue.
@@ -258,241 +265,19 @@ void HomeScreen::keepVisibleThumbnails()
     m_thumbnails->keepOnly(visible);
 }
 
-void HomeScreen::selectOnly(const QString &path)
-{
-    m_selectedPaths = QStringList{path};
-    showSelection();
-}
-
 // ---------------------------------------------------------------------------
-// Start-up and navigation
+// Start-up and the divider
 
 void HomeScreen::initState()
 {
-    PreferencesService &prefs = preferencesService();
-    m_locationBucketsVisible = prefs.locationBucketsVisible();
-    loadBuckets();
-    loadLocationBuckets();
+    m_state->load();
     redraw();
     setFocus();
-    restoreLastFolder();
-}
-
-// The date buckets with the panel's flags.
-void HomeScreen::loadBuckets()
-{
-    m_dates->bucketList()->load();
-}
-
-bool HomeScreen::bucketsVisible() const
-{
-    return m_dates->bucketList()->visible();
-}
-
-const QList<DateBucket> &HomeScreen::dateBuckets() const
-{
-    return m_dates->bucketList()->buckets();
-}
-
-// The date panel and the date flows work on this screen's state through one host.
-void HomeScreen::buildDates(DateBucketPanel *panel)
-{
-    DateFlowHost host;
-    host.files = [this] { return m_files; };
-    host.selectedPaths = [this] { return m_selectedPaths; };
-    host.currentPath = [this] { return m_currentPath; };
-    host.notify = [this](const QString &text, int ms) { m_notification->showMessage(text, ms); };
-    host.navigateTo = [this](QString path) { return navigateTo(path); };
-    host.select = [this](const QStringList &paths) {
-        m_selectedPaths = paths;
-        showSelection();
-    };
-    host.dialogParent = this;
-    m_dates = new DateHandlers(host, this);
-    m_dates->bindPanel(panel);
-    connect(m_dates->bucketList(), &DateBucketList::changed, this, &HomeScreen::redraw);
-    m_fileList->setFileDropEnabled(true);
-    connect(m_fileList, &FileList::dateBucketDropped, this,
-            [this](const DateBucket &bucket, const QStringList &paths) {
-                m_dates->onDateAssignment(bucket, paths);
-            });
-    connect(m_fileList, &FileList::fileDateDropped, this,
-            [this](const QString &source, const QString &target) {
-                m_dates->onFileDateDrop(source, target);
-            });
-    m_detailPanel->setOnDateAssignment(
-        [this](const DateBucket &bucket, const QStringList &paths, const QDateTime &timestamp) {
-            m_dates->onDateAssignment(bucket, paths, timestamp);
-        });
-    m_detailPanel->setOnBulkApplyExif([this] { m_dates->onBulkApplyExif(); });
-}
-
-void HomeScreen::loadLocationBuckets()
-{
-    m_locationBuckets = JsonList::read<LocationBucket>(preferencesService().locationBuckets());
-}
-
-QCoro::Task<> HomeScreen::restoreLastFolder()
-{
-    QPointer<HomeScreen> self(this);
-    if (const std::optional<QString> bookmark = preferencesService().lastFolderBookmark())
-        co_await bookmarkService().resolveBookmark(*bookmark); // regains access; path unused
-    if (!self)
-        co_return;
-    if (const std::optional<QString> folder = preferencesService().lastFolder()) {
-        QCoro::Task<> navigation = navigateTo(*folder, true);
-        co_await navigation;
-    }
-}
-
-QCoro::Task<> HomeScreen::pickFolder()
-{
-    if (!m_folderPicker)
-        co_return;
-    QPointer<HomeScreen> self(this);
-    const std::optional<QString> chosen = co_await m_folderPicker();
-    if (!self || !chosen)
-        co_return;
-    if (const std::optional<QString> bookmark = co_await bookmarkService().createBookmark(*chosen))
-        preferencesService().setLastFolderBookmark(*bookmark);
-    if (!self)
-        co_return;
-    navigateTo(*chosen);
-}
-
-QCoro::Task<> HomeScreen::navigateTo(const QString &pathArgument, bool silent)
-{
-    const QString path = pathArgument; // the caller's may be gone after the first await
-    QPointer<HomeScreen> self(this);
-    m_isLoading = true;
-    m_selectedPaths.clear();
-    // Every navigation shows a fresh list: sort from the settings, no anchor.
-    m_fileList->restart(sortColumn(), sortDirection());
-    m_fileList->setSelectedPaths(m_selectedPaths);
-    redraw();
-
-    // Tasks that take arguments by value are made before they are awaited: GCC 12
-    // destroys a temporary argument inside a co_await expression twice.
-    QCoro::Task<FileService::Listing> listingTask = m_fileService.listDirectory(path);
-    const FileService::Listing listing = co_await listingTask;
-    if (!self || m_disposed)
-        co_return;
-    ++m_listingCount;
-    m_isLoading = false;
-    if (listing.error) {
-        // The previous folder stays listed, with an empty selection.
-        redraw();
-        if (!silent)
-            notifyListingFailure(*listing.error);
-        Q_EMIT listed();
-        co_return;
-    }
-    m_currentPath = path;
-    m_files = listing.items;
-    showFiles();
-    redraw();
-    Q_EMIT currentPathChanged(path);
-    // Named rather than converted in the call: GCC 12 destroys some temporaries
-    // inside coroutines twice.
-    const std::optional<QString> lastFolder = path;
-    preferencesService().setLastFolder(lastFolder);
-    watchDirectory(path);
-    Q_EMIT listed();
-}
-
-void HomeScreen::watchDirectory(const QString &path)
-{
-    delete m_directoryWatch;
-    m_directoryWatch = new QFileSystemWatcher(this);
-    // A folder that cannot be watched is simply not refreshed by itself.
-    if (!m_directoryWatch->addPath(path)) {
-        delete m_directoryWatch;
-        m_directoryWatch = nullptr;
-        return;
-    }
-    connect(m_directoryWatch, &QFileSystemWatcher::directoryChanged, this,
-            &HomeScreen::refreshCurrentFolder);
-}
-
-void HomeScreen::refreshCurrentFolder()
-{
-    if (!m_currentPath || m_disposed)
-        return;
-    m_refreshTimer->start(); // restarting pushes the re-listing past the last event
-}
-
-QCoro::Task<> HomeScreen::refreshNow()
-{
-    if (!m_currentPath || m_disposed)
-        co_return;
-    QPointer<HomeScreen> self(this);
-    QCoro::Task<FileService::Listing> listingTask = m_fileService.listDirectory(*m_currentPath);
-    const FileService::Listing listing = co_await listingTask;
-    if (!self || m_disposed)
-        co_return;
-    ++m_listingCount;
-    m_files = listing.items; // a folder that vanished lists as empty, without a message
-    QSet<QString> listed;
-    for (const FileItem &item : m_files)
-        listed.insert(item.path());
-    QStringList kept;
-    for (const QString &path : std::as_const(m_selectedPaths)) {
-        if (listed.contains(path))
-            kept.append(path);
-    }
-    m_selectedPaths = kept;
-    showFiles();
-    redraw();
-    Q_EMIT this->listed();
-}
-
-void HomeScreen::goUp()
-{
-    if (canGoUp())
-        navigateTo(*FileService::parentDirectory(*m_currentPath));
-}
-
-void HomeScreen::onSelectionChanged(const QStringList &paths)
-{
-    m_selectedPaths.clear();
-    for (const QString &path : paths) {
-        if (!m_selectedPaths.contains(path))
-            m_selectedPaths.append(path);
-    }
-    showSelection();
-}
-
-void HomeScreen::onSortChanged(SortColumn column, SortDirection direction)
-{
-    preferencesService().setSortColumn(SortNames::columnName(column));
-    preferencesService().setSortDirection(SortNames::directionName(direction));
-}
-
-void HomeScreen::toggleBucketsVisible()
-{
-    m_dates->toggleBucketsVisible(); // redrawn through the list's change
-}
-
-void HomeScreen::toggleLocationBucketsVisible()
-{
-    m_locationBucketsVisible = !m_locationBucketsVisible;
-    preferencesService().setLocationBucketsVisible(m_locationBucketsVisible);
-    redraw();
+    m_state->restoreLastFolder();
 }
 
 void HomeScreen::onDividerDragged(double dx)
 {
-    m_listFraction = HomeLayout::draggedFraction(m_listFraction, dx, m_mainRow->width(),
-                                                 m_mainRow->visiblePanels());
-    m_mainRow->setListFraction(m_listFraction);
-}
-
-void HomeScreen::dispose()
-{
-    if (m_disposed)
-        return;
-    m_disposed = true;
-    delete m_directoryWatch;
-    m_directoryWatch = nullptr;
-    m_refreshTimer->stop();
+    m_state->setListFraction(HomeLayout::draggedFraction(
+        m_state->listFraction(), dx, m_mainRow->width(), m_mainRow->visiblePanels()));
 }

@@ -20,8 +20,10 @@ class BulkExifFlowTest : public QObject
     void selectAndRun(const QStringList &names)
     {
         m_folder->list();
+        QStringList selected;
         for (const QString &name : names)
-            m_folder->selection.append(m_folder->path(name));
+            selected.append(m_folder->path(name));
+        m_folder->state.setSelectedPaths(selected);
         QCoro::waitFor(m_flow->run());
     }
 
@@ -32,7 +34,7 @@ private Q_SLOTS:
     {
         preferencesService().setPrependDate(true);
         m_folder = std::make_unique<DateFlowFixture>();
-        m_flow = std::make_unique<BulkExifFlow>(m_folder->host());
+        m_flow = std::make_unique<BulkExifFlow>(m_folder->state, m_folder->prompts);
     }
 
     void cleanup()
@@ -89,12 +91,12 @@ private Q_SLOTS:
         }
         selectAndRun(selected);
 
-        QCOMPARE(m_folder->notifications,
+        QCOMPARE(m_folder->notifications(),
                  message.isEmpty() ? QStringList{} : QStringList{message});
         QCOMPARE(m_folder->names(), afterwards);
         QCOMPARE(m_folder->listings, message.isEmpty() ? 1 : 2);
         // The re-listing sets no new selection; without one the selection stays.
-        QCOMPARE(m_folder->selection.size(), message.isEmpty() ? selected.size() : 0);
+        QCOMPARE(m_folder->selection().size(), message.isEmpty() ? selected.size() : 0);
     }
 
     void imageGetsItsCaptureDate()
@@ -120,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(m_folder->names(), (QStringList{"IMG_1.jpg", "IMG_2.jpg"}));
         QCOMPARE(m_folder->item(QStringLiteral("IMG_2.jpg"))->modified(),
                  QDateTime(QDate(2022, 1, 1), QTime(0, 0, 1)));
-        QCOMPARE(m_folder->notifications, QStringList{"Applied EXIF dates to 2 files"});
+        QCOMPARE(m_folder->notifications(), QStringList{"Applied EXIF dates to 2 files"});
     }
 };
 

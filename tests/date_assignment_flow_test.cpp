@@ -62,7 +62,8 @@ class DateAssignmentFlowTest : public QObject
 
     void useAsker()
     {
-        m_flow->setAsker([this](QList<DateSyncPreview> previews) -> QCoro::Task<bool> {
+        m_folder->prompts.setDateAssignmentAsker(
+            [this](QList<DateSyncPreview> previews) -> QCoro::Task<bool> {
             DateAssignmentConfirmDialog dialog(previews);
             m_shown.warning = dialog.warningText();
             m_shown.summary = dialog.summaryText();
@@ -91,7 +92,7 @@ private Q_SLOTS:
     {
         preferencesService().setPrependDate(true);
         m_folder = std::make_unique<DateFlowFixture>();
-        m_flow = std::make_unique<DateAssignmentFlow>(m_folder->host());
+        m_flow = std::make_unique<DateAssignmentFlow>(m_folder->state, m_folder->prompts);
         m_shown = {};
         m_answer = true;
         useAsker();
@@ -160,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(m_shown.apply, apply);
         QCOMPARE(m_shown.applyEnabled, apply != QLatin1String("Apply (0)"));
         QCOMPARE(m_folder->names(), afterwards);
-        QVERIFY(m_folder->notifications.isEmpty());
+        QVERIFY(m_folder->notifications().isEmpty());
     }
 
     void appliesAndSelectsRenamed()
@@ -176,7 +177,7 @@ private Q_SLOTS:
 
         QCOMPARE(m_folder->listings, listed + 1);
         // Exactly the two renamed files, in listing order, under their new names.
-        QCOMPARE(m_folder->selection,
+        QCOMPARE(m_folder->selection(),
                  (QStringList{m_folder->path("2019-07 - a.jpg"), m_folder->path("2019-07 - b.pdf")}));
         const QDateTime expected = DateBucket(2019, 7).defaultDateTime();
         const FileItem *a = m_folder->item(QStringLiteral("2019-07 - a.jpg"));
@@ -186,14 +187,14 @@ private Q_SLOTS:
         QCOMPARE(ExifTestFiles::tags(a->path()).value(QStringLiteral("ExifIFD:DateTimeOriginal")).toString(),
                  expected.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")));
         QCOMPARE(m_folder->item(QStringLiteral("2019-07 - b.pdf"))->modified(), expected);
-        QVERIFY(m_folder->notifications.isEmpty());
+        QVERIFY(m_folder->notifications().isEmpty());
     }
 
     void cancelChangesNothing()
     {
         m_folder->jpeg(QStringLiteral("a.jpg"));
         m_folder->list();
-        const QDateTime before = m_folder->files.first().modified();
+        const QDateTime before = m_folder->state.files().first().modified();
         m_answer = false;
         run(DateBucket(2019), {"a.jpg"});
         QCOMPARE(m_folder->names(), QStringList{"a.jpg"});
@@ -222,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(item);
         QCOMPARE(item->modified(), taken);
         QCOMPARE(ExifService::readDateTimeOriginalNow(item->path()), taken);
-        QCOMPARE(m_folder->selection, QStringList{item->path()});
+        QCOMPARE(m_folder->selection(), QStringList{item->path()});
     }
 
     void prependDateOff()
@@ -236,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(m_folder->names(), QStringList{"IMG_1.jpg"});
         QCOMPARE(m_folder->item(QStringLiteral("IMG_1.jpg"))->modified(),
                  DateBucket(2018, 3).defaultDateTime());
-        QCOMPARE(m_folder->selection, QStringList{m_folder->path("IMG_1.jpg")});
+        QCOMPARE(m_folder->selection(), QStringList{m_folder->path("IMG_1.jpg")});
     }
 
     void twoFilesOntoOneNewName()
@@ -249,10 +250,10 @@ private Q_SLOTS:
 
         QCOMPARE(m_shown.apply, QStringLiteral("Apply (2)"));
         QCOMPARE(m_folder->names(), (QStringList{"2019 - a.jpg", "a.jpg"}));
-        QCOMPARE(m_folder->notifications,
+        QCOMPARE(m_folder->notifications(),
                  QStringList{"1 error: File already exists: 2019 - a.jpg"});
-        QCOMPARE(m_folder->durations, QList<int>{10000});
-        QCOMPARE(m_folder->selection, QStringList{m_folder->path("2019 - a.jpg")});
+        QCOMPARE(m_folder->durations(), QList<int>{10000});
+        QCOMPARE(m_folder->selection(), QStringList{m_folder->path("2019 - a.jpg")});
     }
 
     void filesVanishedMeanwhile()
@@ -261,7 +262,8 @@ private Q_SLOTS:
         m_folder->jpeg(QStringLiteral("b.jpg"));
         m_folder->jpeg(QStringLiteral("c.jpg"));
         m_folder->list();
-        m_flow->setAsker([this](QList<DateSyncPreview>) -> QCoro::Task<bool> {
+        m_folder->prompts.setDateAssignmentAsker(
+            [this](QList<DateSyncPreview>) -> QCoro::Task<bool> {
             QFile::remove(m_folder->path("a.jpg"));
             QFile::remove(m_folder->path("c.jpg"));
             co_return true;
@@ -269,10 +271,10 @@ private Q_SLOTS:
         run(DateBucket(2019), {"a.jpg", "b.jpg", "c.jpg"});
 
         QCOMPARE(m_folder->names(), QStringList{"2019 - b.jpg"});
-        QCOMPARE(m_folder->notifications.size(), 1);
-        QVERIFY2(m_folder->notifications.first().startsWith(QLatin1String("2 errors: ")),
-                 qPrintable(m_folder->notifications.first()));
-        QCOMPARE(m_folder->selection, QStringList{m_folder->path("2019 - b.jpg")});
+        QCOMPARE(m_folder->notifications().size(), 1);
+        QVERIFY2(m_folder->notifications().first().startsWith(QLatin1String("2 errors: ")),
+                 qPrintable(m_folder->notifications().first()));
+        QCOMPARE(m_folder->selection(), QStringList{m_folder->path("2019 - b.jpg")});
     }
 
     // A photo whose EXIF cannot be rewritten is not counted as dated.
@@ -310,7 +312,7 @@ private Q_SLOTS:
 
         QCOMPARE(seenAt, 5);
         QVERIFY(!m_folder->window.findChild<BatchProgressDialog *>());
-        QCOMPARE(m_folder->selection.size(), 5);
+        QCOMPARE(m_folder->selection().size(), 5);
     }
 
     void screenGoneWhileAsking()
@@ -318,7 +320,8 @@ private Q_SLOTS:
         m_folder->jpeg(QStringLiteral("a.jpg"));
         m_folder->list();
         DateAssignmentFlow *flow = m_flow.release();
-        flow->setAsker([flow](QList<DateSyncPreview>) -> QCoro::Task<bool> {
+        m_folder->prompts.setDateAssignmentAsker(
+            [flow](QList<DateSyncPreview>) -> QCoro::Task<bool> {
             flow->deleteLater();
             co_await QCoro::sleepFor(std::chrono::milliseconds(20));
             co_return true;
@@ -341,7 +344,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, answer);
         QFETCH(QStringList, afterwards);
-        m_flow->setAsker({});
+        m_folder->prompts.setDateAssignmentAsker({});
         m_folder->jpeg(QStringLiteral("a.jpg"));
         m_folder->list();
         m_folder->window.show();

@@ -5,6 +5,9 @@
 #include "models/json_list.h"
 #include "screens/date_bucket_list.h"
 #include "screens/date_handlers.h"
+#include "screens/date_panel_binding.h"
+#include "screens/dialog_prompts.h"
+#include "screens/home_state.h"
 #include "services/preferences_service.h"
 #include "support/memory_preference_store.h"
 #include "views/bucket_tile.h"
@@ -54,14 +57,16 @@ class DateBucketPanelTest : public QObject
     // A panel bound to a fresh list, as the home screen binds it.
     struct Bound
     {
-        DateHandlers handlers{DateFlowHost{}};
+        HomeState state;
+        DialogPrompts prompts{nullptr, nullptr};
+        DateHandlers handlers{state, prompts};
         DateBucketPanel panel;
         explicit Bound(const QStringList &stored)
         {
             preferencesService().setDateBuckets(JsonList::write(parsed(stored)));
             preferencesService().setBucketSortAscending(true);
             handlers.bucketList()->load();
-            handlers.bindPanel(&panel);
+            DatePanelBinding::bind(handlers, &panel);
         }
         QStringList shown() const
         {

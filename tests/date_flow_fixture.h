@@ -1,24 +1,44 @@
 #pragma once
 
-// A folder of real files standing in for the home screen in the date flow tests:
-// it lists with the real folder service over the real host channel, and records
-// the notifications and selections the flows make.
+// A folder of real files under the home screen's state, for the date flow tests: it
+// lists with the real folder service over the real host channel, shows the real
+// dialogs over a window of its own, and records the notifications the flows make.
 
 #include "exif_test_files.h"
-#include "screens/date_flow_host.h"
-#include "services/file_service.h"
+#include "screens/dialog_prompts.h"
+#include "screens/home_state.h"
 #include "support/host_fixture.h"
 
-#include <QCoroTask>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
+// The screen's prompts with the notification bar replaced by a record.
+class RecordingPrompts : public DialogPrompts
+{
+public:
+    explicit RecordingPrompts(QWidget *window) : DialogPrompts(window, nullptr) {}
+
+    void notify(const QString &text, Notice notice) override
+    {
+        notifications.append(text);
+        durations.append(durationMs(notice));
+    }
+
+    QStringList notifications;
+    QList<int> durations;
+};
+
 class DateFlowFixture
 {
 public:
-    DateFlowFixture() { window.resize(800, 600); }
+    DateFlowFixture() : prompts(&window)
+    {
+        window.resize(800, 600);
+        // Navigations only: the re-listings the folder's watch adds are not counted.
+        QObject::connect(&state, &HomeState::navigationStarted, [this] { ++listings; });
+    }
 
     QString path(const QString &name) const { return dir.filePath(name); }
 
@@ -47,20 +67,11 @@ public:
             .isSuccess();
     }
 
-    void list() { QCoro::waitFor(navigateTo(dir.path())); }
-
-    QCoro::Task<> navigateTo(QString folder)
-    {
-        const FileService::Listing listing = co_await fileService.listDirectory(folder);
-        files = listing.items;
-        current = folder;
-        selection.clear();
-        ++listings;
-    }
+    void list() { QCoro::waitFor(state.navigateTo(dir.path())); }
 
     const FileItem *item(const QString &name) const
     {
-        for (const FileItem &file : files)
+        for (const FileItem &file : state.files())
             if (file.name() == name)
                 return &file;
         return nullptr;
@@ -73,30 +84,14 @@ public:
         return out;
     }
 
-    DateFlowHost host()
-    {
-        DateFlowHost h;
-        h.files = [this] { return files; };
-        h.selectedPaths = [this] { return selection; };
-        h.currentPath = [this] { return current; };
-        h.notify = [this](const QString &text, int ms) {
-            notifications.append(text);
-            durations.append(ms);
-        };
-        h.navigateTo = [this](QString folder) { return navigateTo(std::move(folder)); };
-        h.select = [this](const QStringList &paths) { selection = paths; };
-        h.dialogParent = &window;
-        return h;
-    }
+    const QStringList &selection() const { return state.selectedPaths(); }
+    const QStringList &notifications() const { return prompts.notifications; }
+    const QList<int> &durations() const { return prompts.durations; }
 
     HostFixture channel;
     QTemporaryDir dir;
-    FileService fileService;
     QWidget window;
-    QList<FileItem> files;
-    QStringList selection;
-    std::optional<QString> current;
-    QStringList notifications;
-    QList<int> durations;
+    HomeState state;
+    RecordingPrompts prompts;
     int listings = 0;
 };

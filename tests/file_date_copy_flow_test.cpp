@@ -51,10 +51,10 @@ private Q_SLOTS:
         prefs.setFileDateDragConfirm(true);
         prefs.setFileDateDragOffsetSeconds(0);
         m_folder = std::make_unique<DateFlowFixture>();
-        m_flow = std::make_unique<FileDateCopyFlow>(m_folder->host());
+        m_flow = std::make_unique<FileDateCopyFlow>(m_folder->state, m_folder->prompts);
         m_asked.clear();
         m_answer = true;
-        m_flow->setAsker([this](FileDateCopyPlan plan) -> QCoro::Task<bool> {
+        m_folder->prompts.setFileDateCopyAsker([this](FileDateCopyPlan plan) -> QCoro::Task<bool> {
             FileDateCopyConfirmDialog dialog(
                 plan, FileDateCopyService::formatOffset(plan.offsetSeconds()));
             m_asked.append(dialog.timesText());
@@ -102,8 +102,8 @@ private Q_SLOTS:
                      .value(QStringLiteral("ExifIFD:DateTimeOriginal")).toString(),
                  created.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")));
         // Only the renamed target is selected afterwards.
-        QCOMPARE(m_folder->selection, QStringList{target->path()});
-        QVERIFY(m_folder->notifications.isEmpty());
+        QCOMPARE(m_folder->selection(), QStringList{target->path()});
+        QVERIFY(m_folder->notifications().isEmpty());
     }
 
     void settings_data()
@@ -154,7 +154,7 @@ private Q_SLOTS:
         }
         QCOMPARE(m_folder->names(), (QStringList{afterwards, "source.jpg"}));
         QCOMPARE(m_folder->item(afterwards)->modified(), m_modified);
-        QCOMPARE(m_folder->selection, QStringList{m_folder->path(afterwards)});
+        QCOMPARE(m_folder->selection(), QStringList{m_folder->path(afterwards)});
     }
 
     void takenNameKeepsTargetNameButCopiesDates()
@@ -165,8 +165,8 @@ private Q_SLOTS:
         drop(QStringLiteral("Beach.jpg"));
 
         QCOMPARE(m_folder->item(QStringLiteral("Beach.jpg"))->modified(), m_modified);
-        QCOMPARE(m_folder->selection, QStringList{m_folder->path("Beach.jpg")});
-        QVERIFY(m_folder->notifications.isEmpty());
+        QCOMPARE(m_folder->selection(), QStringList{m_folder->path("Beach.jpg")});
+        QVERIFY(m_folder->notifications().isEmpty());
     }
 
     void refusedDrops_data()
@@ -187,22 +187,23 @@ private Q_SLOTS:
         QVERIFY(m_asked.isEmpty());
         QCOMPARE(m_folder->names(), (QStringList{"Beach.jpg", "source.jpg"}));
         QCOMPARE(m_folder->listings, 1);
-        QVERIFY(m_folder->notifications.isEmpty());
+        QVERIFY(m_folder->notifications().isEmpty());
     }
 
     void targetVanishedAfterConfirming()
     {
         makeFolder(QStringLiteral("Beach.jpg"));
-        m_flow->setAsker([this](FileDateCopyPlan) -> QCoro::Task<bool> {
+        m_folder->prompts.setFileDateCopyAsker([this](FileDateCopyPlan) -> QCoro::Task<bool> {
             QFile::remove(m_folder->path("Beach.jpg"));
             co_return true;
         });
         drop(QStringLiteral("Beach.jpg"));
 
-        QCOMPARE(m_folder->notifications.size(), 1);
-        QVERIFY2(m_folder->notifications.first().startsWith(QLatin1String("Error copying dates: ")),
-                 qPrintable(m_folder->notifications.first()));
-        QCOMPARE(m_folder->durations, QList<int>{10000});
+        QCOMPARE(m_folder->notifications().size(), 1);
+        QVERIFY2(m_folder->notifications().first().startsWith(
+                     QLatin1String("Error copying dates: ")),
+                 qPrintable(m_folder->notifications().first()));
+        QCOMPARE(m_folder->durations(), QList<int>{10000});
         QCOMPARE(m_folder->names(), QStringList{"source.jpg"});
         QCOMPARE(m_folder->listings, 2); // listed again anyway
     }
@@ -210,7 +211,7 @@ private Q_SLOTS:
     void realDialog()
     {
         preferencesService().setFileDateDragOffsetSeconds(3600);
-        m_flow->setAsker({});
+        m_folder->prompts.setFileDateCopyAsker({});
         makeFolder(QStringLiteral("Beach.jpg"));
         m_folder->window.show();
         QString shown;

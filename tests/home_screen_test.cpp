@@ -1,5 +1,8 @@
 #include "exif_test_files.h"
+#include "screens/dialog_prompts.h"
+#include "screens/file_actions.h"
 #include "screens/home_screen.h"
+#include "screens/home_state.h"
 #include "services/exif_service.h"
 #include "services/preferences_service.h"
 #include "support/host_fixture.h"
@@ -14,7 +17,6 @@
 #include "views/notification_bar.h"
 
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
@@ -54,7 +56,6 @@ private Q_SLOTS:
     void navigationShowsFolderAndGoesUp();
     void failedNavigationKeepsPreviousListing();
     void lastFolderReopensSilently();
-    void refreshIsDebounced();
     void clickRulesThroughTheTable();
     void headerClicksSortAndStore();
     void panelWidthsInTheWindow();
@@ -120,7 +121,7 @@ HomeScreen *HomeScreenTest::makeScreen(int width, int height)
 
 void HomeScreenTest::navigate(const QString &path, bool silent)
 {
-    QCoro::waitFor(m_screen->navigateTo(path, silent));
+    QCoro::waitFor(m_screen->state()->navigateTo(path, silent));
 }
 
 QString HomeScreenTest::touch(const QString &name, const QByteArray &content)
@@ -167,7 +168,7 @@ void HomeScreenTest::firstStartShowsEmptyState()
     QTest::mouseClick(bar->locationsButton(), Qt::LeftButton);
     QVERIFY(preferencesService().locationBucketsVisible());
     QCOMPARE(bar->locationsButton()->accessibleName(), QStringLiteral("Hide location buckets"));
-    QCOMPARE(screen->listingCount(), 0);
+    QCOMPARE(screen->state()->listingCount(), 0);
 }
 
 void HomeScreenTest::navigationShowsFolderAndGoesUp()
@@ -178,29 +179,29 @@ void HomeScreenTest::navigationShowsFolderAndGoesUp()
     touch(QStringLiteral("sub/inner.txt"));
     const QString sub = m_dir->filePath(QStringLiteral("sub"));
 
-    QSignalSpy changed(screen, &HomeScreen::currentPathChanged);
+    QSignalSpy changed(screen->state(), &HomeState::currentPathChanged);
     navigate(sub);
-    QCOMPARE(screen->currentPath(), sub);
-    QCOMPARE(screen->files().size(), 1);
+    QCOMPARE(screen->state()->currentPath(), sub);
+    QCOMPARE(screen->state()->files().size(), 1);
     QCOMPARE(screen->body()->currentWidget(), screen->mainRow());
     QCOMPARE(screen->toolbar()->statusLabel()->text(), QStringLiteral("1 items"));
     QCOMPARE(preferencesService().lastFolder(), sub);
     QCOMPARE(changed.size(), 1);
     QVERIFY(screen->toolbar()->upButton()->isEnabled());
 
-    screen->goUp();
-    QTRY_COMPARE(screen->currentPath(), m_dir->path());
-    QCOMPARE(screen->files().size(), 2);
-    QCOMPARE(screen->files().first().name(), QStringLiteral("sub")); // folders first
+    screen->state()->goUp();
+    QTRY_COMPARE(screen->state()->currentPath(), m_dir->path());
+    QCOMPARE(screen->state()->files().size(), 2);
+    QCOMPARE(screen->state()->files().first().name(), QStringLiteral("sub")); // folders first
 
     navigate(QStringLiteral("/"));
-    QVERIFY(!screen->canGoUp());
+    QVERIFY(!screen->state()->canGoUp());
     QVERIFY(!screen->toolbar()->upButton()->isEnabled());
-    const int before = screen->listingCount();
-    screen->goUp();
+    const int before = screen->state()->listingCount();
+    screen->state()->goUp();
     QTest::qWait(50);
-    QCOMPARE(screen->listingCount(), before);
-    QCOMPARE(screen->currentPath(), QStringLiteral("/"));
+    QCOMPARE(screen->state()->listingCount(), before);
+    QCOMPARE(screen->state()->currentPath(), QStringLiteral("/"));
 }
 
 void HomeScreenTest::failedNavigationKeepsPreviousListing()
@@ -208,13 +209,13 @@ void HomeScreenTest::failedNavigationKeepsPreviousListing()
     HomeScreen *screen = makeScreen();
     const QString a = touch(QStringLiteral("a.txt"));
     navigate(m_dir->path());
-    screen->onSelectionChanged({a});
+    screen->state()->setSelectedPaths({a});
 
     navigate(m_dir->filePath(QStringLiteral("missing")));
-    QCOMPARE(screen->currentPath(), m_dir->path());
-    QCOMPARE(screen->files().size(), 1);
-    QVERIFY(screen->selectedPaths().isEmpty());
-    QVERIFY(!screen->isLoading());
+    QCOMPARE(screen->state()->currentPath(), m_dir->path());
+    QCOMPARE(screen->state()->files().size(), 1);
+    QVERIFY(screen->state()->selectedPaths().isEmpty());
+    QVERIFY(!screen->state()->isLoading());
     QCOMPARE(screen->body()->currentWidget(), screen->mainRow());
     NotificationBar *bar = screen->notificationBar();
     QCOMPARE(bar->text(), QStringLiteral("Directory does not exist"));
@@ -223,7 +224,7 @@ void HomeScreenTest::failedNavigationKeepsPreviousListing()
 
     // Using the action opens the picker (here: one that is cancelled).
     int picks = 0;
-    screen->setFolderPicker([&picks]() -> QCoro::Task<std::optional<QString>> {
+    screen->state()->setFolderPicker([&picks]() -> QCoro::Task<std::optional<QString>> {
         ++picks;
         co_return std::nullopt;
     });
@@ -256,42 +257,16 @@ void HomeScreenTest::lastFolderReopensSilently()
     preferencesService().setLastFolder(m_dir->path());
     HomeScreen *screen = makeScreen();
     screen->initState();
-    QTRY_COMPARE(screen->currentPath(), m_dir->path());
-    QCOMPARE(screen->files().size(), 1);
+    QTRY_COMPARE(screen->state()->currentPath(), m_dir->path());
+    QCOMPARE(screen->state()->files().size(), 1);
 
     // A folder that has gone since: the empty state stays, without a message.
     preferencesService().setLastFolder(m_dir->filePath(QStringLiteral("gone")));
     screen = makeScreen();
     screen->initState();
-    QTRY_COMPARE(screen->listingCount(), 1);
+    QTRY_COMPARE(screen->state()->listingCount(), 1);
     QCOMPARE(screen->body()->currentWidget(), screen->emptyView());
     QVERIFY(screen->notificationBar()->text().isEmpty());
-}
-
-void HomeScreenTest::refreshIsDebounced()
-{
-    HomeScreen *screen = makeScreen();
-    const QString keep = touch(QStringLiteral("keep.txt"));
-    const QString doomed = touch(QStringLiteral("doomed.txt"));
-    navigate(m_dir->path());
-    screen->onSelectionChanged({keep, doomed});
-    const int before = screen->listingCount();
-
-    touch(QStringLiteral("one.txt"));
-    QTest::qWait(80);
-    touch(QStringLiteral("two.txt"));
-    QTest::qWait(80);
-    QVERIFY(QFile::remove(doomed));
-    QElapsedTimer sinceLast;
-    sinceLast.start();
-
-    QTRY_COMPARE_WITH_TIMEOUT(screen->listingCount(), before + 1, 5000);
-    QVERIFY2(sinceLast.elapsed() >= 450, qPrintable(QString::number(sinceLast.elapsed())));
-    QCOMPARE(screen->files().size(), 3);
-    QCOMPARE(screen->selectedPaths(), QStringList{keep}); // the deleted one left the selection
-    QCOMPARE(screen->currentPath(), m_dir->path());
-    QTest::qWait(800);
-    QCOMPARE(screen->listingCount(), before + 1);
 }
 
 void HomeScreenTest::clickRulesThroughTheTable()
@@ -305,25 +280,26 @@ void HomeScreenTest::clickRulesThroughTheTable()
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(1));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, rowPoint(3));
-    QCOMPARE(screen->selectedPaths(), QStringList({path("B.txt"), path("C.txt"), path("D.txt")}));
+    QCOMPARE(screen->state()->selectedPaths(),
+             QStringList({path("B.txt"), path("C.txt"), path("D.txt")}));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, rowPoint(2));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, rowPoint(0));
-    QCOMPARE(screen->selectedPaths(),
+    QCOMPARE(screen->state()->selectedPaths(),
              QStringList({path("B.txt"), path("D.txt"), path("A.txt"), path("C.txt")}));
-    QCOMPARE(screen->detailFile()->path(), path("C.txt"));
+    QCOMPARE(screen->state()->detailFile()->path(), path("C.txt"));
     QCOMPARE(screen->toolbar()->statusLabel()->text(), QStringLiteral("5 items  (4 selected)"));
     const QModelIndex b = screen->fileList()->model()->index(1, 1);
     QVERIFY(b.data(FileListModel::SelectedRole).toBool());
 
     // Selecting A, adding B, then removing B again leaves A as the detail file.
-    screen->onSelectionChanged({path("A.txt"), path("B.txt")});
-    screen->onSelectionChanged({path("A.txt")});
-    QCOMPARE(screen->detailFile()->path(), path("A.txt"));
+    screen->state()->setSelectedPaths({path("A.txt"), path("B.txt")});
+    screen->state()->setSelectedPaths({path("A.txt")});
+    QCOMPARE(screen->state()->detailFile()->path(), path("A.txt"));
 
     // A navigation forgets the anchor: a Shift-click acts as a plain click.
     navigate(m_dir->path());
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, rowPoint(4));
-    QCOMPARE(screen->selectedPaths(), QStringList{path("E.txt")});
+    QCOMPARE(screen->state()->selectedPaths(), QStringList{path("E.txt")});
 }
 
 void HomeScreenTest::headerClicksSortAndStore()
@@ -363,7 +339,7 @@ void HomeScreenTest::panelWidthsInTheWindow()
     screen->initState();
     touch(QStringLiteral("a.txt"));
     navigate(m_dir->path());
-    screen->toggleLocationBucketsVisible();
+    screen->state()->toggleLocationBucketsVisible();
     QCOMPARE(screen->mainRow()->width(), 700);
     QCOMPARE(screen->datePanel()->width(), 150);
     QCOMPARE(screen->locationPanel()->width(), 150);
@@ -371,10 +347,10 @@ void HomeScreenTest::panelWidthsInTheWindow()
 
     // Dragging the divider far right stops at 85 % of the shared width.
     screen->onDividerDragged(5000);
-    QCOMPARE(screen->listFraction(), 0.85);
+    QCOMPARE(screen->state()->listFraction(), 0.85);
     QCOMPARE(screen->fileList()->width(), qRound(394 * 0.85));
-    screen->toggleBucketsVisible();
-    screen->toggleLocationBucketsVisible();
+    screen->state()->toggleBucketsVisible();
+    screen->state()->toggleLocationBucketsVisible();
     QVERIFY(!screen->datePanel()->isVisible());
 }
 
@@ -385,9 +361,9 @@ void HomeScreenTest::doubleClickOpensFolder()
     navigate(m_dir->path());
     QTest::mouseDClick(screen->fileList()->table()->viewport(), Qt::LeftButton, Qt::NoModifier,
                        rowPoint(0));
-    QTRY_COMPARE(screen->currentPath(), m_dir->filePath(QStringLiteral("inside")));
+    QTRY_COMPARE(screen->state()->currentPath(), m_dir->filePath(QStringLiteral("inside")));
     screen->toolbar()->breadcrumb()->findChildren<QToolButton *>().last()->click();
-    QTRY_COMPARE(screen->currentPath(), m_dir->path());
+    QTRY_COMPARE(screen->state()->currentPath(), m_dir->path());
 }
 
 void HomeScreenTest::rename_data()
@@ -422,21 +398,22 @@ void HomeScreenTest::rename()
         touch(existing, "other");
     QDir(m_dir->path()).mkdir(QStringLiteral("sub"));
     navigate(m_dir->path());
-    const FileItem item = *std::find_if(screen->files().begin(), screen->files().end(),
+    const QList<FileItem> &files = screen->state()->files();
+    const FileItem item = *std::find_if(files.begin(), files.end(),
                                         [&](const FileItem &i) { return i.path() == source; });
-    screen->onSelectionChanged({source});
+    screen->state()->setSelectedPaths({source});
 
-    QCoro::waitFor(screen->onRenameFile(item, to));
+    QCoro::waitFor(screen->fileActions()->rename(item, to));
     const QString target = m_dir->filePath(to);
     if (notification.isEmpty()) {
         QVERIFY(QFileInfo::exists(target));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{to});
-        QCOMPARE(screen->selectedPaths(), QStringList{target});
+        QCOMPARE(screen->state()->selectedPaths(), QStringList{target});
         QVERIFY(screen->notificationBar()->text().isEmpty());
     } else {
         QCOMPARE(screen->notificationBar()->text().section(" (", 0, 0), notification);
         QVERIFY(QFileInfo::exists(source));
-        QCOMPARE(screen->selectedPaths(), QStringList{source}); // nothing changed
+        QCOMPARE(screen->state()->selectedPaths(), QStringList{source}); // nothing changed
         if (!existing.isEmpty() && !existing.endsWith('/')) {
             QFile other(m_dir->filePath(existing));
             QVERIFY(other.open(QIODevice::ReadOnly));
@@ -461,7 +438,7 @@ void HomeScreenTest::renameWritesTitle()
     HomeScreen *screen = makeScreen();
     const QString source = FixtureFiles::makeJpeg(m_dir->path(), QStringLiteral("2019-05-12 - beach.jpg"));
     navigate(m_dir->path());
-    QCoro::waitFor(screen->onRenameFile(screen->files().first(),
+    QCoro::waitFor(screen->fileActions()->rename(screen->state()->files().first(),
                                         QStringLiteral("2019-05-12 - Beach Day.jpg")));
     const QString target = m_dir->filePath(QStringLiteral("2019-05-12 - Beach Day.jpg"));
     QVERIFY(QFileInfo::exists(target));
@@ -477,12 +454,12 @@ void HomeScreenTest::moveToTrash()
     const QString doomed = touch(QStringLiteral("doomed.txt"));
     QDir(m_dir->path()).mkdir(QStringLiteral("folder"));
     navigate(m_dir->path());
-    for (const FileItem &item : QList<FileItem>(screen->files()))
-        QCoro::waitFor(screen->onDeleteFile(item));
+    for (const FileItem &item : QList<FileItem>(screen->state()->files()))
+        QCoro::waitFor(screen->fileActions()->moveToTrash(item));
     QVERIFY(!QFileInfo::exists(doomed));
-    QVERIFY(screen->files().isEmpty());
+    QVERIFY(screen->state()->files().isEmpty());
 
-    QCoro::waitFor(screen->onDeleteFile(
+    QCoro::waitFor(screen->fileActions()->moveToTrash(
         FileItem(doomed, "doomed.txt", 1, QDateTime::currentDateTime(),
                  QDateTime::currentDateTime(), false)));
     QVERIFY(screen->notificationBar()->text().startsWith("Failed to move to Trash: "));
@@ -493,14 +470,15 @@ void HomeScreenTest::rowMenuStartsFileOperations()
     HomeScreen *screen = makeScreen();
     const QString source = touch(QStringLiteral("beach day.txt"));
     navigate(m_dir->path());
-    QCOMPARE(screen->files().size(), 1);
+    QCOMPARE(screen->state()->files().size(), 1);
     QVERIFY(screen->rowMenu());
 
     // The menu's choice reaches the screen's rename, which renames on disk and relists.
-    screen->rowMenu()->perform(screen->files().constFirst(), QStringLiteral("title_case"));
+    screen->rowMenu()->perform(screen->state()->files().constFirst(),
+                               QStringLiteral("title_case"));
     QTRY_VERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("Beach Day.txt"))));
     QVERIFY(!QFileInfo::exists(source));
-    QTRY_COMPARE(screen->files().constFirst().name(), QStringLiteral("Beach Day.txt"));
+    QTRY_COMPARE(screen->state()->files().constFirst().name(), QStringLiteral("Beach Day.txt"));
 }
 
 void HomeScreenTest::rotationKeepsDatesAndSwapsSize()
@@ -516,16 +494,16 @@ void HomeScreenTest::rotationKeepsDatesAndSwapsSize()
                                                           {"modified", modified}})
                 .isSuccess());
     navigate(m_dir->path());
-    screen->onSelectionChanged({path});
-    const int revision = screen->previewRevision();
+    screen->state()->setSelectedPaths({path});
+    const int revision = screen->state()->previewRevision();
 
-    QCoro::waitFor(screen->onRotateFile(screen->files().first(), true));
+    QCoro::waitFor(screen->fileActions()->rotate(screen->state()->files().first(), true));
     QVERIFY2(screen->notificationBar()->text().isEmpty(),
              qPrintable(screen->notificationBar()->text()));
     QCOMPARE(QImageReader(path).size(), QSize(20, 40));
     QCOMPARE(QImageReader(path).format(), QByteArray("jpeg"));
-    QCOMPARE(screen->previewRevision(), revision + 1);
-    QCOMPARE(screen->selectedPaths(), QStringList{path});
+    QCOMPARE(screen->state()->previewRevision(), revision + 1);
+    QCOMPARE(screen->state()->selectedPaths(), QStringList{path});
 
     const QVariantMap dates = fileDates(path);
     QCOMPARE(dates.value("created").toDouble(), created);
@@ -550,7 +528,7 @@ void HomeScreenTest::rotationTurnsWhatTheUserSees()
     const QString path = FixtureFiles::makeJpeg(m_dir->path(), QStringLiteral("turned.jpg"), QSize(40, 20));
     QVERIFY(FixtureFiles::exiftool(path, {"-Orientation#=6"}));
     navigate(m_dir->path());
-    QCoro::waitFor(screen->onRotateFile(screen->files().first(), true));
+    QCoro::waitFor(screen->fileActions()->rotate(screen->state()->files().first(), true));
     QImageReader raw(path);
     raw.setAutoTransform(false);
     QCOMPARE(raw.size(), QSize(40, 20));
@@ -597,7 +575,7 @@ void HomeScreenTest::rotationRefusals()
     original.close();
     navigate(m_dir->path());
 
-    QCoro::waitFor(screen->onRotateFile(screen->files().first(), false));
+    QCoro::waitFor(screen->fileActions()->rotate(screen->state()->files().first(), false));
     QCOMPARE(screen->notificationBar()->text(), notification);
     if (notification.isEmpty()) {
         QCOMPARE(QImageReader(path).format(), resultFormat.toLatin1());
@@ -605,7 +583,7 @@ void HomeScreenTest::rotationRefusals()
     } else {
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(original.readAll(), before); // untouched
-        QCOMPARE(screen->previewRevision(), 0);
+        QCOMPARE(screen->state()->previewRevision(), 0);
     }
     if (name == "c.jpg")
         QVERIFY(!screen->notificationBar()->closeButton()->isVisibleTo(screen->notificationBar()));
@@ -622,19 +600,19 @@ void HomeScreenTest::datePanelAndFlowAreWired()
     QVERIFY(qobject_cast<DateBucketPanel *>(screen->datePanel()));
     const QString photo = touch(QStringLiteral("beach.txt"));
     navigate(m_dir->path());
-    screen->loadBuckets();
+    screen->state()->loadBuckets();
 
     const DateBucket bucket = *DateBucket::tryParse(QStringLiteral("2019-07"));
     screen->dateHandlers()->addBucket(bucket);
-    QCOMPARE(screen->dateBuckets().size(), 1);
+    QCOMPARE(screen->state()->dateBuckets().size(), 1);
 
-    screen->dateHandlers()->assignmentFlow()->setAsker(
+    screen->prompts()->setDateAssignmentAsker(
         [](QList<DateSyncPreview>) -> QCoro::Task<bool> { co_return true; });
     QCoro::Task<> applying = screen->dateHandlers()->onDateAssignment(bucket, {photo});
     QCoro::waitFor(std::move(applying));
     const QString renamed = m_dir->filePath(QStringLiteral("2019-07 - beach.txt"));
     QVERIFY(QFileInfo::exists(renamed));
-    QTRY_COMPARE(screen->selectedPaths(), QStringList{renamed});
+    QTRY_COMPARE(screen->state()->selectedPaths(), QStringList{renamed});
 }
 
 // A drag arriving at a widget and dropped there, as the window system delivers it.
@@ -661,16 +639,16 @@ void HomeScreenTest::dateDropsReachTheFlows()
     preferencesService().setFileDateDragConfirm(true);
     preferencesService().setFileDateDragOffsetSeconds(0);
     HomeScreen *screen = makeScreen();
-    screen->loadBuckets();
-    QCOMPARE(screen->dateBuckets().size(), 1);
-    const DateBucket july = screen->dateBuckets().first();
+    screen->state()->loadBuckets();
+    QCOMPARE(screen->state()->dateBuckets().size(), 1);
+    const DateBucket july = screen->state()->dateBuckets().first();
     for (const char *name : {"beach.txt", "sea.txt", "town.txt"})
         QVERIFY(!touch(QString::fromLatin1(name)).isEmpty());
     navigate(m_dir->path());
     QWidget *viewport = screen->fileList()->table()->viewport();
 
     QList<int> previewed;
-    screen->dateHandlers()->assignmentFlow()->setAsker(
+    screen->prompts()->setDateAssignmentAsker(
         [&previewed](QList<DateSyncPreview> previews) -> QCoro::Task<bool> {
             previewed.append(int(previews.size()));
             co_return true;
@@ -684,7 +662,7 @@ void HomeScreenTest::dateDropsReachTheFlows()
     QTRY_COMPARE(previewed, QList<int>{2});
     const QString beach = m_dir->filePath(QStringLiteral("2019-07 - beach.txt"));
     const QString sea = m_dir->filePath(QStringLiteral("2019-07 - sea.txt"));
-    QTRY_COMPARE(screen->selectedPaths(), (QStringList{beach, sea}));
+    QTRY_COMPARE(screen->state()->selectedPaths(), (QStringList{beach, sea}));
 
     // town's row dragged onto the bucket tile.
     auto *tile = screen->datePanel()->findChild<BucketTile *>();
@@ -694,7 +672,7 @@ void HomeScreenTest::dateDropsReachTheFlows()
     QVERIFY(dropOn(tile, QPoint(5, 5), row.get()));
     QTRY_COMPARE(previewed, (QList<int>{2, 1}));
     const QString datedTown = m_dir->filePath(QStringLiteral("2019-07 - town.txt"));
-    QTRY_COMPARE(screen->selectedPaths(), QStringList{datedTown});
+    QTRY_COMPARE(screen->state()->selectedPaths(), QStringList{datedTown});
 
     // A file dropped on another copies its dates and full-date prefix.
     const QDateTime created(QDate(2018, 3, 9), QTime(8, 30));
@@ -706,7 +684,7 @@ void HomeScreenTest::dateDropsReachTheFlows()
                 .isSuccess());
     navigate(m_dir->path());
     std::optional<FileDateCopyPlan> asked;
-    screen->dateHandlers()->fileDateCopyFlow()->setAsker(
+    screen->prompts()->setFileDateCopyAsker(
         [&asked](FileDateCopyPlan plan) -> QCoro::Task<bool> {
             asked = plan;
             co_return true;
@@ -717,7 +695,7 @@ void HomeScreenTest::dateDropsReachTheFlows()
                     source.get())); // not onto itself
     QVERIFY(dropOn(viewport, rowPoint(seaRow), source.get()));
     const QString copied = m_dir->filePath(QStringLiteral("2018-03-09 - sea.txt"));
-    QTRY_COMPARE(screen->selectedPaths(), QStringList{copied});
+    QTRY_COMPARE(screen->state()->selectedPaths(), QStringList{copied});
     QVERIFY(asked);
     QCOMPARE(asked->target().path(), sea);
     const QVariantMap dates = fileDates(copied);

@@ -3,6 +3,7 @@
 #include "app/start_up.h"
 #include "app/tarvik_app.h"
 #include "screens/home_screen.h"
+#include "screens/home_state.h"
 #include "services/platform_plugins.h"
 #include "services/preferences_service.h"
 #include "support/host_fixture.h"
@@ -94,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(home);
         QVERIFY(home->isVisible());
         QTRY_COMPARE(currentPathNotifier().value(), std::optional<QString>(folder.path()));
-        QCOMPARE(home->currentPath(), std::optional<QString>(folder.path()));
+        QCOMPARE(home->state()->currentPath(), std::optional<QString>(folder.path()));
     }
 };
 

@@ -9,7 +9,6 @@ namespace HomeLayout {
 constexpr int dividerWidth = 6;
 constexpr int sizeColumnWidth = 90;
 constexpr int minNameWidth = 60;
-constexpr double defaultListFraction = 0.65;
 
 // Width of each visible bucket panel for a row W wide with `visiblePanels` (0 to 2).
 int panelWidth(int width, int visiblePanels);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "screens/user_prompts.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class NotificationBar;
+
+// The home screen's way of asking the user: the confirmation dialogs and the
+// progress window over the screen's window, messages in its notification bar.
+class DialogPrompts : public UserPrompts
+{
+public:
+    // Answers in place of a confirmation dialog, for tests that drive the whole screen.
+    using DateAssignmentAsker = std::function<QCoro::Task<bool>(QList<DateSyncPreview>)>;
+    using FileDateCopyAsker = std::function<QCoro::Task<bool>(FileDateCopyPlan)>;
+
+    // `bar` may be null: messages then go nowhere.
+    DialogPrompts(QWidget *dialogParent, NotificationBar *bar);
+
+    static int durationMs(Notice notice);
+
+    void setDateAssignmentAsker(DateAssignmentAsker asker) { m_dateAsker = std::move(asker); }
+    void setFileDateCopyAsker(FileDateCopyAsker asker) { m_copyAsker = std::move(asker); }
+
+    void notify(const QString &text, Notice notice) override;
+    QCoro::Task<bool> confirmDateAssignment(const QList<DateSyncPreview> &previews) override;
+    QCoro::Task<bool> confirmFileDateCopy(const FileDateCopyPlan &plan) override;
+    std::unique_ptr<BatchProgress> dateProgress(const DateBucket &bucket, int files) override;
+    std::unique_ptr<BatchProgress> exifProgress(int files) override;
+
+private:
+    std::unique_ptr<BatchProgress> progress(const QString &label, int files);
+
+    QPointer<QWidget> m_dialogParent;
+    QPointer<NotificationBar> m_bar;
+    DateAssignmentAsker m_dateAsker;
+    FileDateCopyAsker m_copyAsker;
+};

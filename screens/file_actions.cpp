@@ -1,0 +1,79 @@
+#include "screens/file_actions.h"
+
+#include "screens/home_state.h"
+#include "screens/user_prompts.h"
+
+#include <QPointer>
+
+FileActions::FileActions(HomeState &state, UserPrompts &prompts, QObject *parent)
+    : QObject(parent), m_state(state), m_prompts(prompts)
+{
+}
+
+bool FileActions::report(const FileOperationResult &result)
+{
+    using Status = FileOperationResult::Status;
+    switch (result.status) {
+    case Status::Done:
+        return true;
+    case Status::Unchanged:
+        return false;
+    case Status::NotDecodable:
+        m_prompts.notify(result.message, UserPrompts::Notice::FailureNoClose);
+        return false;
+    case Status::Refused:
+    case Status::Failed:
+        m_prompts.notify(result.message, UserPrompts::Notice::Failure);
+        return false;
+    }
+    return false;
+}
+
+QCoro::Task<> FileActions::rename(const FileItem &itemArgument, const QString &nameArgument)
+{
+    const FileItem item = itemArgument;
+    const QString newName = nameArgument;
+    QPointer<FileActions> self(this);
+    QCoro::Task<FileOperationResult> renaming = m_operations.rename(item, newName);
+    const FileOperationResult result = co_await renaming;
+    if (!self || !report(result))
+        co_return;
+    // The file stays selected under its new name.
+    const QStringList renamed{result.path};
+    QCoro::Task<> relisting = m_state.relist(renamed);
+    co_await relisting;
+}
+
+QCoro::Task<> FileActions::moveToTrash(const FileItem &itemArgument)
+{
+    const FileItem item = itemArgument;
+    QPointer<FileActions> self(this);
+    QCoro::Task<FileOperationResult> moving = m_operations.moveToTrash(item);
+    const FileOperationResult result = co_await moving;
+    if (!self || !report(result))
+        co_return;
+    QCoro::Task<> relisting = m_state.relist();
+    co_await relisting;
+}
+
+QCoro::Task<> FileActions::rotate(const FileItem &itemArgument, bool clockwise)
+{
+    const FileItem item = itemArgument;
+    QPointer<FileActions> self(this);
+    QCoro::Task<FileOperationResult> turning = m_operations.rotate(item, clockwise);
+    const FileOperationResult result = co_await turning;
+    if (!self || !report(result))
+        co_return;
+    m_state.raisePreviewRevision(item.path()); // the screen drops every decoded picture of it
+    const QStringList turned{item.path()};
+    QCoro::Task<> relisting = m_state.relist(turned);
+    co_await relisting;
+}
+
+void FileActions::open(const FileItem &item)
+{
+    if (item.isDirectory())
+        m_state.navigateTo(item.path());
+    else
+        m_operations.open(item);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "models/file_item.h"
+#include "services/file_operations.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+class HomeState;
+class UserPrompts;
+
+// The file list's and the row menu's single-file actions on the home screen: the
+// file operation runs, a failure becomes one notification, and a change lists the
+// folder again with the changed file selected.
+class FileActions : public QObject
+{
+    Q_OBJECT
+public:
+    FileActions(HomeState &state, UserPrompts &prompts, QObject *parent = nullptr);
+
+    // Each is started without waiting by its caller. The coroutines copy their
+    // reference arguments before the first suspension.
+    QCoro::Task<> rename(const FileItem &item, const QString &newName);
+    QCoro::Task<> moveToTrash(const FileItem &item);
+    QCoro::Task<> rotate(const FileItem &item, bool clockwise);
+    // A folder is shown; a file opens in its default application.
+    void open(const FileItem &item);
+
+private:
+    // False when the operation did not change anything, after telling why.
+    bool report(const FileOperationResult &result);
+
+    HomeState &m_state;
+    UserPrompts &m_prompts;
+    FileOperations m_operations;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "models/date_bucket.h"
+#include "models/date_sync_preview.h"
+#include "models/file_date_copy_plan.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// A batch's progress while it runs; gone when the handle is destroyed.
+class BatchProgress
+{
+public:
+    virtual ~BatchProgress() = default;
+    virtual void setDone(int files) = 0;
+};
+
+// What the home screen's flows ask of the user and tell them. The screen answers
+// with its dialogs and notification bar; a test answers with a fake, so a flow runs
+// without widgets.
+class UserPrompts
+{
+public:
+    enum class Notice {
+        Failure,         // one action failed; the user may close it
+        FailureNoClose,  // one action failed; it goes by itself
+        BatchSummary,    // what a batch over files did; stays longer
+    };
+
+    virtual ~UserPrompts() = default;
+
+    virtual void notify(const QString &text, Notice notice) = 0;
+    // The previews of a date assignment; true to apply.
+    virtual QCoro::Task<bool> confirmDateAssignment(const QList<DateSyncPreview> &previews) = 0;
+    // A file-to-file date copy; true to apply.
+    virtual QCoro::Task<bool> confirmFileDateCopy(const FileDateCopyPlan &plan) = 0;
+    // Progress of a date applied to `files` files, or of EXIF dates applied to
+    // `files` images; nothing when the batch is too small to be worth showing.
+    virtual std::unique_ptr<BatchProgress> dateProgress(const DateBucket &bucket, int files) = 0;
+    virtual std::unique_ptr<BatchProgress> exifProgress(int files) = 0;
+};
