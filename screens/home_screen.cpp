@@ -5,6 +5,7 @@
 #include "screens/date_handlers.h"
 #include "views/date_bucket_panel.h"
 #include "services/bookmark_service.h"
+#include "services/file_detail_loader.h"
 #include "services/preferences_service.h"
 #include "services/thumbnail_loader.h"
 #include "views/file_detail_panel.h"
@@ -86,6 +87,9 @@ void HomeScreen::buildViews()
     m_locationPanel = panelPlaceholder(QStringLiteral("Location buckets"), this);
     m_fileList = new FileList(this);
     m_detailPanel = new FileDetailPanel(this);
+    m_detailLoader = new FileDetailLoader(this);
+    connect(m_detailLoader, &FileDetailLoader::detailsChanged, m_detailPanel,
+            &FileDetailPanel::setDetails);
     m_thumbnails = new ThumbnailLoader(this);
     m_fileList->setThumbnailSource(
         [this](const FileItem &item, int edge) { return m_thumbnails->thumbnail(item, edge); });
@@ -213,9 +217,8 @@ void HomeScreen::redraw()
 
     m_mainRow->setPanelsVisible(bucketsVisible(), m_locationBucketsVisible);
     m_mainRow->setListFraction(m_listFraction);
-    m_detailPanel->setFile(detailFile());
+    m_detailLoader->setFile(detailFile(), m_previewRevision);
     m_detailPanel->setSelectedCount(int(m_selectedPaths.size()));
-    m_detailPanel->setPreviewRevision(m_previewRevision);
 }
 
 void HomeScreen::showFiles()

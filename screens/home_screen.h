@@ -18,6 +18,7 @@
 
 class DateBucketPanel;
 class DateHandlers;
+class FileDetailLoader;
 class FileDetailPanel;
 class EmptyFolderView;
 class FileList;
@@ -154,6 +155,7 @@ private:
     FileList *m_fileList = nullptr;
     FileRowMenu *m_rowMenu = nullptr;
     FileDetailPanel *m_detailPanel = nullptr;
+    FileDetailLoader *m_detailLoader = nullptr;
     ThumbnailLoader *m_thumbnails = nullptr;
     NotificationBar *m_notification = nullptr;
 };
