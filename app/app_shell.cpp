@@ -4,6 +4,7 @@
 #include "services/native_channel.h"
 #include "views/about_box.h"
 #include "views/help_dialog.h"
+#include "views/platform_words.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,10 +32,11 @@ void AppShell::buildMenus()
     about->setMenuRole(QAction::AboutRole);
 
     // "Settings..." (Ctrl+,, QAction::PreferencesRole) belongs here, between About
-    // and Reveal in Finder, opening SettingsDialog modally. It is added together
+    // and Show in File Manager, opening SettingsDialog modally. It is added together
     // with that dialog so the menu never offers a command that does nothing.
 
-    QAction *reveal = app->addAction(tr("Reveal in Finder"), this, [] { revealInFinder(); });
+    QAction *reveal =
+        app->addAction(PlatformWords::showInFileManager(), this, [] { revealInFinder(); });
     reveal->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
 
     app->addSeparator();
