@@ -160,15 +160,15 @@ private slots:
             QCoro::waitFor(ImagePrepService().prepareForApi(path, 512));
         QCOMPARE(prepared.has_value(), pixelsIntact);
 
-        FileDetailLoader loader;
+        FileDetailLoader details;
         FileDetailPanel panel;
-        connect(&loader, &FileDetailLoader::detailsChanged, &panel, &FileDetailPanel::setDetails);
+        connect(&details, &FileDetailLoader::detailsChanged, &panel, &FileDetailPanel::setDetails);
         panel.show();
-        loader.setFile(item, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(loader.details()->isComplete(), 15000);
+        details.setFile(item, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(details.details()->isComplete(), 15000);
         auto *preview = panel.findChild<FilePreviewView *>();
         QVERIFY(preview);
-        QCOMPARE(preview->showsImage(), !loader.details()->preview.isNull());
+        QCOMPARE(preview->showsImage(), !details.details()->preview.isNull());
         if (pixelsIntact)
             QVERIFY(preview->showsImage());
         else if (!pdfMayRender)
