@@ -7,6 +7,7 @@
 #include "services/preferences_service.h"
 #include "views/about_box.h"
 #include "views/help_dialog.h"
+#include "views/platform_words.h"
 #include "views/settings_dialog.h"
 
 #include <QAction>
@@ -39,7 +40,8 @@ void AppShell::buildMenus()
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     settings->setMenuRole(QAction::PreferencesRole);
 
-    QAction *reveal = app->addAction(tr("Reveal in Finder"), this, [] { revealInFinder(); });
+    QAction *reveal =
+        app->addAction(PlatformWords::showInFileManager(), this, [] { revealInFinder(); });
     reveal->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
 
     app->addSeparator();

@@ -7,8 +7,8 @@ class QAction;
 class QMenuBar;
 class QVBoxLayout;
 
-// The menu bar around the home screen. The shell holds no state of its own: Reveal
-// in Finder reads currentPathNotifier when it is chosen.
+// The menu bar around the home screen. The shell holds no state of its own: Show in
+// File Manager reads currentPathNotifier when it is chosen.
 class AppShell : public QWidget
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "screens/file_actions.h"
 #include "screens/home_state.h"
 #include "services/file_service.h"
+#include "services/file_detail_loader.h"
 #include "services/thumbnail_loader.h"
 #include "views/date_bucket_panel.h"
 #include "views/empty_folder_view.h"
@@ -85,6 +86,9 @@ void HomeScreen::buildViews()
     m_locationPanel = panelPlaceholder(QStringLiteral("Location buckets"), this);
     m_fileList = new FileList(this);
     m_detailPanel = new FileDetailPanel(this);
+    m_detailLoader = new FileDetailLoader(this);
+    connect(m_detailLoader, &FileDetailLoader::detailsChanged, m_detailPanel,
+            &FileDetailPanel::setDetails);
     m_thumbnails = new ThumbnailLoader(this);
     m_fileList->setThumbnailSource(
         [this](const FileItem &item, int edge) { return m_thumbnails->thumbnail(item, edge); });
@@ -224,9 +228,8 @@ void HomeScreen::redraw()
 
     m_mainRow->setPanelsVisible(state.bucketsVisible(), state.locationBucketsVisible());
     m_mainRow->setListFraction(state.listFraction());
-    m_detailPanel->setFile(state.detailFile());
+    m_detailLoader->setFile(state.detailFile(), state.previewRevision());
     m_detailPanel->setSelectedCount(int(state.selectedPaths().size()));
-    m_detailPanel->setPreviewRevision(state.previewRevision());
 }
 
 void HomeScreen::showFiles()

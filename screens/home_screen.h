@@ -12,6 +12,7 @@ class DateHandlers;
 class DialogPrompts;
 class EmptyFolderView;
 class FileActions;
+class FileDetailLoader;
 class FileDetailPanel;
 class FileList;
 class FileRowMenu;
@@ -83,6 +84,7 @@ private:
     FileList *m_fileList = nullptr;
     FileRowMenu *m_rowMenu = nullptr;
     FileDetailPanel *m_detailPanel = nullptr;
+    FileDetailLoader *m_detailLoader = nullptr;
     ThumbnailLoader *m_thumbnails = nullptr;
     NotificationBar *m_notification = nullptr;
 };

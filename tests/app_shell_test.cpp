@@ -105,7 +105,7 @@ private Q_SLOTS:
             if (!a->isSeparator())
                 items << a->text();
         }
-        QCOMPARE(items, QStringList({"About Tarvik", "Settings...", "Reveal in Finder", "Quit"}));
+        QCOMPARE(items, QStringList({"About Tarvik", "Settings...", "Show in File Manager", "Quit"}));
     }
 
     void itemsCarryTheirShortcuts_data()
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QTest::addColumn<QKeySequence>("shortcut");
         QTest::newRow("about") << "Tarvik" << "About Tarvik" << QKeySequence();
         QTest::newRow("settings") << "Tarvik" << "Settings..." << QKeySequence("Ctrl+,");
-        QTest::newRow("reveal") << "Tarvik" << "Reveal in Finder" << QKeySequence("Ctrl+Shift+R");
+        QTest::newRow("show in file manager") << "Tarvik" << "Show in File Manager" << QKeySequence("Ctrl+Shift+R");
         QTest::newRow("quit") << "Tarvik" << "Quit" << QKeySequence("Ctrl+Q");
         QTest::newRow("help") << "Help" << "Tarvik Help" << QKeySequence("Ctrl+/");
     }

@@ -1,9 +1,11 @@
 #include "image_test_files.h"
 #include "services/exif_service.h"
+#include "services/file_detail_loader.h"
 #include "support/host_fixture.h"
 #include "views/file_detail_panel.h"
 #include "views/file_preview_view.h"
 
+#include <QAccessible>
 #include <QCoroTask>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +16,27 @@
 using namespace ImageTestFiles;
 
 namespace {
+
+// The panel as the home screen wires it: fed by a loader.
+struct LoadedPanel
+{
+    FileDetailLoader loader;
+    FileDetailPanel panel;
+    int revision = 0;
+
+    LoadedPanel()
+    {
+        QObject::connect(&loader, &FileDetailLoader::detailsChanged, &panel,
+                         &FileDetailPanel::setDetails);
+    }
+    void setFile(const QString &path) { loader.setFile(FixtureFiles::itemAt(path), revision); }
+    void setPreviewRevision(int next)
+    {
+        revision = next;
+        if (loader.details())
+            loader.setFile(loader.details()->item, revision);
+    }
+};
 
 struct Assignment
 {
@@ -40,23 +63,26 @@ class FileDetailPanelTest : public QObject
         return FixtureFiles::exiftool(path, exiftoolArgs) ? path : QString();
     }
 
-    // The value labels of the metadata area, by label, in the order shown.
+    // The value labels of the metadata area, by what they describe, in the order shown.
     static QStringList rowLabels(const FileDetailPanel &panel)
     {
         QStringList labels;
         for (const QLabel *label : panel.findChildren<QLabel *>()) {
-            if (!label->accessibleName().isEmpty() && label->buddy() == nullptr
-                && label->parentWidget() && label->isVisibleTo(&panel))
-                labels.append(label->accessibleName());
+            if (!label->accessibleDescription().isEmpty() && label->isVisibleTo(&panel))
+                labels.append(label->accessibleDescription());
         }
         return labels;
     }
 
+    // The value shown in a row; a screen reader hears the same text.
     static QString row(const FileDetailPanel &panel, const QString &label)
     {
         for (const QLabel *value : panel.findChildren<QLabel *>()) {
-            if (value->accessibleName() == label)
-                return value->text();
+            if (value->accessibleDescription() == label && value->isVisibleTo(&panel)) {
+                QAccessibleInterface *a11y =
+                    QAccessible::queryAccessibleInterface(const_cast<QLabel *>(value));
+                return a11y ? a11y->text(QAccessible::Name) : QString();
+            }
         }
         return QStringLiteral("<absent>");
     }
@@ -64,7 +90,7 @@ class FileDetailPanelTest : public QObject
     static QPushButton *button(const FileDetailPanel &panel, const QString &text)
     {
         for (QPushButton *candidate : panel.findChildren<QPushButton *>()) {
-            if (candidate->text() == text)
+            if (candidate->text() == text && candidate->isVisibleTo(&panel))
                 return candidate;
         }
         return nullptr;
@@ -108,9 +134,10 @@ private Q_SLOTS:
 
     void photoShowsEveryRowInOrder()
     {
-        FileDetailPanel panel;
+        LoadedPanel loaded;
+        FileDetailPanel &panel = loaded.panel;
         panel.show();
-        panel.setFile(FixtureFiles::itemAt(m_photo));
+        loaded.setFile(m_photo);
         QTRY_COMPARE(row(panel, "Caption"), QString("At dusk"));
         QTRY_COMPARE(row(panel, "EXIF Date"), QString("2010-05-01  10:00:00"));
         QTRY_COMPARE(row(panel, "Altitude"), QString("12.5m"));
@@ -148,9 +175,10 @@ private Q_SLOTS:
         QFETCH(QString, location);
         QFETCH(bool, picture);
         QFETCH(QString, previewText);
-        FileDetailPanel panel;
+        LoadedPanel loaded;
+        FileDetailPanel &panel = loaded.panel;
         panel.show();
-        panel.setFile(FixtureFiles::itemAt(file));
+        loaded.setFile(file);
         drainReads(file);
         auto *preview = panel.findChild<FilePreviewView *>();
         if (picture) {
@@ -170,9 +198,10 @@ private Q_SLOTS:
         const QString jpeg = jpegWith("phone.jpg", {"-DateTimeOriginal=2015:06:07 08:09:10"});
         const QString file = m_dir.filePath("phone.heic");
         QVERIFY(QFile::rename(jpeg, file));
-        FileDetailPanel panel;
+        LoadedPanel loaded;
+        FileDetailPanel &panel = loaded.panel;
         panel.show();
-        panel.setFile(FixtureFiles::itemAt(file));
+        loaded.setFile(file);
         QTRY_COMPARE(row(panel, "EXIF Date"), QString("2015-06-07  08:09:10"));
         auto *preview = panel.findChild<FilePreviewView *>();
         QVERIFY(!preview->showsImage());
@@ -182,10 +211,11 @@ private Q_SLOTS:
     void filenameDateAndItsButton()
     {
         const QString file = FixtureFiles::makePng(m_dir.path(), "2019-07 - Trip.png", {8, 8}, Qt::red);
-        FileDetailPanel panel;
+        LoadedPanel loaded;
+        FileDetailPanel &panel = loaded.panel;
         panel.show();
         QList<Assignment> assigned;
-        panel.setFile(FixtureFiles::itemAt(file));
+        loaded.setFile(file);
         QCOMPARE(row(panel, "Filename Date"), QString("2019-07-15"));
         // The file was made today, not in 2019.
         auto *warning = panel.findChild<QLabel *>(QString(), Qt::FindChildrenRecursively);
@@ -208,9 +238,10 @@ private Q_SLOTS:
 
     void dateButtons()
     {
-        FileDetailPanel panel;
+        LoadedPanel loaded;
+        FileDetailPanel &panel = loaded.panel;
         panel.show();
-        panel.setFile(FixtureFiles::itemAt(m_photo));
+        loaded.setFile(m_photo);
         QTRY_COMPARE(row(panel, "EXIF Date"), QString("2010-05-01  10:00:00"));
         // No date assignment yet: nothing to press.
         QVERIFY(!button(panel, "Use EXIF") && !button(panel, "Use Created"));
@@ -247,9 +278,10 @@ private Q_SLOTS:
         QFETCH(int, selected);
         QFETCH(bool, handler);
         QFETCH(bool, shown);
-        FileDetailPanel panel;
+        LoadedPanel loaded;
+        FileDetailPanel &panel = loaded.panel;
         int runs = 0;
-        panel.setFile(FixtureFiles::itemAt(m_plain));
+        loaded.setFile(m_plain);
         panel.setSelectedCount(selected);
         if (handler)
             panel.setOnBulkApplyExif([&] { ++runs; });
@@ -277,10 +309,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, next);
         QFETCH(QString, exifDate);
-        FileDetailPanel panel;
+        LoadedPanel loaded;
+        FileDetailPanel &panel = loaded.panel;
         panel.show();
-        panel.setFile(FixtureFiles::itemAt(m_photo));
-        panel.setFile(FixtureFiles::itemAt(next));
+        loaded.setFile(m_photo);
+        loaded.setFile(next);
         drainReads(m_photo);
         drainReads(next);
         QTRY_COMPARE(row(panel, "EXIF Date"), exifDate);
@@ -294,16 +327,17 @@ private Q_SLOTS:
     {
         const QString file = jpegWith("moved.jpg", {"-GPSLatitude=10", "-GPSLatitudeRef=N",
                                                     "-GPSLongitude=20", "-GPSLongitudeRef=E"});
-        FileDetailPanel panel;
+        LoadedPanel loaded;
+        FileDetailPanel &panel = loaded.panel;
         panel.show();
-        panel.setFile(FixtureFiles::itemAt(file));
+        loaded.setFile(file);
         QTRY_COMPARE(row(panel, "Location"), GpsLocation(10, 20).dmsLabel());
         QVERIFY(FixtureFiles::exiftool(file, {"-GPSLatitude=45", "-GPSAltitude=3.2",
                                                "-GPSAltitudeRef#=1"}));
-        panel.setFile(FixtureFiles::itemAt(file)); // the same path again: nothing is reloaded
+        loaded.setFile(file); // the same path again: nothing is reloaded
         drainReads(file);
         QCOMPARE(row(panel, "Location"), GpsLocation(10, 20).dmsLabel());
-        panel.setPreviewRevision(1);
+        loaded.setPreviewRevision(1);
         QTRY_COMPARE(row(panel, "Location"), GpsLocation(45, 20).dmsLabel());
         QTRY_COMPARE(row(panel, "Altitude"), QString("-3.2m"));
     }

@@ -3,7 +3,9 @@
 #include "views/file_list.h"
 #include "views/file_list_model.h"
 #include "views/file_paths_mime.h"
+#include "views/file_row_delegate.h"
 #include "views/file_table_view.h"
+#include "views/home_layout.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -74,6 +76,50 @@ private Q_SLOTS:
         list->setGeometry(0, 0, 700, 600);
         QTRY_COMPARE(list->table()->viewport()->width() < viewport, true);
         total = 0;
+        for (int c = 0; c < FileListModel::ColumnCount; ++c)
+            total += header->sectionSize(c);
+        QVERIFY(total <= list->table()->viewport()->width());
+    }
+
+    // At the main window's first size (1200 wide, the date buckets shown) the date
+    // columns show the whole date and time, whatever the font; Type gives way.
+    void datesShowWholeAtTheDefaultWindowSize_data()
+    {
+        QTest::addColumn<double>("fontScale");
+        QTest::newRow("the window's font") << 1.0;
+        QTest::newRow("a larger font") << 1.4;
+    }
+
+    void datesShowWholeAtTheDefaultWindowSize()
+    {
+        QFETCH(double, fontScale);
+        const int width =
+            HomeLayout::mainRow(1200, 1, HomeLayout::defaultListFraction).list;
+        QWidget window;
+        auto *list = new FileList(&window);
+        QFont font = list->table()->font();
+        font.setPointSizeF(font.pointSizeF() * fontScale);
+        list->table()->setFont(font);
+        QList<FileItem> files;
+        for (int i = 0; i < 60; ++i) // enough for a vertical scroll bar
+            files.append(item(QStringLiteral("photo %1.jpg").arg(i)));
+        list->setFiles(files);
+        window.resize(width, 600);
+        list->setGeometry(0, 0, width, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QHeaderView *header = list->table()->horizontalHeader();
+        QTRY_VERIFY(header->sectionSize(FileListModel::NameColumn) > 0);
+
+        const QFontMetrics metrics(FileRowDelegate::smallFont(list->table()->font()));
+        for (int column : {FileListModel::CreatedColumn, FileListModel::ModifiedColumn}) {
+            const QString text = list->model()->index(0, column).data().toString();
+            QCOMPARE(text, QString("2020-01-01  12:00"));
+            const int room = header->sectionSize(column) - 12; // the delegate's padding
+            QCOMPARE(metrics.elidedText(text, Qt::ElideRight, room), text);
+        }
+        QVERIFY(header->sectionSize(FileListModel::TypeColumn) > 0);
+        int total = 0;
         for (int c = 0; c < FileListModel::ColumnCount; ++c)
             total += header->sectionSize(c);
         QVERIFY(total <= list->table()->viewport()->width());

@@ -1,5 +1,6 @@
 #include "hostile_files.h"
 #include "services/exif_service.h"
+#include "services/file_detail_loader.h"
 #include "support/fixture_files.h"
 #include "support/host_fixture.h"
 #include "image_test_files.h"
@@ -159,22 +160,24 @@ private slots:
             QCoro::waitFor(ImagePrepService().prepareForApi(path, 512));
         QCOMPARE(prepared.has_value(), pixelsIntact);
 
+        FileDetailLoader details;
         FileDetailPanel panel;
+        connect(&details, &FileDetailLoader::detailsChanged, &panel, &FileDetailPanel::setDetails);
         panel.show();
-        panel.setFile(item);
-        ExifService exif; // the same reads, queued behind the panel's
-        QCoro::waitFor(exif.readDateTimeOriginal(path));
-        QCoro::waitFor(exif.readGpsLocation(path));
-        QCoro::waitFor(exif.readImageMetadata(path));
+        details.setFile(item, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(details.details()->isComplete(), 15000);
         auto *preview = panel.findChild<FilePreviewView *>();
         QVERIFY(preview);
+        QCOMPARE(preview->showsImage(), !details.details()->preview.isNull());
         if (pixelsIntact)
-            QTRY_VERIFY_WITH_TIMEOUT(preview->showsImage(), 15000);
+            QVERIFY(preview->showsImage());
         else if (!pdfMayRender)
             QVERIFY(!preview->showsImage());
         for (const QLabel *label : panel.findChildren<QLabel *>()) {
-            QVERIFY(label->accessibleName() != QLatin1String("EXIF Date"));
-            QVERIFY(label->accessibleName() != QLatin1String("Altitude"));
+            if (!label->isVisibleTo(&panel))
+                continue;
+            QVERIFY(label->accessibleDescription() != QLatin1String("EXIF Date"));
+            QVERIFY(label->accessibleDescription() != QLatin1String("Altitude"));
         }
 
         QCOMPARE(FixtureFiles::read(path), bytes);

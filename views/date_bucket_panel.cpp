@@ -48,6 +48,7 @@ DateBucketPanel::DateBucketPanel(QWidget *parent) : QWidget(parent)
     m_decade->setAutoRaise(true);
     m_decade->setText(QStringLiteral("+"));
     m_decade->setToolTip(QStringLiteral("Add decade"));
+    m_decade->setAccessibleName(QStringLiteral("Add decade"));
     m_decade->setPopupMode(QToolButton::InstantPopup);
     m_decadeMenu = new QMenu(m_decade);
     for (int year = firstDecade; year <= lastDecade; year += 10) {
@@ -67,6 +68,7 @@ DateBucketPanel::DateBucketPanel(QWidget *parent) : QWidget(parent)
     m_field->setAccessibleName(QStringLiteral("New date bucket"));
     QAction *add = m_field->addAction(plusIcon(palette().color(QPalette::WindowText)),
                                       QLineEdit::TrailingPosition);
+    add->setText(QStringLiteral("Add bucket")); // the name its icon button is heard by
     add->setToolTip(QStringLiteral("Add bucket"));
     connect(add, &QAction::triggered, this, &DateBucketPanel::addTypedBucket);
     connect(m_field, &QLineEdit::returnPressed, this, &DateBucketPanel::addTypedBucket);
@@ -112,8 +114,10 @@ void DateBucketPanel::setBuckets(const QList<DateBucket> &buckets)
 void DateBucketPanel::setSortAscending(bool ascending)
 {
     m_sort->setArrowType(ascending ? Qt::UpArrow : Qt::DownArrow);
-    m_sort->setToolTip(ascending ? QStringLiteral("Sorted ascending")
-                                 : QStringLiteral("Sorted descending"));
+    const QString sorted = ascending ? QStringLiteral("Sorted ascending")
+                                     : QStringLiteral("Sorted descending");
+    m_sort->setToolTip(sorted);
+    m_sort->setAccessibleName(sorted);
 }
 
 void DateBucketPanel::addTypedBucket()

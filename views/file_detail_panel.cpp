@@ -1,68 +1,27 @@
 #include "views/file_detail_panel.h"
 
-#include "services/decode_scheduler.h"
-#include "services/image_decoder.h"
-#include "services/native_channel.h"
+#include "views/detail_row.h"
 #include "views/file_preview_view.h"
 #include "views/flow_layout.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int labelWidth = 100;
-
-QPixmap warningPixmap(int side)
-{
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xff, 0x98, 0x00));
-    const QPolygonF triangle{QPointF(side / 2.0, 1), QPointF(side - 1, side - 1),
-                             QPointF(1, side - 1)};
-    painter.drawPolygon(triangle);
-    painter.setPen(QPen(Qt::white, std::max(1.5, side / 8.0)));
-    painter.drawLine(QPointF(side / 2.0, side * 0.38), QPointF(side / 2.0, side * 0.68));
-    painter.drawPoint(QPointF(side / 2.0, side * 0.82));
-    return pixmap;
-}
-
-// (Built outside the coroutine: GCC 12 cannot compile QStringLiteral inside a braced
-// initialiser there.)
-QVariantMap pdfPageArgument(const QString &path)
-{
-    return {{QStringLiteral("path"), path},
-            {QStringLiteral("maxDimension"), FileDetailPanel::pdfPreviewDimension}};
-}
-
-} // namespace
-
 FileDetailPanel::FileDetailPanel(QWidget *parent)
     : QWidget(parent),
-      m_previews(new DecodeScheduler(1, this)),
       m_stack(new QStackedWidget(this)),
       m_preview(new FilePreviewView),
       m_scroll(new QScrollArea)
 {
     setAccessibleName(tr("File details"));
-    connect(m_previews, &DecodeScheduler::finished, this,
-            [this](const QString &key, const QString &, const QImage &image) {
-                previewDecoded(key, image);
-            });
 
     auto *empty = new QLabel(tr("Select a file to view details"));
     empty->setAlignment(Qt::AlignCenter);
-    empty->setAccessibleName(tr("Select a file to view details"));
     m_stack->addWidget(empty);
 
     auto *divider = new QFrame;
@@ -71,6 +30,9 @@ FileDetailPanel::FileDetailPanel(QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setAccessibleName(tr("File information"));
+    auto *content = new QWidget;
+    buildDetails(content);
+    m_scroll->setWidget(content);
 
     auto *details = new QWidget;
     auto *column = new QVBoxLayout(details);
@@ -84,7 +46,7 @@ FileDetailPanel::FileDetailPanel(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
-    rebuild();
+    refresh();
 }
 
 FileDetailPanel::~FileDetailPanel() = default;
@@ -98,15 +60,10 @@ QString FileDetailPanel::formatDateTime(const QDateTime &dateTime)
 // ---------------------------------------------------------------------------
 // Inputs
 
-void FileDetailPanel::setFile(const std::optional<FileItem> &file)
+void FileDetailPanel::setDetails(const std::optional<FileDetails> &details)
 {
-    const bool samePath = file.has_value() == m_file.has_value()
-        && (!file || file->path() == m_file->path());
-    m_file = file;
-    if (samePath)
-        rebuild(); // a re-listing may bring new sizes or dates for the same file
-    else
-        resetAndLoad();
+    m_details = details;
+    refresh();
 }
 
 void FileDetailPanel::setSelectedCount(int count)
@@ -114,293 +71,186 @@ void FileDetailPanel::setSelectedCount(int count)
     if (count == m_selectedCount)
         return;
     m_selectedCount = count;
-    rebuild();
-}
-
-void FileDetailPanel::setPreviewRevision(int revision)
-{
-    if (revision == m_previewRevision)
-        return;
-    m_previewRevision = revision;
-    resetAndLoad();
+    refresh();
 }
 
 void FileDetailPanel::setOnDateAssignment(DateAssignmentHandler handler)
 {
     m_onDateAssignment = std::move(handler);
-    rebuild();
+    refresh();
 }
 
 void FileDetailPanel::setOnBulkApplyExif(BulkApplyExifHandler handler)
 {
     m_onBulkApplyExif = std::move(handler);
-    rebuild();
+    refresh();
 }
 
 // ---------------------------------------------------------------------------
-// Loading
+// The widgets, built once
 
-QString FileDetailPanel::pdfKey(quint64 token, const QString &path)
+void FileDetailPanel::buildDetails(QWidget *content)
 {
-    return QStringLiteral("pdf|%1|%2").arg(token).arg(path);
-}
+    auto *rows = new QVBoxLayout(content);
+    rows->setContentsMargins(12, 12, 12, 12);
+    rows->setSpacing(6);
 
-void FileDetailPanel::resetAndLoad()
-{
-    ++m_token;
-    m_exifDate.reset();
-    m_exifPath.reset();
-    m_gps.reset();
-    m_gpsPath.reset();
-    m_pdfImage = QImage();
-    m_pdfPath.reset();
-    m_metadata.reset();
-    m_metadataPath.reset();
-    m_image = QImage();
-    m_imageKey.clear();
-    // Pictures still queued for files no longer shown are not decoded at all.
-    m_previews->keepOnlyTags({});
-    loadExifDate();
-    loadGpsLocation();
-    loadImageMetadata();
-    loadPdfPreview();
-    loadImagePreview();
-    rebuild();
-}
+    m_heading = new QLabel;
+    m_heading->setAccessibleDescription(tr("File name"));
+    m_heading->setWordWrap(true);
+    m_heading->setTextFormat(Qt::PlainText);
+    m_heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont headingFont = m_heading->font();
+    headingFont.setBold(true);
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
+    m_heading->setFont(headingFont);
+    rows->addWidget(m_heading);
 
-bool FileDetailPanel::isCurrent(const QString &path, quint64 token) const
-{
-    return token == m_token && m_file && m_file->path() == path;
-}
+    for (auto [row, label] : {std::pair{&m_type, tr("Type")}, {&m_size, tr("Size")},
+                              {&m_created, tr("Created")}, {&m_modified, tr("Modified")},
+                              {&m_exifDate, tr("EXIF Date")}, {&m_location, tr("Location")},
+                              {&m_altitude, tr("Altitude")}, {&m_title, tr("Title")},
+                              {&m_caption, tr("Caption")}, {&m_description, tr("Description")},
+                              {&m_nameDate, tr("Filename Date")}}) {
+        *row = new DetailRow(label);
+        rows->addWidget(*row);
+    }
 
-// The three EXIF reads share one shape: only for images, once per path, and the
-// result kept only while the same file (and revision) is shown.
-template<typename T>
-void FileDetailPanel::loadExifValue(std::optional<QString> &loadedFor,
-                                    std::optional<T> FileDetailPanel::*result,
-                                    QCoro::Task<std::optional<T>> (ExifService::*read)(
-                                        const QString &))
-{
-    if (!m_file || !m_file->isImage() || loadedFor == m_file->path())
-        return;
-    const QString path = m_file->path();
-    loadedFor = path;
-    QCoro::connect((m_exif.*read)(path), this,
-                   [this, path, result, token = m_token](const std::optional<T> &value) {
-                       if (!isCurrent(path, token))
-                           return;
-                       this->*result = value;
-                       rebuild();
-                   });
-}
+    m_applyLabel = new QLabel(tr("Apply date from:"));
+    QFont small = m_applyLabel->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    m_applyLabel->setFont(small);
+    rows->addSpacing(8);
+    rows->addWidget(m_applyLabel);
 
-void FileDetailPanel::loadExifDate()
-{
-    loadExifValue(m_exifPath, &FileDetailPanel::m_exifDate, &ExifService::readDateTimeOriginal);
-}
-
-void FileDetailPanel::loadGpsLocation()
-{
-    loadExifValue(m_gpsPath, &FileDetailPanel::m_gps, &ExifService::readGpsLocation);
-}
-
-void FileDetailPanel::loadImageMetadata()
-{
-    loadExifValue(m_metadataPath, &FileDetailPanel::m_metadata, &ExifService::readImageMetadata);
-}
-
-void FileDetailPanel::loadPdfPreview()
-{
-    if (!m_file || m_file->extension() != QLatin1String(".pdf") || m_pdfPath == m_file->path())
-        return;
-    m_pdfPath = m_file->path();
-    requestPdfPage(m_file->path(), m_token);
-}
-
-QCoro::Task<> FileDetailPanel::requestPdfPage(QString path, quint64 token)
-{
-    QPointer<FileDetailPanel> self(this);
-    const ChannelReply reply = co_await NativeChannel::instance().call(
-        QStringLiteral("renderPdfPage"), pdfPageArgument(path));
-    // Nothing, or a failure, leaves the no-preview view.
-    if (!self || !isCurrent(path, token) || !reply.isSuccess()
-        || reply.value().typeId() != QMetaType::QString)
-        co_return;
-    const auto bytes = QByteArray::fromBase64Encoding(reply.value().toString().toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
-    if (!bytes)
-        co_return;
-    m_imageKey = pdfKey(token, path);
-    const QByteArray png = *bytes;
-    const QSize box(previewPixelSide, previewPixelSide);
-    m_previews->submit(m_imageKey, path, [png, box] {
-        return ImageDecoder::decode(png, box, ImageDecoder::Fit::Contain);
+    // The buttons apply the dates of the details shown at the moment of the click.
+    m_buttons = new QWidget;
+    new FlowLayout(m_buttons);
+    m_useExif = addButton(tr("Use EXIF"), [this] {
+        applyDate(m_details ? m_details->exifDate : std::nullopt);
     });
-}
-
-void FileDetailPanel::loadImagePreview()
-{
-    if (!m_file || !m_file->isPreviewable())
-        return;
-    const QString path = m_file->path();
-    m_imageKey = QStringLiteral("image|%1|%2").arg(m_token).arg(path);
-    const QSize box(previewPixelSide, previewPixelSide);
-    m_previews->submit(m_imageKey, path, [path, box] {
-        return ImageDecoder::decode(path, box, ImageDecoder::Fit::Contain);
+    m_useCreated = addButton(tr("Use Created"), [this] {
+        applyDate(m_details ? std::optional(m_details->item.created()) : std::nullopt);
     });
+    m_useModified = addButton(tr("Use Modified"), [this] {
+        applyDate(m_details ? std::optional(m_details->item.modified()) : std::nullopt);
+    });
+    m_useFilename = addButton(tr("Use Filename"), [this] {
+        applyDate(m_details ? m_details->item.fileNameDate() : std::nullopt);
+    });
+    m_bulk = addButton(QString(), [this] {
+        if (m_onBulkApplyExif)
+            m_onBulkApplyExif();
+    });
+    rows->addWidget(m_buttons);
+
+    m_path = new QLabel;
+    m_path->setAccessibleDescription(tr("Path"));
+    m_path->setWordWrap(true);
+    m_path->setTextFormat(Qt::PlainText);
+    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    rows->addSpacing(8);
+    rows->addWidget(m_path);
+    rows->addStretch(1);
 }
 
-void FileDetailPanel::previewDecoded(const QString &key, const QImage &image)
+QPushButton *FileDetailPanel::addButton(const QString &text, std::function<void()> action)
 {
-    if (key != m_imageKey)
-        return; // decoded for a file, or a revision of it, that is no longer shown
-    if (key.startsWith(QLatin1String("pdf|")))
-        m_pdfImage = image;
-    else
-        m_image = image;
-    showPreview();
+    auto *button = new QPushButton(text, m_buttons);
+    connect(button, &QPushButton::clicked, this, std::move(action));
+    m_buttons->layout()->addWidget(button);
+    return button;
 }
 
 // ---------------------------------------------------------------------------
 // Showing
 
-void FileDetailPanel::showPreview()
+void FileDetailPanel::refresh()
 {
-    if (!m_file)
-        return;
-    const FileItem &file = *m_file;
-    if (file.isDirectory())
-        m_preview->showIcon(FilePreviewView::Icon::Folder, file.name());
-    else if (!m_image.isNull())
-        m_preview->showImage(m_image);
-    else if (!m_pdfImage.isNull())
-        m_preview->showImage(m_pdfImage);
-    else
-        m_preview->showIcon(file.isImage() ? FilePreviewView::Icon::Image
-                                           : FilePreviewView::Icon::File,
-                            file.type());
-}
-
-void FileDetailPanel::addRow(const QString &label, const QString &value, const QString &warning)
-{
-    auto *row = new QHBoxLayout;
-    auto *name = new QLabel(label);
-    name->setFixedWidth(labelWidth);
-    name->setStyleSheet(QStringLiteral("color: grey;"));
-    auto *text = new QLabel(value);
-    text->setAccessibleName(label);
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    name->setBuddy(text);
-    row->addWidget(name, 0, Qt::AlignTop);
-    row->addWidget(text, 1);
-    if (!warning.isEmpty()) {
-        auto *icon = new QLabel;
-        icon->setPixmap(warningPixmap(14));
-        icon->setToolTip(warning);
-        icon->setAccessibleName(warning);
-        row->addWidget(icon, 0, Qt::AlignTop);
-    }
-    m_rows->addLayout(row);
-}
-
-void FileDetailPanel::rebuild()
-{
-    if (!m_file) {
+    if (!m_details) {
         m_stack->setCurrentIndex(0);
         return;
     }
     m_stack->setCurrentIndex(1);
-    showPreview();
-
-    const FileItem &file = *m_file;
-    auto *content = new QWidget;
-    m_rows = new QVBoxLayout(content);
-    m_rows->setContentsMargins(12, 12, 12, 12);
-    m_rows->setSpacing(6);
-
-    auto *heading = new QLabel(file.name());
-    heading->setAccessibleName(tr("File name"));
-    heading->setWordWrap(true);
-    heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont headingFont = heading->font();
-    headingFont.setBold(true);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
-    heading->setFont(headingFont);
-    m_rows->addWidget(heading);
-
-    addRow(tr("Type"), file.type());
-    addRow(tr("Size"), file.formattedSize());
-    addRow(tr("Created"), formatDateTime(file.created()));
-    addRow(tr("Modified"), formatDateTime(file.modified()));
-    if (m_exifDate)
-        addRow(tr("EXIF Date"), formatDateTime(*m_exifDate));
-    if (file.isImage())
-        addRow(tr("Location"), m_gps ? m_gps->dmsLabel() : tr("No location"));
-    if (m_gps && m_gps->altitude())
-        addRow(tr("Altitude"), QString::number(*m_gps->altitude(), 'f', 1) + QLatin1Char('m'));
-    if (m_metadata && m_metadata->headline)
-        addRow(tr("Title"), *m_metadata->headline);
-    if (m_metadata && m_metadata->caption)
-        addRow(tr("Caption"), *m_metadata->caption);
-    if (m_metadata && m_metadata->description
-        && m_metadata->description != m_metadata->headline)
-        addRow(tr("Description"), *m_metadata->description);
-    const std::optional<QDateTime> nameDate = file.fileNameDate();
-    if (nameDate) {
-        addRow(tr("Filename Date"), nameDate->toString(QStringLiteral("yyyy-MM-dd")),
-               file.hasDateDiscrepancy() ? tr("Does not match created date") : QString());
-    }
-
-    auto *buttons = new FlowLayout;
-    const auto addButton = [&](const QString &text, std::function<void()> action) {
-        auto *button = new QPushButton(text);
-        button->setAccessibleName(text);
-        connect(button, &QPushButton::clicked, this, std::move(action));
-        buttons->addWidget(button);
-    };
-    if (m_onDateAssignment) {
-        if (m_exifDate)
-            addButton(tr("Use EXIF"), [this, date = *m_exifDate] { applyDate(date); });
-        addButton(tr("Use Created"), [this, date = file.created()] { applyDate(date); });
-        addButton(tr("Use Modified"), [this, date = file.modified()] { applyDate(date); });
-        if (nameDate)
-            addButton(tr("Use Filename"), [this, date = *nameDate] { applyDate(date); });
-    }
-    if (m_selectedCount > 1 && m_onBulkApplyExif) {
-        addButton(tr("Use EXIF (%1 files)").arg(m_selectedCount), [this] {
-            if (m_onBulkApplyExif)
-                m_onBulkApplyExif();
-        });
-    }
-    if (buttons->count() > 0) {
-        m_rows->addSpacing(8);
-        auto *applyLabel = new QLabel(tr("Apply date from:"));
-        QFont small = applyLabel->font();
-        small.setPointSizeF(small.pointSizeF() * 0.9);
-        applyLabel->setFont(small);
-        m_rows->addWidget(applyLabel);
-        m_rows->addLayout(buttons);
-    } else {
-        delete buttons;
-    }
-
-    m_rows->addSpacing(8);
-    auto *path = new QLabel(file.path());
-    path->setAccessibleName(tr("Path"));
-    path->setWordWrap(true);
-    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_rows->addWidget(path);
-    m_rows->addStretch(1);
-    m_scroll->setWidget(content); // the previous content goes with it
+    showPreview(*m_details);
+    showRows(*m_details);
+    showButtons(*m_details);
+    m_path->setText(m_details->item.path());
 }
 
-void FileDetailPanel::applyDate(const QDateTime &dateTime)
+void FileDetailPanel::showPreview(const FileDetails &details)
 {
-    if (!m_file || !m_onDateAssignment)
+    const FileItem &file = details.item;
+    if (file.isDirectory())
+        m_preview->showIcon(FilePreviewView::Icon::Folder, file.name());
+    else if (!details.preview.isNull())
+        m_preview->showImage(details.preview);
+    else
+        m_preview->showIcon(file.isImage() ? FilePreviewView::Icon::Image
+                                           : FilePreviewView::Icon::File,
+                            file.type());
+    m_preview->setToolTip(details.previewFailure);
+}
+
+void FileDetailPanel::showRows(const FileDetails &details)
+{
+    const FileItem &file = details.item;
+    m_heading->setText(file.name());
+    m_type->setValue(file.type());
+    m_size->setValue(file.formattedSize());
+    m_created->setValue(formatDateTime(file.created()));
+    m_modified->setValue(formatDateTime(file.modified()));
+
+    m_exifDate->setVisible(details.exifDate.has_value());
+    if (details.exifDate)
+        m_exifDate->setValue(formatDateTime(*details.exifDate));
+
+    const std::optional<GpsLocation> &gps = details.location;
+    m_location->setVisible(file.isImage());
+    m_location->setValue(gps ? gps->dmsLabel() : tr("No location"));
+    m_altitude->setVisible(gps && gps->altitude());
+    if (gps && gps->altitude())
+        m_altitude->setValue(QString::number(*gps->altitude(), 'f', 1) + QLatin1Char('m'));
+
+    const std::optional<ImageMetadata> &metadata = details.metadata;
+    const auto showText = [](DetailRow *row, const std::optional<QString> &text, bool shown) {
+        row->setVisible(shown && text);
+        row->setValue(shown && text ? *text : QString());
+    };
+    showText(m_title, metadata ? metadata->headline : std::nullopt, true);
+    showText(m_caption, metadata ? metadata->caption : std::nullopt, true);
+    showText(m_description, metadata ? metadata->description : std::nullopt,
+             metadata && metadata->description != metadata->headline);
+
+    const std::optional<QDateTime> nameDate = file.fileNameDate();
+    m_nameDate->setVisible(nameDate.has_value());
+    if (nameDate) {
+        m_nameDate->setValue(nameDate->toString(QStringLiteral("yyyy-MM-dd")),
+                             file.hasDateDiscrepancy() ? tr("Does not match created date")
+                                                       : QString());
+    }
+}
+
+void FileDetailPanel::showButtons(const FileDetails &details)
+{
+    const bool dates = bool(m_onDateAssignment);
+    m_useExif->setVisible(dates && details.exifDate);
+    m_useCreated->setVisible(dates);
+    m_useModified->setVisible(dates);
+    m_useFilename->setVisible(dates && details.item.fileNameDate());
+    const bool bulk = m_selectedCount > 1 && m_onBulkApplyExif;
+    m_bulk->setVisible(bulk);
+    m_bulk->setText(tr("Use EXIF (%1 files)").arg(m_selectedCount));
+    m_applyLabel->setVisible(dates || bulk);
+    m_buttons->setVisible(dates || bulk);
+    m_buttons->layout()->invalidate();
+}
+
+void FileDetailPanel::applyDate(const std::optional<QDateTime> &dateTime)
+{
+    if (!m_details || !dateTime || !m_onDateAssignment)
         return;
-    const QDateTime local = dateTime.toLocalTime();
-    const QDate day = local.date();
-    m_onDateAssignment(DateBucket(day.year(), day.month(), day.day()), {m_file->path()},
-                       dateTime);
+    const QDate day = dateTime->toLocalTime().date();
+    m_onDateAssignment(DateBucket(day.year(), day.month(), day.day()),
+                       {m_details->item.path()}, *dateTime);
 }

@@ -1,28 +1,25 @@
 #pragma once
 
 #include "models/date_bucket.h"
-#include "models/file_item.h"
-#include "models/gps_location.h"
-#include "models/image_metadata.h"
-#include "services/exif_service.h"
+#include "models/file_details.h"
 
 #include <QDateTime>
-#include <QImage>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class DecodeScheduler;
+class DetailRow;
 class FilePreviewView;
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 
 // The right-hand panel: preview, metadata rows, EXIF date, location, title and
-// caption of the file the home screen hands it. It changes nothing itself.
+// caption of the details it is handed. It reads nothing and changes nothing itself;
+// its widgets live as long as it does, and each new value updates them in place.
 class FileDetailPanel : public QWidget
 {
     Q_OBJECT
@@ -31,18 +28,11 @@ public:
         const DateBucket &bucket, const QStringList &paths, const QDateTime &timestamp)>;
     using BulkApplyExifHandler = std::function<void()>;
 
-    // PDF pages are rendered by the host this large; pictures are decoded to fit a
-    // square of `previewPixelSide` pixels, whatever the file's own size.
-    static constexpr int pdfPreviewDimension = 800;
-    static constexpr int previewPixelSide = 2048;
-
     explicit FileDetailPanel(QWidget *parent = nullptr);
     ~FileDetailPanel() override;
 
-    void setFile(const std::optional<FileItem> &file);
+    void setDetails(const std::optional<FileDetails> &details);
     void setSelectedCount(int count);
-    // Raised by the home screen after it changed a file in place; reloads the preview.
-    void setPreviewRevision(int revision);
 
     // The date buttons are offered only while a handler is set; the bulk button only
     // while its handler is set and more than one path is selected.
@@ -53,49 +43,40 @@ public:
     static QString formatDateTime(const QDateTime &dateTime);
 
 private:
-    void resetAndLoad();
-    template<typename T>
-    void loadExifValue(std::optional<QString> &loadedFor, std::optional<T> FileDetailPanel::*result,
-                       QCoro::Task<std::optional<T>> (ExifService::*read)(const QString &));
-    void loadExifDate();
-    void loadGpsLocation();
-    void loadImageMetadata();
-    void loadPdfPreview();
-    void loadImagePreview();
-    QCoro::Task<> requestPdfPage(QString path, quint64 token);
-    static QString pdfKey(quint64 token, const QString &path);
-    void previewDecoded(const QString &key, const QImage &image);
+    void buildDetails(QWidget *content);
+    QPushButton *addButton(const QString &text, std::function<void()> action);
+    void refresh();
+    void showPreview(const FileDetails &details);
+    void showRows(const FileDetails &details);
+    void showButtons(const FileDetails &details);
+    void applyDate(const std::optional<QDateTime> &dateTime);
 
-    void rebuild();
-    void showPreview();
-    void addRow(const QString &label, const QString &value, const QString &warning = {});
-    void applyDate(const QDateTime &dateTime);
-    bool isCurrent(const QString &path, quint64 token) const;
-
-    std::optional<FileItem> m_file;
+    std::optional<FileDetails> m_details;
     int m_selectedCount = 0;
-    int m_previewRevision = 0;
     DateAssignmentHandler m_onDateAssignment;
     BulkApplyExifHandler m_onBulkApplyExif;
 
-    ExifService m_exif;
-    // Raised whenever the loaded state is cleared: a result started under an older
-    // token belongs to a file (or a revision of it) no longer shown.
-    quint64 m_token = 0;
-    std::optional<QDateTime> m_exifDate;
-    std::optional<QString> m_exifPath;
-    std::optional<GpsLocation> m_gps;
-    std::optional<QString> m_gpsPath;
-    QImage m_pdfImage;
-    std::optional<QString> m_pdfPath;
-    std::optional<ImageMetadata> m_metadata;
-    std::optional<QString> m_metadataPath;
-    QImage m_image;
-    QString m_imageKey;
-
-    DecodeScheduler *m_previews;
     QStackedWidget *m_stack;
     FilePreviewView *m_preview;
     QScrollArea *m_scroll;
-    QVBoxLayout *m_rows = nullptr; // of the metadata area built last
+    QLabel *m_heading = nullptr;
+    DetailRow *m_type = nullptr;
+    DetailRow *m_size = nullptr;
+    DetailRow *m_created = nullptr;
+    DetailRow *m_modified = nullptr;
+    DetailRow *m_exifDate = nullptr;
+    DetailRow *m_location = nullptr;
+    DetailRow *m_altitude = nullptr;
+    DetailRow *m_title = nullptr;
+    DetailRow *m_caption = nullptr;
+    DetailRow *m_description = nullptr;
+    DetailRow *m_nameDate = nullptr;
+    QLabel *m_applyLabel = nullptr;
+    QWidget *m_buttons = nullptr;
+    QPushButton *m_useExif = nullptr;
+    QPushButton *m_useCreated = nullptr;
+    QPushButton *m_useModified = nullptr;
+    QPushButton *m_useFilename = nullptr;
+    QPushButton *m_bulk = nullptr;
+    QLabel *m_path = nullptr;
 };

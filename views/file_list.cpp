@@ -24,6 +24,7 @@ FileList::FileList(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_table);
     m_table->viewport()->installEventFilter(this);
+    m_table->installEventFilter(this); // a new font measures the dates anew
 
     QHeaderView *header = m_table->horizontalHeader();
     header->setSectionsClickable(true);
@@ -142,6 +143,8 @@ bool FileList::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_table->viewport() && event->type() == QEvent::Resize)
         applyColumnWidths();
+    else if (watched == m_table && event->type() == QEvent::FontChange)
+        applyColumnWidths();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -150,15 +153,32 @@ void FileList::applyColumnWidths()
     if (m_applyingWidths)
         return;
     m_applyingWidths = true;
-    const HomeLayout::Columns c =
-        HomeLayout::columns(m_table->viewport()->width(), m_scale, m_nameColumnWidth);
+    const HomeLayout::Columns c = HomeLayout::columns(
+        m_table->viewport()->width(), m_scale, m_nameColumnWidth, dateCellWidth());
     m_table->setColumnWidth(FileListModel::ThumbnailColumn, c.thumbnail);
     m_table->setColumnWidth(FileListModel::NameColumn, c.name);
     m_table->setColumnWidth(FileListModel::CreatedColumn, c.date);
     m_table->setColumnWidth(FileListModel::ModifiedColumn, c.date);
-    m_table->setColumnWidth(FileListModel::TypeColumn, c.date);
+    m_table->setColumnWidth(FileListModel::TypeColumn, c.type);
     m_table->setColumnWidth(FileListModel::SizeColumn, c.size);
     m_applyingWidths = false;
+}
+
+// Wide enough for any date: every digit of a sample drawn as the widest digit.
+int FileList::dateCellWidth() const
+{
+    const QFontMetrics metrics(FileRowDelegate::smallFont(m_table->font()));
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    }
+    QString sample = FileListModel::formatDate(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    for (QChar &c : sample) {
+        if (c.isDigit())
+            c = widest;
+    }
+    return FileRowDelegate::cellWidthFor(m_table->font(), sample);
 }
 
 QStringList FileList::dragPathsFor(int row) const

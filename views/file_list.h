@@ -65,6 +65,7 @@ private:
     QStringList dragPathsFor(int row) const;
     QStringList bucketPathsFor(int row) const;
     void applyColumnWidths();
+    int dateCellWidth() const;
 
     FileListModel *m_model = nullptr;
     FileTableView *m_table = nullptr;

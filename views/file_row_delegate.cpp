@@ -18,6 +18,19 @@ const QColor amber(0xFF, 0x8F, 0x00);
 
 } // namespace
 
+QFont FileRowDelegate::smallFont(const QFont &viewFont)
+{
+    QFont font = viewFont;
+    font.setPixelSize(12);
+    return font;
+}
+
+int FileRowDelegate::cellWidthFor(const QFont &viewFont, const QString &text)
+{
+    // One pixel more than measured: eliding compares against a width that rounds.
+    return QFontMetrics(smallFont(viewFont)).horizontalAdvance(text) + 2 * cellPadding + 1;
+}
+
 QSize FileRowDelegate::sizeHint(const QStyleOptionViewItem &option,
                                 const QModelIndex &index) const
 {
@@ -66,7 +79,7 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         paintName(painter, option, inner, index);
         break;
     default: {
-        font.setPixelSize(12);
+        font = smallFont(option.font);
         painter->setFont(font);
         const QString text = index.data().toString();
         const int align = index.data(Qt::TextAlignmentRole).toInt();

@@ -15,6 +15,11 @@ public:
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // The type of the date, type and size columns, from the view's font.
+    static QFont smallFont(const QFont &viewFont);
+    // The width a cell of those columns needs to show `text` whole, padding included.
+    static int cellWidthFor(const QFont &viewFont, const QString &text);
+
     // Colours shared with the drag images.
     static QColor fileDropColour();          // orange
     static QColor locationBucketDropColour(); // deep orange

@@ -1,5 +1,7 @@
 #include "views/help_dialog.h"
 
+#include "views/platform_words.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPainter>
@@ -138,16 +140,19 @@ QList<HelpDialog::Section> HelpDialog::sections()
                          "target."),
           QStringLiteral("An orange highlight shows valid drop targets."),
           QStringLiteral("Configure confirmation, enable/disable, and date offset in Settings.")}},
-        {QStringLiteral("Settings (Cmd+,)"),
+        {QStringLiteral("Settings (%1+,)").arg(PlatformWords::commandKey()),
          {QStringLiteral("Prepend date to filename — toggle whether filenames get a date prefix."),
           QStringLiteral("File-to-file date drag — enable/disable and configure confirmation."),
           QStringLiteral("Offset target date — shift the target's date relative to the source "
                          "(useful for sequencing photos).")}},
         {QStringLiteral("Other Features"),
-         {QStringLiteral("Multi-select with Cmd+click or Shift+click."),
+         {QStringLiteral("Multi-select with %1+click or Shift+click.")
+              .arg(PlatformWords::commandKey()),
           QStringLiteral("Date discrepancy warnings appear when filename and created dates don't "
                          "match."),
-          QStringLiteral("Reveal in Finder (Cmd+Shift+R) opens the current folder in Finder."),
+          QStringLiteral("%1 (%2+Shift+R) opens the current folder in %3.")
+              .arg(PlatformWords::showInFileManager(), PlatformWords::commandKey(),
+                   PlatformWords::fileManager()),
           QStringLiteral("Window size and position are remembered between launches.")}},
     };
 }

@@ -52,13 +52,16 @@ int clampNameWidth(int wanted, int listWidth, int scale)
     return std::clamp(wanted, minNameWidth, largestNameWidth(listWidth, scale));
 }
 
-Columns columns(int listWidth, int scale, std::optional<int> nameColumnWidth)
+Columns columns(int listWidth, int scale, std::optional<int> nameColumnWidth, int dateCellWidth)
 {
     Columns c;
     c.thumbnail = thumbnailColumnWidth(scale);
     const int x = listWidth - c.thumbnail - sizeColumnWidth;
     c.name = clampNameWidth(nameColumnWidth.value_or(int(0.35 * x)), listWidth, scale);
-    c.date = std::max(0, (x - c.name) / 3);
+    const int rest = std::max(0, x - c.name);
+    const int share = rest / 3;
+    c.date = std::max(share, std::min(dateCellWidth, rest / 2));
+    c.type = c.date == share ? share : rest - 2 * c.date;
     return c;
 }
 

@@ -31,11 +31,16 @@ struct Columns
 {
     int thumbnail = 0;
     int name = 0;
-    int date = 0; // each of Created, Modified and Type
+    int date = 0; // each of Created and Modified
+    int type = 0;
     int size = sizeColumnWidth;
 };
 int largestNameWidth(int listWidth, int scale);
 int clampNameWidth(int wanted, int listWidth, int scale);
-Columns columns(int listWidth, int scale, std::optional<int> nameColumnWidth);
+// Created, Modified and Type share what the name leaves equally, except that the
+// two date columns take up to `dateCellWidth` (a whole date and time in the list's
+// font) from the Type column, never more than half of what is left each.
+Columns columns(int listWidth, int scale, std::optional<int> nameColumnWidth,
+                int dateCellWidth = 0);
 
 } // namespace HomeLayout

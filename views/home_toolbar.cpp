@@ -31,7 +31,8 @@ HomeToolbar::HomeToolbar(QWidget *parent) : QWidget(parent)
     QFont small = m_status->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     m_status->setFont(small);
-    m_status->setAccessibleName(QStringLiteral("Status"));
+    // No fixed name: a screen reader hears the text itself ("12 items").
+    m_status->setAccessibleDescription(QStringLiteral("Status"));
 
     for (QToolButton *b : {m_up, m_open, m_buckets, m_locations, m_ai})
         layout->addWidget(b);

@@ -22,7 +22,7 @@ RenameFileDialog::RenameFileDialog(const QString &baseName, const QString &exten
     m_field->selectAll();
 
     auto *suffix = new QLabel(extension, this);
-    suffix->setAccessibleName(tr("Extension"));
+    suffix->setAccessibleDescription(tr("Extension")); // its name is the extension itself
     suffix->setVisible(!extension.isEmpty());
 
     auto *fieldRow = new QHBoxLayout;
