@@ -1,5 +1,6 @@
 #include "host/heic_converter.h"
 
+#include "services/heif_ptr.h"
 #include "services/image_content_type.h"
 
 #include <QBuffer>
@@ -16,16 +17,6 @@
 #include <mutex>
 
 namespace {
-
-struct HeifDeleter
-{
-    void operator()(heif_context *context) const { heif_context_free(context); }
-    void operator()(const heif_image_handle *handle) const { heif_image_handle_release(handle); }
-    void operator()(const heif_image *image) const { heif_image_release(image); }
-    void operator()(heif_decoding_options *options) const { heif_decoding_options_free(options); }
-};
-template <typename T>
-using HeifPtr = std::unique_ptr<T, HeifDeleter>;
 
 bool withinLimits(qint64 width, qint64 height)
 {

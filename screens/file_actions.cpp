@@ -77,3 +77,8 @@ void FileActions::open(const FileItem &item)
     else
         m_operations.open(item);
 }
+
+void FileActions::copyToClipboard(const FileItem &item)
+{
+    m_operations.copyToClipboard(item);
+}

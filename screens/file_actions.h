@@ -25,6 +25,8 @@ public:
     QCoro::Task<> rotate(const FileItem &item, bool clockwise);
     // A folder is shown; a file opens in its default application.
     void open(const FileItem &item);
+    // Like a file manager's Copy; nothing is shown either way.
+    void copyToClipboard(const FileItem &item);
 
 private:
     // False when the operation did not change anything, after telling why.

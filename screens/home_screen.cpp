@@ -170,6 +170,7 @@ void HomeScreen::buildFileActions()
     handlers.onRotateFile = [this](const FileItem &item, bool clockwise) {
         m_actions->rotate(item, clockwise);
     };
+    handlers.onCopyFile = [this](const FileItem &item) { m_actions->copyToClipboard(item); };
     m_rowMenu = new FileRowMenu(std::move(handlers), m_fileList);
     connect(m_fileList, &FileList::contextMenuRequested, m_rowMenu,
             &FileRowMenu::showContextMenu);

@@ -1,22 +1,10 @@
 #include "services/file_detail_loader.h"
 
 #include "services/decode_scheduler.h"
+#include "services/host_calls.h"
 #include "services/image_decoder.h"
-#include "services/native_channel.h"
 
 #include <QPointer>
-
-namespace {
-
-// (Built outside the coroutine: GCC 12 cannot compile QStringLiteral inside a braced
-// initialiser there.)
-QVariantMap pdfPageArgument(const QString &path)
-{
-    return {{QStringLiteral("path"), path},
-            {QStringLiteral("maxDimension"), FileDetailLoader::pdfPreviewDimension}};
-}
-
-} // namespace
 
 FileDetailLoader::FileDetailLoader(QObject *parent)
     : QObject(parent), m_decoder(new DecodeScheduler(1, this))
@@ -97,8 +85,9 @@ void FileDetailLoader::decodePicture()
 QCoro::Task<> FileDetailLoader::renderPdfPage(QString path, quint64 generation)
 {
     QPointer<FileDetailLoader> self(this);
-    const ChannelReply reply = co_await NativeChannel::instance().call(
-        QStringLiteral("renderPdfPage"), pdfPageArgument(path));
+    QCoro::Task<ChannelReply> rendering =
+        HostCalls::renderPdfPage(path, FileDetailLoader::pdfPreviewDimension);
+    const ChannelReply reply = co_await rendering;
     if (!self || generation != m_generation)
         co_return;
     if (!reply.isSuccess()) {

@@ -152,3 +152,8 @@ void FileOperations::open(const FileItem &item) const
     // Opening is the desktop's business; a failure shows nothing.
     HostCalls::revealInFinder(item.path());
 }
+
+void FileOperations::copyToClipboard(const FileItem &item) const
+{
+    HostCalls::copyToClipboard(item.path());
+}

@@ -24,6 +24,8 @@ public:
     QCoro::Task<FileOperationResult> rotate(const FileItem &item, bool clockwise) const;
     // Opens a file in the desktop's default application; a failure shows nothing.
     void open(const FileItem &item) const;
+    // Puts the file on the clipboard as a file manager would; a failure shows nothing.
+    void copyToClipboard(const FileItem &item) const;
 
     static QString stripDatePrefix(const QString &text);
 };

@@ -1,5 +1,7 @@
 #include "services/heif_decoder.h"
 
+#include "services/heif_ptr.h"
+
 #include <QColorSpace>
 #include <QFile>
 
@@ -10,16 +12,6 @@
 #include <vector>
 
 namespace {
-
-struct HeifDeleter
-{
-    void operator()(heif_context *context) const { heif_context_free(context); }
-    void operator()(const heif_image_handle *handle) const { heif_image_handle_release(handle); }
-    void operator()(const heif_image *image) const { heif_image_release(image); }
-    void operator()(heif_decoding_options *options) const { heif_decoding_options_free(options); }
-};
-template <typename T>
-using HeifPtr = std::unique_ptr<T, HeifDeleter>;
 
 bool ok(heif_error error)
 {

@@ -287,9 +287,9 @@ private Q_SLOTS:
         run(DateBucket(2019), {"2019 - locked.jpg", "open.jpg"});
 
         QCOMPARE(m_folder->names(), (QStringList{"2019 - locked.jpg", "2019 - open.jpg"}));
-        QCOMPARE(m_folder->notifications,
+        QCOMPARE(m_folder->notifications(),
                  QStringList{"1 error: EXIF dates not written: The file is read-only"});
-        QCOMPARE(m_folder->selection, QStringList{m_folder->path("2019 - open.jpg")});
+        QCOMPARE(m_folder->selection(), QStringList{m_folder->path("2019 - open.jpg")});
     }
 
     void largerBatchShowsProgress()

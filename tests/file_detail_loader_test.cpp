@@ -83,12 +83,12 @@ private Q_SLOTS:
             << makeCorruptJpeg(m_dir.path(), "broken.jpg") << (exif | FileDetails::Preview)
             << false << true;
         QTest::newRow("corrupt pdf: the host's error")
-            << makePng(m_dir.path(), "fake.pdf", {4, 4}, Qt::red) << int(FileDetails::Preview)
+            << FixtureFiles::makePng(m_dir.path(), "fake.pdf", {4, 4}, Qt::red) << int(FileDetails::Preview)
             << false << true;
         QTest::newRow("heic name: EXIF read, no picture")
-            << makePng(m_dir.path(), "phone.heic", {4, 4}, Qt::red) << exif << false << false;
+            << FixtureFiles::makePng(m_dir.path(), "phone.heic", {4, 4}, Qt::red) << exif << false << false;
         QTest::newRow("text file: nothing to read")
-            << makePng(m_dir.path(), "notes.txt", {4, 4}, Qt::red) << 0 << false << false;
+            << FixtureFiles::makePng(m_dir.path(), "notes.txt", {4, 4}, Qt::red) << 0 << false << false;
         QTest::newRow("folder: nothing to read") << m_dir.path() << 0 << false << false;
     }
 
@@ -128,7 +128,7 @@ private Q_SLOTS:
             << m_photo << m_pdf << QDateTime() << FileDetailLoader::pdfPreviewDimension;
         QTest::newRow("pdf, then a photo") << m_pdf << m_photo << photoDate << 96;
         QTest::newRow("photo, then a picture without EXIF")
-            << m_photo << makePng(m_dir.path(), "plain.png", {50, 40}, Qt::gray) << QDateTime()
+            << m_photo << FixtureFiles::makePng(m_dir.path(), "plain.png", {50, 40}, Qt::gray) << QDateTime()
             << 50;
         QTest::newRow("photo, then another photo")
             << m_photo << jpegWith("other.jpg", {"-DateTimeOriginal=2001:02:03 04:05:06"})

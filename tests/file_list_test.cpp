@@ -1,4 +1,5 @@
 #include "models/date_bucket.h"
+#include "screens/home_state.h"
 #include "views/date_bucket_mime.h"
 #include "views/file_list.h"
 #include "views/file_list_model.h"
@@ -94,7 +95,7 @@ private Q_SLOTS:
     {
         QFETCH(double, fontScale);
         const int width =
-            HomeLayout::mainRow(1200, 1, HomeLayout::defaultListFraction).list;
+            HomeLayout::mainRow(1200, 1, HomeState::defaultListFraction).list;
         QWidget window;
         auto *list = new FileList(&window);
         QFont font = list->table()->font();

@@ -1,4 +1,5 @@
 #include "image_test_files.h"
+#include "services/file_operations.h"
 #include "support/host_fixture.h"
 #include "views/file_row_menu.h"
 #include "views/rename_file_dialog.h"
@@ -88,7 +89,10 @@ private Q_SLOTS:
                  m_calls.renames.append(item.name() + " -> " + name);
              },
              [this](const FileItem &item) { m_calls.deletes.append(item.name()); },
-             [this](const FileItem &, bool clockwise) { m_calls.rotations.append(clockwise); }},
+             [this](const FileItem &, bool clockwise) { m_calls.rotations.append(clockwise); },
+             // The home screen hands copies to the file operations; so does this test,
+             // to see the file reach the clipboard.
+             [](const FileItem &item) { FileOperations().copyToClipboard(item); }},
             &m_view);
     }
 

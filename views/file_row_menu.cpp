@@ -1,6 +1,5 @@
 #include "views/file_row_menu.h"
 
-#include "services/clipboard_service.h"
 #include "views/rename_file_dialog.h"
 
 #include <QIcon>
@@ -87,8 +86,8 @@ void FileRowMenu::perform(const FileItem &item, const QString &choice)
 
 void FileRowMenu::copyToClipboard(const FileItem &item)
 {
-    // Nothing is shown either way; the task finishes on its own.
-    ClipboardService::copyFile(item.path());
+    if (m_handlers.onCopyFile)
+        m_handlers.onCopyFile(item);
 }
 
 std::pair<QString, QString> FileRowMenu::splitName(const QString &name)

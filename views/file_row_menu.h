@@ -15,7 +15,7 @@ class QMenu;
 
 // The context menu of one file row and its dialogs. It applies to the row that was
 // clicked, never to the selection, and changes nothing itself: renames, moves to
-// the Trash and rotations go to the home screen's handlers.
+// the Trash, rotations and copies go to the home screen's handlers.
 class FileRowMenu : public QObject
 {
     Q_OBJECT
@@ -25,6 +25,7 @@ public:
         std::function<void(const FileItem &item, const QString &newName)> onRenameFile;
         std::function<void(const FileItem &item)> onDeleteFile;
         std::function<void(const FileItem &item, bool clockwise)> onRotateFile;
+        std::function<void(const FileItem &item)> onCopyFile;
     };
 
     // `view` is the list the rows live in: the menu and dialogs open over it, and a
