@@ -1,5 +1,7 @@
 #include "services/heif_exif_block.h"
 
+#include "services/heif_ptr.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -12,14 +14,8 @@
 
 namespace {
 
-struct HeifFree
-{
-    void operator()(heif_context *context) const { heif_context_free(context); }
-    void operator()(const heif_image_handle *handle) const { heif_image_handle_release(handle); }
-};
-
-using Context = std::unique_ptr<heif_context, HeifFree>;
-using Handle = std::unique_ptr<const heif_image_handle, HeifFree>;
+using Context = HeifPtr<heif_context>;
+using Handle = HeifPtr<const heif_image_handle>;
 
 bool isTiffHeader(const QByteArray &bytes, qsizetype at)
 {
