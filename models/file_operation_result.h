@@ -3,8 +3,8 @@
 #include <QString>
 
 // The outcome of one single-file action (rename, Move to Trash, rotate). `path` is
-// where the file is afterwards; `message` is the text for the user when the action
-// did not happen.
+// where the file is afterwards (also on a failure that came after the file was
+// changed); `message` is the text for the user when the action did not fully happen.
 struct FileOperationResult
 {
     enum class Status {

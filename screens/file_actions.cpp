@@ -62,7 +62,11 @@ QCoro::Task<> FileActions::rotate(const FileItem &itemArgument, bool clockwise)
     QPointer<FileActions> self(this);
     QCoro::Task<FileOperationResult> turning = m_operations.rotate(item, clockwise);
     const FileOperationResult result = co_await turning;
-    if (!self || !report(result))
+    if (!self)
+        co_return;
+    // A failure after the turned picture was written still names the file: it
+    // changed, so the previews and the listing must follow.
+    if (!report(result) && result.path.isEmpty())
         co_return;
     m_state.raisePreviewRevision(item.path()); // the screen drops every decoded picture of it
     const QStringList turned{item.path()};

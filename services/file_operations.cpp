@@ -22,6 +22,15 @@ FileOperationResult rotateFailed(const QString &text)
     return FileOperationResult::failed(Status::Failed, QStringLiteral("Rotate failed: ") + text);
 }
 
+// A step after the turned picture was written failed: the file did change, so its
+// path goes with the failure and the caller still shows the new picture.
+FileOperationResult turnedButFailed(const QString &path, const QString &text)
+{
+    FileOperationResult result = rotateFailed(text);
+    result.path = path;
+    return result;
+}
+
 } // namespace
 
 QString FileOperations::stripDatePrefix(const QString &text)
@@ -111,20 +120,21 @@ QCoro::Task<FileOperationResult> FileOperations::rotate(const FileItem &itemArgu
         co_return rotateFailed(written.error);
 
     // The re-encode lost the photo's EXIF; put back what the reads need, and say
-    // so when that fails rather than leave a photo without its date unnoticed.
+    // so when that fails rather than leave a photo without its date unnoticed. The
+    // file dates are put back either way.
+    QString exifFailure;
     if (!turned.metadataCarried) {
         ExifService exif;
         if (turned.dateTaken) {
             const ExifWriteResult dated = co_await exif.writeDates(item.path(), *turned.dateTaken);
             if (!dated.success())
-                co_return rotateFailed(QStringLiteral("EXIF dates not written: ") + dated.error());
+                exifFailure = QStringLiteral("EXIF dates not written: ") + dated.error();
         }
         if (turned.gpsLocation) {
             const ExifWriteResult placed =
                 co_await exif.writeGpsLocation(item.path(), *turned.gpsLocation);
-            if (!placed.success())
-                co_return rotateFailed(QStringLiteral("GPS position not written: ")
-                                       + placed.error());
+            if (!placed.success() && exifFailure.isEmpty())
+                exifFailure = QStringLiteral("GPS position not written: ") + placed.error();
         }
     }
 
@@ -142,8 +152,10 @@ QCoro::Task<FileOperationResult> FileOperations::rotate(const FileItem &itemArgu
         QCoro::Task<ChannelReply> call = HostCalls::setFileDates(item.path(), created, modified);
         const ChannelReply restored = co_await call;
         if (!restored.isSuccess())
-            co_return rotateFailed(restored.errorText());
+            co_return turnedButFailed(item.path(), restored.errorText());
     }
+    if (!exifFailure.isEmpty())
+        co_return turnedButFailed(item.path(), exifFailure);
     co_return FileOperationResult::succeeded(item.path());
 }
 
