@@ -4,12 +4,14 @@
 #include "cli/cli_interrupt.h"
 #include "cli/cli_output.h"
 #include "cli/one_run_preference_store.h"
+#include "services/ai_rename_applier.h"
 #include "services/ai_rename_service.h"
 #include "services/anthropic_service.h"
 #include "services/api_key_service.h"
 #include "services/preferences_service.h"
 
 #include <QCoroSignal>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -22,6 +24,7 @@ const QString kQuality = QStringLiteral("quality");
 const QString kModel = QStringLiteral("model");
 const QString kContext = QStringLiteral("context");
 const QString kHyphenated = QStringLiteral("hyphenated");
+const QString kApply = QStringLiteral("apply");
 
 // The window keeps the key in the desktop's credential store; an environment
 // variable lets scripts and machines without a keyring give one for a run.
@@ -86,6 +89,47 @@ void printRecord(const AiRenameProgress &record)
     CliOutput::json(object);
 }
 
+// Applies every suggestion as the review dialog's "Apply" would with all rows
+// accepted; one line per file. False when any file failed.
+QCoro::Task<bool> applyAll(QList<AiRenameSuggestion> suggestions, std::optional<QString> narrative)
+{
+    const PreferencesService &settings = preferencesService();
+    AiRenameApplyOptions options;
+    options.prependDate = settings.prependDate();
+    options.writeTitleCaption = settings.writeExifTitleCaption();
+    AiRenameApplier applier;
+    bool allApplied = true;
+    QStringList folders;
+    for (const AiRenameSuggestion &suggestion : suggestions) {
+        if (CliInterrupt::requested()) {
+            CliOutput::error(QStringLiteral("interrupted; the remaining files were left alone"));
+            co_return false;
+        }
+        // One item at a time, so that each line names its file.
+        QCoro::Task<AiRenameApplyOutcome> applying =
+            applier.apply({AiRenameReviewItem(suggestion)}, options);
+        const AiRenameApplyOutcome outcome = co_await applying;
+        for (const QString &error : outcome.errors) {
+            CliOutput::error(error.startsWith(suggestion.originalName + QLatin1Char(':'))
+                                 ? error
+                                 : suggestion.originalName + QStringLiteral(": ") + error);
+            allApplied = false;
+        }
+        for (const QString &path : outcome.handledPaths)
+            CliOutput::line(suggestion.originalName + QStringLiteral(" -> ")
+                            + QFileInfo(path).fileName());
+        const QString folder = QFileInfo(suggestion.originalPath).absolutePath();
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    // The narrative tells the whole set's story; each folder the set came from keeps it.
+    if (narrative) {
+        for (const QString &folder : folders)
+            AiRenameApplier::saveNarrative(folder, *narrative);
+    }
+    co_return allApplied;
+}
+
 std::optional<int> positiveNumber(const QString &text)
 {
     bool ok = false;
@@ -101,6 +145,10 @@ QString SuggestCommand::summary() const
         "Asks the AI engine for names for images and renames nothing.\n"
         "Each record of the run is one JSON line (status, index, fileName, suggestion,\n"
         "error, cost); the last (\"done\") adds the narrative and the people met.\n"
+        "With --apply it prints no records: it renames every image as suggested, with\n"
+        "the date prefix, file dates, EXIF dates, title and caption of the window's\n"
+        "\"Apply\", saves _AI_Photo_Narrative.md beside the photos and prints one line\n"
+        "per file: \"old -> new\", or the error on standard error.\n"
         "The API key comes from ANTHROPIC_API_KEY when set, else from the credential\n"
         "store where Tarvik's AI settings keep it. Defaults come from your settings.");
 }
@@ -122,6 +170,9 @@ void SuggestCommand::configure(QCommandLineParser &parser)
         QStringLiteral("text")));
     parser.addOption(QCommandLineOption(
         kHyphenated, QStringLiteral("Names in hyphenated-lower-case instead of readable words.")));
+    parser.addOption(QCommandLineOption(
+        kApply, QStringLiteral("Rename the images as suggested (your date-prefix and title "
+                               "settings apply).")));
 }
 
 QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
@@ -184,15 +235,33 @@ QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
     if (images.isEmpty())
         co_return status;
 
+    const bool apply = parser.isSet(kApply);
     AiRenameService service(std::make_shared<AnthropicService>(*key));
     int completed = 0;
     bool failed = false;
+    bool interrupted = false;
+    QList<AiRenameSuggestion> suggestions;
+    std::optional<QString> narrative;
     QObject::connect(&service, &AiRenameService::progress, &service,
                      [&](const AiRenameProgress &record) {
                          if (record.status == AiRenameStatus::completed)
                              ++completed;
-                         printRecord(record);
-                         CliOutput::flush(); // a long run shows each record as it comes
+                         if (!apply) {
+                             printRecord(record);
+                             CliOutput::flush(); // a long run shows each record as it comes
+                             return;
+                         }
+                         if (record.status == AiRenameStatus::completed && record.suggestion)
+                             suggestions << *record.suggestion;
+                         else if (record.status == AiRenameStatus::completed)
+                             CliOutput::error(record.fileName
+                                              + QStringLiteral(": the AI's answer could not be "
+                                                               "read; left as it was"));
+                         else if (record.status == AiRenameStatus::error)
+                             CliOutput::error(record.fileName + QStringLiteral(": ")
+                                              + record.error.value_or(QString()));
+                         else if (record.status == AiRenameStatus::done)
+                             narrative = record.narrativeSummary;
                      });
     QObject::connect(&service, &AiRenameService::failed, &service, [&](const QString &error) {
         CliOutput::error(QStringLiteral("suggest: ") + error);
@@ -203,6 +272,7 @@ QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
     QObject::connect(&interruptWatch, &QTimer::timeout, &service, [&] {
         if (CliInterrupt::requested()) {
             interruptWatch.stop();
+            interrupted = true;
             service.cancel();
         }
     });
@@ -213,6 +283,16 @@ QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
     co_await qCoro(&service, &AiRenameService::finished);
 
     if (failed || completed < images.size())
+        status = someFailed;
+    if (!apply)
+        co_return status;
+    // Like the window: a run that was stopped or broke off renames nothing.
+    if (interrupted || failed) {
+        CliOutput::error(QStringLiteral("suggest: nothing was renamed"));
+        co_return someFailed;
+    }
+    QCoro::Task<bool> applying = applyAll(suggestions, narrative);
+    if (!co_await applying || suggestions.size() < images.size())
         status = someFailed;
     co_return status;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The parsed answer of one Messages API call: the text blocks joined, and the
 // token counts from which the run's cost is computed.
 struct AnthropicResponse
@@ -9,4 +11,8 @@ struct AnthropicResponse
     QString text;
     qint64 inputTokens = 0;
     qint64 outputTokens = 0;
+    // "max_tokens" when the answer was cut off at the output limit.
+    std::optional<QString> stopReason;
+
+    bool cutOff() const { return stopReason == QLatin1String("max_tokens"); }
 };

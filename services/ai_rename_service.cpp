@@ -1,28 +1,17 @@
 #include "services/ai_rename_service.h"
 
 #include "models/anthropic_api_exception.h"
+#include "services/ai_rename_names.h"
 #include "services/ai_rename_prompts.h"
+#include "services/ai_rename_run.h"
 #include "services/anthropic_service.h"
-#include "services/image_prep_service.h"
-#include "services/one_shot_completion.h"
+#include "services/model_resolver.h"
 
-#include <QPointer>
-#include <algorithm>
-#include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
-
-// Thrown inside a run once its listener has gone; ends the run silently.
-struct RunAbandoned
-{
-};
-
-const QRegularExpression &wordSeparators()
-{
-    static const QRegularExpression pattern(QStringLiteral("[\\s,]+"));
-    return pattern;
-}
 
 QCoro::Task<> timerSleep(std::chrono::milliseconds duration, std::stop_token stop)
 {
@@ -35,30 +24,16 @@ QCoro::Task<> timerSleep(std::chrono::milliseconds duration, std::stop_token sto
     co_await done.wait();
 }
 
-QSet<QString> knownNamesOf(const QList<PersonProfile> &profiles)
-{
-    QSet<QString> names;
-    const auto add = [&names](const QString &name) {
-        // An empty name would occur in every entry and make every description a name.
-        if (!name.trimmed().isEmpty())
-            names.insert(name.toLower());
-    };
-    for (const PersonProfile &profile : profiles) {
-        add(profile.name);
-        for (const QString &alias : profile.aliases)
-            add(alias);
-    }
-    return names;
-}
+// An answer that ran into max_tokens before it wrote anything usable.
+const QString kCutOff = QStringLiteral(
+    "The AI service stopped at its output limit before it finished the answer");
 
-// Words of the user's answer that start with a capital letter count as names.
-void learnNames(const QString &answer, QSet<QString> &knownNames)
+// An empty assistant turn is refused by the service, and a conversation that
+// holds one would fail every later request of the batch.
+void appendAnswer(QList<AnthropicMessage> &conversation, const AnthropicResponse &answer)
 {
-    for (const QString &word : answer.split(wordSeparators(), Qt::SkipEmptyParts)) {
-        const QString first = word.left(word.front().isHighSurrogate() ? 2 : 1);
-        if (first != first.toLower() && first == first.toUpper())
-            knownNames.insert(word.toLower());
-    }
+    if (!answer.text.isEmpty())
+        conversation.append(AnthropicMessage::assistantText(answer.text));
 }
 
 } // namespace
@@ -75,58 +50,10 @@ struct AiRenameService::RunInputs
     QString userContext;
 };
 
-// The state a run shares with the service's control operations. The run holds
-// it alive by itself, so the service may be destroyed at any await.
-struct AiRenameService::Run
-{
-    QPointer<AiRenameService> owner;
-    std::shared_ptr<AnthropicService> api;
-    ImagePrepService prep;
-    Sleeper sleeper;
-
-    bool cancelled = false;
-    bool abandoned = false;
-    std::shared_ptr<OneShotCompletion> pauseWaiter;
-    std::shared_ptr<OneShotCompletion> inputWaiter;
-    std::optional<QString> pendingAnswer;
-    std::stop_source wake;  // ends a retry wait early (cancel, abandonment)
-    std::stop_source abort; // ends the request under way (abandonment only)
-
-    qint64 inputTokens = 0;
-    qint64 outputTokens = 0;
-
-    double cost() const { return AnthropicService::estimateCost(inputTokens, outputTokens); }
-
-    bool listened() const { return !abandoned && owner; }
-    void checkListened() const
-    {
-        if (!listened())
-            throw RunAbandoned();
-    }
-
-    void emitRecord(const AiRenameProgress &record)
-    {
-        checkListened();
-        Q_EMIT owner->progress(record);
-        checkListened(); // the listener may stop listening from its slot
-    }
-
-    void abandon()
-    {
-        abandoned = true;
-        wake.request_stop();
-        abort.request_stop();
-        if (pauseWaiter)
-            pauseWaiter->complete();
-        if (inputWaiter)
-            inputWaiter->complete();
-    }
-};
-
 AiRenameService::AiRenameService(std::shared_ptr<AnthropicService> api, QObject *parent)
     : QObject(parent), m_api(std::move(api)), m_sleeper(&timerSleep)
 {
-    m_run = std::make_shared<Run>();
+    m_run = std::make_shared<AiRenameRun>();
     m_run->owner = this;
     m_run->api = m_api;
     m_run->sleeper = m_sleeper;
@@ -150,7 +77,7 @@ void AiRenameService::processImages(int batchSize, bool interactiveMode, const Q
 {
     // One run per service; a second call replaces the first, which then ends silently.
     m_run->abandon();
-    m_run = std::make_shared<Run>();
+    m_run = std::make_shared<AiRenameRun>();
     m_run->owner = this;
     m_run->api = m_api;
     m_run->sleeper = m_sleeper;
@@ -214,59 +141,18 @@ QCoro::Task<AnthropicResponse> AiRenameService::sendWithRetry(QList<AnthropicMes
                                                               QString model, QString system,
                                                               int maxTokens)
 {
-    QCoro::Task<AnthropicResponse> sending = retrying(m_run, std::move(messages), std::move(model),
-                                                      std::move(system), maxTokens);
+    QCoro::Task<AnthropicResponse> sending = AiRenameRun::retrying(
+        m_run, std::move(messages), std::move(model), std::move(system), maxTokens);
     co_return co_await sending;
 }
 
-QCoro::Task<AnthropicResponse> AiRenameService::retrying(std::shared_ptr<Run> run,
-                                                         QList<AnthropicMessage> messages,
-                                                         QString model, QString system, int maxTokens)
-{
-    for (int attempt = 0;; ++attempt) {
-        std::optional<AnthropicApiException> rateLimited;
-        try {
-            QCoro::Task<AnthropicResponse> call =
-                run->api->sendMessage(model, maxTokens, messages, system, run->abort.get_token());
-            AnthropicResponse answer = co_await call;
-            co_return answer;
-        } catch (const AnthropicApiException &e) {
-            if (e.statusCode() != 429 || attempt >= 2)
-                throw;
-            rateLimited = e;
-        }
-        run->checkListened();
-        std::chrono::seconds wait = rateLimited->retryAfter().value_or(std::chrono::seconds(5 * (attempt + 1)));
-        wait = std::clamp(wait, std::chrono::seconds(0), maxRetryWait);
-        QCoro::Task<> sleeping = run->sleeper(wait, run->wake.get_token());
-        co_await sleeping;
-        run->checkListened();
-        if (run->cancelled) // a retry would be a new request
-            throw *rateLimited;
-    }
-}
-
-QCoro::Task<AnthropicResponse> AiRenameService::request(std::shared_ptr<Run> run,
-                                                        QList<AnthropicMessage> messages, QString model,
-                                                        QString system, int maxTokens)
-{
-    run->checkListened();
-    QCoro::Task<AnthropicResponse> sending =
-        retrying(run, std::move(messages), std::move(model), std::move(system), maxTokens);
-    AnthropicResponse answer = co_await sending;
-    run->checkListened();
-    run->inputTokens += answer.inputTokens;
-    run->outputTokens += answer.outputTokens;
-    co_return answer;
-}
-
-QCoro::Task<> AiRenameService::execute(std::shared_ptr<Run> run, RunInputs inputs)
+QCoro::Task<> AiRenameService::execute(std::shared_ptr<AiRenameRun> run, RunInputs inputs)
 {
     std::optional<QString> failure;
     try {
-        QCoro::Task<> batches = runBatches(run, inputs);
+        QCoro::Task<> batches = runBatches(run, std::move(inputs));
         co_await batches;
-    } catch (const RunAbandoned &) {
+    } catch (const AiRenameRunAbandoned &) {
         co_return;
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
@@ -280,12 +166,17 @@ QCoro::Task<> AiRenameService::execute(std::shared_ptr<Run> run, RunInputs input
         Q_EMIT owner->finished();
 }
 
-QCoro::Task<> AiRenameService::runBatches(std::shared_ptr<Run> run, const RunInputs &inputs)
+QCoro::Task<> AiRenameService::runBatches(std::shared_ptr<AiRenameRun> run, RunInputs inputs)
 {
     const int count = inputs.images.size();
     if (count == 0)
         co_return;
-    QSet<QString> knownNames = knownNamesOf(inputs.profiles);
+    QCoro::Task<QString> resolving =
+        ModelResolver(run->api).resolve(inputs.model, run->abort.get_token());
+    inputs.model = co_await resolving;
+    run->checkListened();
+
+    QSet<QString> knownNames = AiRenameNames::knownNamesOf(inputs.profiles);
     QStringList batchSummaries;
     QString contextSummary;
     const QString knownPeople = PersonProfile::toSystemPromptSection(inputs.profiles);
@@ -315,51 +206,64 @@ QCoro::Task<> AiRenameService::runBatches(std::shared_ptr<Run> run, const RunInp
         conversation.append(AnthropicMessage::user(
             {AnthropicContent::textBlock(AiRenamePrompts::summaryRequest())}));
         try {
-            QCoro::Task<AnthropicResponse> summarising =
-                request(run, conversation, inputs.model, system, 2048);
+            QCoro::Task<AnthropicResponse> summarising = AiRenameRun::request(
+                run, conversation, inputs.model, system, AiRenameRun::outputBudget(2048));
             const AnthropicResponse summary = co_await summarising;
-            batchSummaries.append(summary.text);
-            if (!lastBatch)
-                contextSummary = summary.text;
+            if (!summary.text.isEmpty()) { // an answer cut off before any text is none
+                batchSummaries.append(summary.text);
+                if (!lastBatch)
+                    contextSummary = summary.text;
+            }
         } catch (const AnthropicApiException &) {
             // A missing summary costs context, not the run.
         }
     }
+    QCoro::Task<> finishing = finish(run, inputs, batchSummaries);
+    co_await finishing;
+}
 
+QCoro::Task<> AiRenameService::finish(std::shared_ptr<AiRenameRun> run, const RunInputs &inputs,
+                                      QStringList batchSummaries)
+{
     std::optional<QString> narrative;
     QList<PersonProfile> discoveredPeople;
     if (!batchSummaries.isEmpty() && !run->cancelled) {
         try {
-            QCoro::Task<AnthropicResponse> writing = request(
+            QCoro::Task<AnthropicResponse> writing = AiRenameRun::request(
                 run,
                 {AnthropicMessage::user(
                     {AnthropicContent::textBlock(AiRenamePrompts::narrativeRequest(batchSummaries))})},
-                inputs.model, AiRenamePrompts::narrativeSystemPrompt(), 4096);
+                inputs.model, AiRenamePrompts::narrativeSystemPrompt(),
+                AiRenameRun::outputBudget(4096));
             const AnthropicResponse answer = co_await writing;
-            narrative = answer.text;
+            if (!(answer.cutOff() && answer.text.isEmpty()))
+                narrative = answer.text;
         } catch (const AnthropicApiException &) {
         }
     }
     if (!batchSummaries.isEmpty() && !run->cancelled) {
         try {
-            QCoro::Task<AnthropicResponse> listing = request(
+            QCoro::Task<AnthropicResponse> listing = AiRenameRun::request(
                 run,
                 {AnthropicMessage::user(
                     {AnthropicContent::textBlock(AiRenamePrompts::peopleRequest(batchSummaries))})},
-                inputs.model, AiRenamePrompts::peopleSystemPrompt(), 2048);
+                inputs.model, AiRenamePrompts::peopleSystemPrompt(),
+                AiRenameRun::outputBudget(2048));
             const AnthropicResponse answer = co_await listing;
             discoveredPeople = PersonProfile::fromApiResponse(answer.text);
         } catch (const AnthropicApiException &) {
         }
     }
-    AiRenameProgress done{count - 1, QString(), AiRenameStatus::done, run->cost()};
+    AiRenameProgress done{int(inputs.images.size()) - 1, QString(), AiRenameStatus::done,
+                          run->cost()};
     done.narrativeSummary = narrative;
     done.discoveredPeople = discoveredPeople;
     run->emitRecord(done);
 }
 
-QCoro::Task<bool> AiRenameService::processImage(std::shared_ptr<Run> run, const RunInputs &inputs,
-                                                int index, const QString &system,
+QCoro::Task<bool> AiRenameService::processImage(std::shared_ptr<AiRenameRun> run,
+                                                const RunInputs &inputs, int index,
+                                                const QString &system,
                                                 QList<AnthropicMessage> &conversation,
                                                 QSet<QString> &knownNames)
 {
@@ -391,18 +295,27 @@ QCoro::Task<bool> AiRenameService::processImage(std::shared_ptr<Run> run, const 
         {AnthropicContent::imageBlock(prepared->mediaType, prepared->base64Data),
          AnthropicContent::textBlock(AiRenamePrompts::imageRequest(index, inputs.images.size(), name))}));
 
-    std::optional<QString> apiError;
+    std::optional<QString> imageError;
     try {
-        QCoro::Task<AnthropicResponse> analysing = request(run, conversation, inputs.model, system, 1024);
+        QCoro::Task<AnthropicResponse> analysing = AiRenameRun::request(
+            run, conversation, inputs.model, system, AiRenameRun::outputBudget(1024));
         const AnthropicResponse answer = co_await analysing;
-        conversation.append(AnthropicMessage::assistantText(answer.text));
+        appendAnswer(conversation, answer);
         std::optional<AiRenameSuggestion> suggestion =
             AiRenameSuggestion::fromApiResponse(answer.text, name, path);
+        if (!suggestion && answer.cutOff()) {
+            AiRenameProgress failed{index, name, AiRenameStatus::error, run->cost()};
+            failed.error = kCutOff;
+            run->emitRecord(failed);
+            co_return true;
+        }
 
         bool ask = inputs.interactiveMode && suggestion && !suggestion->people.isEmpty();
         if (ask && suggestion->confidence == QLatin1String("high")) {
             ask = std::any_of(suggestion->people.cbegin(), suggestion->people.cend(),
-                              [&](const QString &entry) { return !looksLikeName(entry, knownNames); });
+                              [&](const QString &entry) {
+                                  return !AiRenameNames::looksLikeName(entry, knownNames);
+                              });
         }
         if (ask) {
             AiRenameProgress question{index, name, AiRenameStatus::awaitingUserInput, run->cost()};
@@ -417,13 +330,13 @@ QCoro::Task<bool> AiRenameService::processImage(std::shared_ptr<Run> run, const 
 
             const std::optional<QString> answerText = std::exchange(run->pendingAnswer, std::nullopt);
             if (answerText && !answerText->isEmpty()) {
-                learnNames(*answerText, knownNames);
+                AiRenameNames::learnNames(*answerText, knownNames);
                 conversation.append(AnthropicMessage::user(
                     {AnthropicContent::textBlock(AiRenamePrompts::identification(*answerText))}));
-                QCoro::Task<AnthropicResponse> reanalysing =
-                    request(run, conversation, inputs.model, system, 1024);
+                QCoro::Task<AnthropicResponse> reanalysing = AiRenameRun::request(
+                    run, conversation, inputs.model, system, AiRenameRun::outputBudget(1024));
                 const AnthropicResponse revised = co_await reanalysing;
-                conversation.append(AnthropicMessage::assistantText(revised.text));
+                appendAnswer(conversation, revised);
                 if (auto better = AiRenameSuggestion::fromApiResponse(revised.text, name, path))
                     suggestion = better;
             }
@@ -432,11 +345,11 @@ QCoro::Task<bool> AiRenameService::processImage(std::shared_ptr<Run> run, const 
         completed.suggestion = suggestion;
         run->emitRecord(completed);
     } catch (const AnthropicApiException &e) {
-        apiError = e.message();
+        imageError = e.message();
     }
-    if (apiError) {
+    if (imageError) {
         AiRenameProgress failed{index, name, AiRenameStatus::error, run->cost()};
-        failed.error = *apiError;
+        failed.error = *imageError;
         run->emitRecord(failed);
     }
     co_return true;
@@ -451,20 +364,5 @@ double AiRenameService::estimateCost(int imageCount, int maxDimension)
 
 bool AiRenameService::looksLikeName(const QString &entry, const QSet<QString> &knownNames)
 {
-    const QString s = entry.toLower().trimmed();
-    for (const QString &name : knownNames) {
-        if (!name.isEmpty() && s.contains(name))
-            return true;
-    }
-    static const QSet<QString> genericWords{
-        QStringLiteral("man"),        QStringLiteral("woman"),   QStringLiteral("boy"),
-        QStringLiteral("girl"),       QStringLiteral("child"),   QStringLiteral("person"),
-        QStringLiteral("baby"),       QStringLiteral("young"),   QStringLiteral("old"),
-        QStringLiteral("older"),      QStringLiteral("elderly"), QStringLiteral("middle-aged"),
-        QStringLiteral("teenage"),    QStringLiteral("adult"),   QStringLiteral("male"),
-        QStringLiteral("female"),     QStringLiteral("someone"), QStringLiteral("figure"),
-        QStringLiteral("individual"),
-    };
-    const QStringList words = s.split(wordSeparators(), Qt::SkipEmptyParts);
-    return !genericWords.contains(words.value(0));
+    return AiRenameNames::looksLikeName(entry, knownNames);
 }

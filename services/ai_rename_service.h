@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <stop_token>
 
 class AnthropicService;
+struct AiRenameRun;
 
 // Runs one AI analysis of a set of images and reports it as a stream of
 // AiRenameProgress records.
@@ -28,6 +30,9 @@ class AnthropicService;
 // run waits for a network answer, a pause or a person's name, and a generator
 // cannot be destroyed safely while it is suspended inside such a wait. Here the
 // run keeps its own state alive and simply ends itself once nobody listens.
+//
+// The stored model choice is resolved before the first request (ModelResolver),
+// so every caller may pass the identifier the settings hold.
 //
 // Stream: `progress` for each record, then `finished` when the stream ends
 // (after `done`, after a cancellation, or right after `failed` when an error
@@ -76,22 +81,19 @@ Q_SIGNALS:
     void finished();
 
 private:
-    struct Run;
     struct RunInputs;
 
-    static QCoro::Task<> execute(std::shared_ptr<Run> run, RunInputs inputs);
-    static QCoro::Task<> runBatches(std::shared_ptr<Run> run, const RunInputs &inputs);
-    static QCoro::Task<bool> processImage(std::shared_ptr<Run> run, const RunInputs &inputs, int index,
-                                          const QString &system, QList<AnthropicMessage> &conversation,
+    static QCoro::Task<> execute(std::shared_ptr<AiRenameRun> run, RunInputs inputs);
+    static QCoro::Task<> runBatches(std::shared_ptr<AiRenameRun> run, RunInputs inputs);
+    static QCoro::Task<bool> processImage(std::shared_ptr<AiRenameRun> run,
+                                          const RunInputs &inputs, int index,
+                                          const QString &system,
+                                          QList<AnthropicMessage> &conversation,
                                           QSet<QString> &knownNames);
-    static QCoro::Task<AnthropicResponse> request(std::shared_ptr<Run> run,
-                                                  QList<AnthropicMessage> messages, QString model,
-                                                  QString system, int maxTokens);
-    static QCoro::Task<AnthropicResponse> retrying(std::shared_ptr<Run> run,
-                                                   QList<AnthropicMessage> messages, QString model,
-                                                   QString system, int maxTokens);
+    static QCoro::Task<> finish(std::shared_ptr<AiRenameRun> run, const RunInputs &inputs,
+                                QStringList batchSummaries);
 
     std::shared_ptr<AnthropicService> m_api;
     Sleeper m_sleeper;
-    std::shared_ptr<Run> m_run;
+    std::shared_ptr<AiRenameRun> m_run;
 };

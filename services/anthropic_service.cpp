@@ -9,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QUrlQuery>
 
 #include <memory>
 #include <stdexcept>
@@ -111,7 +112,44 @@ AnthropicResponse parseAnswer(const QString &body)
     const auto stopReason = json.find("stop_reason");
     if (stopReason != json.end() && !stopReason->is_string() && !stopReason->is_null())
         throw unreadableAnswer(QStringLiteral("\"stop_reason\" is neither text nor null"));
+    if (stopReason != json.end() && stopReason->is_string())
+        response.stopReason = QString::fromStdString(stopReason->get<std::string>());
     return response;
+}
+
+struct ModelPage
+{
+    QList<AnthropicModel> models;
+    bool more = false;
+    QString lastId;
+};
+
+ModelPage parseModelPage(const QString &body)
+{
+    const auto json = nlohmann::json::parse(body.toStdString(), nullptr, false);
+    if (!json.is_object())
+        throw unreadableAnswer(QStringLiteral("the model list is not a JSON object"));
+    const auto data = json.find("data");
+    if (data == json.end() || !data->is_array())
+        throw unreadableAnswer(QStringLiteral("no \"data\" list"));
+    ModelPage page;
+    for (const auto &entry : *data) {
+        if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string())
+            continue; // one odd entry costs that entry, not the list
+        AnthropicModel model;
+        model.id = QString::fromStdString(entry["id"].get<std::string>());
+        if (entry.contains("created_at") && entry["created_at"].is_string()) {
+            model.createdAt = QDateTime::fromString(
+                QString::fromStdString(entry["created_at"].get<std::string>()), Qt::ISODate);
+        }
+        page.models << model;
+    }
+    const auto more = json.find("has_more");
+    page.more = more != json.end() && more->is_boolean() && more->get<bool>();
+    const auto last = json.find("last_id");
+    if (last != json.end() && last->is_string())
+        page.lastId = QString::fromStdString(last->get<std::string>());
+    return page;
 }
 
 } // namespace
@@ -125,6 +163,18 @@ double AnthropicService::estimateCost(qint64 inputTokens, qint64 outputTokens)
 
 QUrl AnthropicService::messagesUrl()
 {
+    return apiUrl(QStringLiteral("/v1/messages"));
+}
+
+QUrl AnthropicService::baseUrl()
+{
+    QUrl url = apiUrl(QStringLiteral("/"));
+    url.setPath(QString());
+    return url;
+}
+
+QUrl AnthropicService::apiUrl(const QString &path)
+{
     QUrl url = defaultBaseUrl;
     const QUrl configured(qEnvironmentVariable("TARVIK_API_BASE_URL"));
     if (configured.isValid() && !configured.host().isEmpty()
@@ -132,7 +182,7 @@ QUrl AnthropicService::messagesUrl()
             || (configured.scheme() == QLatin1String("http") && isLoopbackHost(configured.host())))) {
         url = configured;
     }
-    url.setPath(QStringLiteral("/v1/messages"));
+    url.setPath(path);
     url.setQuery(QString());
     url.setFragment(QString());
     return url;
@@ -161,23 +211,57 @@ QCoro::Task<AnthropicResponse> AnthropicService::sendMessage(QString model, int 
                                                              QString system,
                                                              std::stop_token abort) const
 {
+    QCoro::Task<Answer> exchanging =
+        exchange(messagesUrl(), requestBody(model, maxTokens, messages, system), m_requestTimeout,
+                 abort);
+    const Answer answer = co_await exchanging;
+    co_return parseAnswer(answer.body);
+}
+
+QCoro::Task<QList<AnthropicModel>> AnthropicService::listModels(std::stop_token abort) const
+{
+    QList<AnthropicModel> models;
+    QString after;
+    // A page holds up to 1000 models; a handful of pages is far more than exist.
+    for (int page = 0; page < 5; ++page) {
+        QUrl url = apiUrl(QStringLiteral("/v1/models"));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("limit"), QStringLiteral("1000"));
+        if (!after.isEmpty())
+            query.addQueryItem(QStringLiteral("after_id"), after);
+        url.setQuery(query);
+        QCoro::Task<Answer> exchanging = exchange(url, std::nullopt, listTimeout, abort);
+        const Answer answer = co_await exchanging;
+        const ModelPage listed = parseModelPage(answer.body);
+        models += listed.models;
+        if (!listed.more || listed.lastId.isEmpty())
+            break;
+        after = listed.lastId;
+    }
+    co_return models;
+}
+
+QCoro::Task<AnthropicService::Answer> AnthropicService::exchange(
+    QUrl url, std::optional<QByteArray> body, std::chrono::milliseconds timeout,
+    std::stop_token abort) const
+{
     // Everything the call needs is copied before the first suspension, so the
     // service may go away while the request is under way.
     const QByteArray key = m_apiKey.toUtf8();
-    const std::chrono::milliseconds timeout = m_requestTimeout;
 
-    QNetworkRequest request(messagesUrl());
+    QNetworkRequest request(url);
     request.setRawHeader("x-api-key", key);
     request.setRawHeader("anthropic-version", "2023-06-01");
-    request.setRawHeader("content-type", "application/json");
+    if (body)
+        request.setRawHeader("content-type", "application/json");
     // A redirect would carry the key to another address; answer it as the status it is.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
 
     // One client per call, gone with the call.
     QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> reply(
-        manager.post(request, requestBody(model, maxTokens, messages, system)));
+    std::unique_ptr<QNetworkReply> reply(body ? manager.post(request, *body)
+                                              : manager.get(request));
     bool tooLarge = false;
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
                      [&tooLarge, r = reply.get()](qint64 received, qint64) {
@@ -197,9 +281,11 @@ QCoro::Task<AnthropicResponse> AnthropicService::sendMessage(QString model, int 
     const bool finished = co_await waiting;
     if (!finished) {
         reply->abort();
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
         throw std::runtime_error(
-            QStringLiteral("The AI service did not answer within %1 minutes")
-                .arg(std::chrono::duration_cast<std::chrono::minutes>(timeout).count())
+            (seconds % 60 == 0
+                 ? QStringLiteral("The AI service did not answer within %1 minutes").arg(seconds / 60)
+                 : QStringLiteral("The AI service did not answer within %1 seconds").arg(seconds))
                 .toStdString());
     }
     if (tooLarge)
@@ -217,18 +303,18 @@ QCoro::Task<AnthropicResponse> AnthropicService::sendMessage(QString model, int 
     }
 
     const QByteArray bytes = reply->readAll();
-    const std::optional<QString> body = decodeBody(bytes, reply->rawHeader("content-type"));
+    const std::optional<QString> text = decodeBody(bytes, reply->rawHeader("content-type"));
     const int statusCode = status.toInt();
     if (statusCode == 200) {
-        if (!body)
+        if (!text)
             throw unreadableAnswer(QStringLiteral("unknown character set"));
-        co_return parseAnswer(*body);
+        co_return Answer{*text};
     }
 
     std::optional<std::chrono::seconds> retryAfter;
     if (statusCode == 429)
         retryAfter = parseRetryAfter(reply->rawHeader("retry-after"));
     const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    throw AnthropicApiException(statusCode, errorMessage(body.value_or(QString::fromUtf8(bytes)), reason),
+    throw AnthropicApiException(statusCode, errorMessage(text.value_or(QString::fromUtf8(bytes)), reason),
                                 retryAfter);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/anthropic_message.h"
+#include "models/anthropic_model.h"
 #include "models/anthropic_response.h"
 
 #include <QCoroTask>
@@ -9,6 +10,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <optional>
 #include <stop_token>
 
 // Client of the Messages API. One call sends the whole conversation and gives
@@ -32,12 +34,21 @@ public:
                                                QList<AnthropicMessage> messages, QString system,
                                                std::stop_token abort = {}) const;
 
+    // The models the key may use (GET /v1/models, same headers), newest first.
+    // Raises like sendMessage.
+    QCoro::Task<QList<AnthropicModel>> listModels(std::stop_token abort = {}) const;
+    // The list is a small answer; a service that keeps it longer is taken as absent.
+    static constexpr std::chrono::milliseconds listTimeout = std::chrono::seconds(20);
+
     // US dollars at 3 per million input and 15 per million output tokens.
     static double estimateCost(qint64 inputTokens, qint64 outputTokens);
 
     // TARVIK_API_BASE_URL (https, or http to this machine only, so the key never
     // crosses a network in the clear) or the provider's host; path "/v1/messages".
     static QUrl messagesUrl();
+    // The same scheme, host and port with `path`; baseUrl() has no path.
+    static QUrl apiUrl(const QString &path);
+    static QUrl baseUrl();
     // The request body, members in the order the API documents.
     static QByteArray requestBody(const QString &model, int maxTokens,
                                   const QList<AnthropicMessage> &messages, const QString &system);
@@ -45,6 +56,16 @@ public:
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
 
 private:
+    struct Answer
+    {
+        QString body; // of a 200 answer
+    };
+    // One request: a POST of `body`, or a GET without one. A non-200 answer
+    // raises AnthropicApiException, anything else std::runtime_error.
+    QCoro::Task<Answer> exchange(QUrl url, std::optional<QByteArray> body,
+                                 std::chrono::milliseconds timeout,
+                                 std::stop_token abort) const;
+
     QString m_apiKey;
     std::chrono::milliseconds m_requestTimeout = defaultRequestTimeout;
 };

@@ -4,11 +4,14 @@
 #include "services/api_key_service.h"
 #include "services/preferences_service.h"
 #include "support/cli_run.h"
+#include "support/fixture_files.h"
 #include "support/loopback_http_server.h"
+#include "support/models_api.h"
 #include "support/secret_tool.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -178,6 +181,74 @@ private Q_SLOTS:
         QVERIFY(done["people"][0]["name"] == "Jorvi");
     }
 
+    // `suggest --apply`: the analysis without questions, then every suggestion
+    // applied by the window's rules, one line per file, and the narrative beside
+    // the photos. The stored model choice goes through the same resolution.
+    void applyEndToEnd()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir config;
+        QTemporaryDir cache;
+        const QString tagged = FixtureFiles::makeJpeg(dir.path(), QStringLiteral("IMG_0042.JPG"));
+        QVERIFY(FixtureFiles::exiftool(tagged, {QStringLiteral("-DateTimeOriginal=2003:06:14 10:30:00")}));
+        FixtureFiles::makeJpeg(dir.path(), QStringLiteral("dinner.jpg"));
+        QVERIFY(FixtureFiles::write(dir.filePath(QStringLiteral("broken.jpg")), QByteArray()));
+
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        ModelsApi::serve(server);
+        server.setHandler([](const LoopbackHttpServer::Request &request) {
+            const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+            const std::string text =
+                body["messages"].back()["content"].back().value("text", std::string());
+            if (text.starts_with("Image 1 "))
+                return answer(R"({"filename":"jorvi-graduation-ceremony","date_estimate":"late 1990s",)"
+                              R"("people":["Jorvi"],"confidence":"high"})");
+            if (text.starts_with("Image 2 "))
+                return answer(R"({"filename":"dinner/party: night","date_estimate":"late 1990s",)"
+                              R"("activity":"dinner","confidence":"low"})");
+            return scriptedAnswer(request);
+        });
+
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("TARVIK_API_BASE_URL"), server.url().toString());
+        env.insert(QStringLiteral("ANTHROPIC_API_KEY"), kKey);
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+        const CliRun run = CliRun::start(
+            QStringLiteral(TARVIK_CLI), dir.path(), config.path(),
+            {QStringLiteral("suggest"), QStringLiteral("--apply"), QStringLiteral("IMG_0042.JPG"),
+             QStringLiteral("dinner.jpg"), QStringLiteral("broken.jpg")},
+            env);
+        QCOMPARE(run.exitCode, 1); // the broken image
+        QCOMPARE(run.out, QByteArray("IMG_0042.JPG -> 2003-06-14 - jorvi-graduation-ceremony.jpg\n"
+                                     "dinner.jpg -> 1997 - dinner-party- night.jpg\n"));
+        QVERIFY2(run.err.contains("broken.jpg: Could not decode image"), run.err.constData());
+        QVERIFY(!run.err.contains(kKey.toUtf8()));
+
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"1997 - dinner-party- night.jpg",
+                              "2003-06-14 - jorvi-graduation-ceremony.jpg", "_AI_Photo_Narrative.md",
+                              "broken.jpg"}));
+        QCOMPARE(FixtureFiles::read(dir.filePath(QStringLiteral("_AI_Photo_Narrative.md"))),
+                 QByteArray("the story"));
+        const QString dinner = dir.filePath(QStringLiteral("1997 - dinner-party- night.jpg"));
+        QCOMPARE(FixtureFiles::exiftoolOutput({QStringLiteral("-s3"), QStringLiteral("-DateTimeOriginal"),
+                                               dinner})
+                     .trimmed(),
+                 QByteArray("1997:07:01 12:00:00"));
+        QCOMPARE(FixtureFiles::exiftoolOutput({QStringLiteral("-s3"), QStringLiteral("-IPTC:Headline"),
+                                               dinner})
+                     .trimmed(),
+                 QByteArray("dinner-party- night"));
+        QCOMPARE(QFileInfo(dinner).lastModified(), QDateTime(QDate(1997, 7, 1), QTime(12, 0)));
+
+        // The stored default names a retired model; the run used its family's newest.
+        QCOMPARE(server.routedRequests().size(), 1);
+        QVERIFY(!server.requests().isEmpty());
+        for (const LoopbackHttpServer::Request &request : server.requests())
+            QVERIFY(Json::parse(request.body.toStdString())["model"] == "claude-sonnet-5-5");
+    }
+
     // The key the window saves is the one the command line sends; the
     // environment's key, when given, comes first.
     void keyFromTheCredentialStore_data()
@@ -204,6 +275,7 @@ private Q_SLOTS:
         QVERIFY(image.save(dir.filePath(QStringLiteral("beach.jpg")), "jpeg"));
         LoopbackHttpServer server;
         QVERIFY(server.listen());
+        ModelsApi::serve(server);
         server.setHandler(scriptedAnswer);
 
         QProcess process;

@@ -45,6 +45,12 @@ void LoopbackHttpServer::setHandler(std::function<Response(const Request &)> han
     m_handler = std::move(handler);
 }
 
+void LoopbackHttpServer::route(const QByteArray &method, const QByteArray &path,
+                               std::function<Response(const Request &)> handler)
+{
+    m_routes.insert({method, path}, std::move(handler));
+}
+
 void LoopbackHttpServer::onConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
@@ -75,15 +81,22 @@ void LoopbackHttpServer::onConnection()
                 return; // wait for the rest of the body
             request.body = buffer->mid(headerEnd + 4, contentLength);
             buffer->clear();
-            m_requests.append(request);
 
             Response response;
-            if (!m_script.isEmpty())
-                response = m_script.takeFirst();
-            else if (m_handler)
-                response = m_handler(request);
-            else
-                response.status = 404;
+            const QByteArray path = request.target.left(request.target.indexOf('?'));
+            const auto route = m_routes.constFind({request.method, path});
+            if (route != m_routes.cend()) {
+                m_routedRequests.append(request);
+                response = (*route)(request);
+            } else {
+                m_requests.append(request);
+                if (!m_script.isEmpty())
+                    response = m_script.takeFirst();
+                else if (m_handler)
+                    response = m_handler(request);
+                else
+                    response.status = 404;
+            }
             Q_EMIT requestReceived();
 
             if (response.neverAnswer)

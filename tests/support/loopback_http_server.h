@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QTcpServer>
@@ -50,8 +51,14 @@ public:
     // and without a handler the server replies 404.
     void enqueue(const Response &response);
     void setHandler(std::function<Response(const Request &)> handler);
+    // Answers `method` on `path` (the target without its query) before the
+    // script and the handler. Such requests are kept apart in routedRequests(),
+    // so the script and requests() stay those of the service a test plays.
+    void route(const QByteArray &method, const QByteArray &path,
+               std::function<Response(const Request &)> handler);
 
     const QList<Request> &requests() const { return m_requests; }
+    const QList<Request> &routedRequests() const { return m_routedRequests; }
 
 Q_SIGNALS:
     void requestReceived();
@@ -63,4 +70,6 @@ private:
     QList<Response> m_script;
     std::function<Response(const Request &)> m_handler;
     QList<Request> m_requests;
+    QList<Request> m_routedRequests;
+    QMap<QPair<QByteArray, QByteArray>, std::function<Response(const Request &)>> m_routes;
 };

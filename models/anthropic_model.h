@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// One model that the Models API lists for a key.
+struct AnthropicModel
+{
+    QString id;
+    QDateTime createdAt; // invalid when the service did not say
+
+    bool operator==(const AnthropicModel &other) const = default;
+};
