@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -54,6 +55,15 @@ bool existsAt(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink(); // a dangling link still holds the name
+}
+
+std::optional<QDateTime> millisecondsToDate(const QVariant &value)
+{
+    bool ok = false;
+    const double ms = value.toDouble(&ok);
+    if (!value.isValid() || !ok)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(ms));
 }
 
 // One item's failure: the text after "<originalName>: ".
@@ -127,27 +137,42 @@ QCoro::Task<AiRenameApplyOutcome> AiRenameApplier::apply(QList<AiRenameReviewIte
             std::optional<QDateTime> when = exifDate;
             if (!when && bucket)
                 when = bucket->defaultDateTime();
-            if (when) {
-                if (!exifDate && FileItem::isImageName(QFileInfo(path).fileName())
-                    && ExifService::writesExif(path)) {
-                    QCoro::Task<ExifWriteResult> writing = exif.writeDates(path, *when);
-                    const ExifWriteResult written = co_await writing;
-                    if (!written.success())
-                        throw ItemFailed{QStringLiteral("EXIF dates: ") + written.error()};
-                }
-                QCoro::Task<ChannelReply> dating = HostCalls::setFileDates(path, when, when);
-                const ChannelReply dated = co_await dating;
-                if (!dated.isSuccess())
-                    throw ItemFailed{dated.errorText()};
+            if (when && !exifDate && FileItem::isImageName(QFileInfo(path).fileName())
+                && ExifService::writesExif(path)) {
+                QCoro::Task<ExifWriteResult> writing = exif.writeDates(path, *when);
+                const ExifWriteResult written = co_await writing;
+                if (!written.success())
+                    throw ItemFailed{QStringLiteral("EXIF dates: ") + written.error()};
             }
 
-            if (options.writeTitleCaption && ExifService::takesMetadata(path)) {
+            // Writing the title rewrites the file, which stamps it with the
+            // present; the file dates are therefore set after it, and a photo
+            // without a date gets its own dates back.
+            std::optional<QDateTime> created = when;
+            std::optional<QDateTime> modified = when;
+            const bool titled = options.writeTitleCaption && ExifService::takesMetadata(path);
+            if (titled && !when) {
+                QCoro::Task<ChannelReply> reading = HostCalls::getFileDates(path);
+                const ChannelReply dates = co_await reading;
+                if (dates.isSuccess()) {
+                    const QVariantMap map = dates.value().toMap();
+                    created = millisecondsToDate(map.value(QStringLiteral("created")));
+                    modified = millisecondsToDate(map.value(QStringLiteral("modified")));
+                }
+            }
+            if (titled) {
                 const QString title = FileItem::stripDatePrefixFrom(cleaned);
                 QCoro::Task<ChannelReply> titling =
                     HostCalls::writeImageMetadata(path, title, captionOf(suggestion));
-                const ChannelReply titled = co_await titling;
-                if (!titled.isSuccess())
-                    throw ItemFailed{QStringLiteral("title and caption: ") + titled.errorText()};
+                const ChannelReply written = co_await titling;
+                if (!written.isSuccess())
+                    throw ItemFailed{QStringLiteral("title and caption: ") + written.errorText()};
+            }
+            if (when || (titled && (created || modified))) {
+                QCoro::Task<ChannelReply> dating = HostCalls::setFileDates(path, created, modified);
+                const ChannelReply dated = co_await dating;
+                if (!dated.isSuccess())
+                    throw ItemFailed{dated.errorText()};
             }
             outcome.handledPaths << path;
         } catch (const ItemFailed &e) {

@@ -132,7 +132,15 @@ private Q_SLOTS:
 
         const QString path = photo(fileName, exifDate);
         QVERIFY(!path.isEmpty());
+        // An old date, so that "left as it was" cannot pass by being "just now".
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime(QDate(2010, 1, 2), QTime(3, 4, 5)),
+                                     QFileDevice::FileModificationTime));
+        }
         const QDateTime before = modifiedTime(path);
+        QCOMPARE(before, QDateTime(QDate(2010, 1, 2), QTime(3, 4, 5)));
         const AiRenameApplyOutcome outcome = applyItems(
             {itemFor(path, name, estimate.isEmpty() ? std::nullopt : std::optional(estimate))},
             prependDate);
