@@ -171,8 +171,8 @@ QCoro::Task<> AiRenameService::runBatches(std::shared_ptr<AiRenameRun> run, RunI
     const int count = inputs.images.size();
     if (count == 0)
         co_return;
-    QCoro::Task<QString> resolving =
-        ModelResolver(run->api).resolve(inputs.model, run->abort.get_token());
+    ModelResolver resolver(run->api); // outlives its coroutine
+    QCoro::Task<QString> resolving = resolver.resolve(inputs.model, run->abort.get_token());
     inputs.model = co_await resolving;
     run->checkListened();
 
