@@ -101,7 +101,8 @@ QCoro::Task<AiRenameApplyOutcome> AiRenameApplier::apply(QList<AiRenameReviewIte
 
             QString fileName = cleaned + item.extension;
             if (options.prependDate && (exifDate || bucket)) {
-                const QRegularExpressionMatch prefix = FileItem::datePrefixPattern().match(fileName);
+                const QRegularExpressionMatch prefix =
+                    FileItem::datePrefixPattern().match(fileName);
                 if (prefix.hasMatch())
                     fileName.remove(0, prefix.capturedLength());
                 fileName.prepend(exifDate ? exifPrefix(*exifDate) : bucket->datePrefix());

@@ -282,11 +282,11 @@ QCoro::Task<AnthropicService::Answer> AnthropicService::exchange(
     if (!finished) {
         reply->abort();
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
-        throw std::runtime_error(
-            (seconds % 60 == 0
-                 ? QStringLiteral("The AI service did not answer within %1 minutes").arg(seconds / 60)
-                 : QStringLiteral("The AI service did not answer within %1 seconds").arg(seconds))
-                .toStdString());
+        const QString text =
+            seconds % 60 == 0
+                ? QStringLiteral("The AI service did not answer within %1 minutes").arg(seconds / 60)
+                : QStringLiteral("The AI service did not answer within %1 seconds").arg(seconds);
+        throw std::runtime_error(text.toStdString());
     }
     if (tooLarge)
         throw unreadableAnswer(QStringLiteral("the answer is too large"));
@@ -315,6 +315,6 @@ QCoro::Task<AnthropicService::Answer> AnthropicService::exchange(
     if (statusCode == 429)
         retryAfter = parseRetryAfter(reply->rawHeader("retry-after"));
     const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    throw AnthropicApiException(statusCode, errorMessage(text.value_or(QString::fromUtf8(bytes)), reason),
-                                retryAfter);
+    const QString message = errorMessage(text.value_or(QString::fromUtf8(bytes)), reason);
+    throw AnthropicApiException(statusCode, message, retryAfter);
 }

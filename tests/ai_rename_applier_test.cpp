@@ -184,8 +184,10 @@ private Q_SLOTS:
              itemFor(second, QStringLiteral("beach"), QStringLiteral("1985"))},
             {}, [&steps](int done, int total) { steps.append({done, total}); }));
 
-        QCOMPARE(outcome.handledPaths, QStringList{m_dir.filePath(QStringLiteral("1985 - beach.jpg"))});
-        QCOMPARE(outcome.errors, QStringList{QStringLiteral("Collision: 1985 - beach.jpg already exists")});
+        QCOMPARE(outcome.handledPaths,
+                 QStringList{m_dir.filePath(QStringLiteral("1985 - beach.jpg"))});
+        QCOMPARE(outcome.errors,
+                 QStringList{QStringLiteral("Collision: 1985 - beach.jpg already exists")});
         // The second stays exactly as it was: no rename, no dates, no metadata.
         QCOMPARE(FixtureFiles::read(second), secondBytes);
         QCOMPARE(steps, (QList<std::pair<int, int>>{{1, 2}, {2, 2}}));
@@ -223,9 +225,11 @@ private Q_SLOTS:
         const QString kept = photo(QStringLiteral("IMG_5.jpg"));
         QVERIFY(QFile::rename(gone, m_dir.filePath(QStringLiteral("elsewhere.jpg"))));
         const AiRenameApplyOutcome outcome =
-            applyItems({itemFor(gone, QStringLiteral("one")), itemFor(kept, QStringLiteral("two"))});
+            applyItems({itemFor(gone, QStringLiteral("one")),
+                        itemFor(kept, QStringLiteral("two"))});
         QCOMPARE(outcome.errors.size(), 1);
-        QVERIFY2(outcome.errors[0].startsWith(QStringLiteral("IMG_4.jpg: ")), qPrintable(outcome.errors[0]));
+        QVERIFY2(outcome.errors[0].startsWith(QStringLiteral("IMG_4.jpg: ")),
+                 qPrintable(outcome.errors[0]));
         QCOMPARE(outcome.handledPaths, QStringList{m_dir.filePath(QStringLiteral("two.jpg"))});
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("elsewhere.jpg"))));
     }
@@ -235,7 +239,8 @@ private Q_SLOTS:
     {
         const QString path = photo(QStringLiteral("IMG_6.jpg"));
         const QByteArray bytes = FixtureFiles::read(path);
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(path,
+                                      QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         const AiRenameApplyOutcome outcome =
             applyItems({itemFor(path, QStringLiteral("locked"), QStringLiteral("late 1990s"))});
         const QString renamed = m_dir.filePath(QStringLiteral("1997 - locked.jpg"));

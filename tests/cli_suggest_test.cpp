@@ -190,7 +190,8 @@ private Q_SLOTS:
         QTemporaryDir config;
         QTemporaryDir cache;
         const QString tagged = FixtureFiles::makeJpeg(dir.path(), QStringLiteral("IMG_0042.JPG"));
-        QVERIFY(FixtureFiles::exiftool(tagged, {QStringLiteral("-DateTimeOriginal=2003:06:14 10:30:00")}));
+        QVERIFY(FixtureFiles::exiftool(
+            tagged, {QStringLiteral("-DateTimeOriginal=2003:06:14 10:30:00")}));
         FixtureFiles::makeJpeg(dir.path(), QStringLiteral("dinner.jpg"));
         QVERIFY(FixtureFiles::write(dir.filePath(QStringLiteral("broken.jpg")), QByteArray()));
 
@@ -202,7 +203,8 @@ private Q_SLOTS:
             const std::string text =
                 body["messages"].back()["content"].back().value("text", std::string());
             if (text.starts_with("Image 1 "))
-                return answer(R"({"filename":"jorvi-graduation-ceremony","date_estimate":"late 1990s",)"
+                return answer(R"({"filename":"jorvi-graduation-ceremony",)"
+                              R"("date_estimate":"late 1990s",)"
                               R"("people":["Jorvi"],"confidence":"high"})");
             if (text.starts_with("Image 2 "))
                 return answer(R"({"filename":"dinner/party: night","date_estimate":"late 1990s",)"
@@ -227,19 +229,18 @@ private Q_SLOTS:
 
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
                  (QStringList{"1997 - dinner-party- night.jpg",
-                              "2003-06-14 - jorvi-graduation-ceremony.jpg", "_AI_Photo_Narrative.md",
-                              "broken.jpg"}));
+                              "2003-06-14 - jorvi-graduation-ceremony.jpg",
+                              "_AI_Photo_Narrative.md", "broken.jpg"}));
         QCOMPARE(FixtureFiles::read(dir.filePath(QStringLiteral("_AI_Photo_Narrative.md"))),
                  QByteArray("the story"));
         const QString dinner = dir.filePath(QStringLiteral("1997 - dinner-party- night.jpg"));
-        QCOMPARE(FixtureFiles::exiftoolOutput({QStringLiteral("-s3"), QStringLiteral("-DateTimeOriginal"),
-                                               dinner})
-                     .trimmed(),
-                 QByteArray("1997:07:01 12:00:00"));
-        QCOMPARE(FixtureFiles::exiftoolOutput({QStringLiteral("-s3"), QStringLiteral("-IPTC:Headline"),
-                                               dinner})
-                     .trimmed(),
-                 QByteArray("dinner-party- night"));
+        const auto tag = [&dinner](const char *name) {
+            return FixtureFiles::exiftoolOutput(
+                       {QStringLiteral("-s3"), QLatin1Char('-') + QLatin1String(name), dinner})
+                .trimmed();
+        };
+        QCOMPARE(tag("DateTimeOriginal"), QByteArray("1997:07:01 12:00:00"));
+        QCOMPARE(tag("IPTC:Headline"), QByteArray("dinner-party- night"));
         QCOMPARE(QFileInfo(dinner).lastModified(), QDateTime(QDate(1997, 7, 1), QTime(12, 0)));
 
         // The stored default names a retired model; the run used its family's newest.

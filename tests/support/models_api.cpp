@@ -23,10 +23,10 @@ LoopbackHttpServer::Response ModelsApi::list(const QList<Entry> &models)
         model["display_name"] = entry.first.toStdString();
         data.push_back(std::move(model));
     }
-    nlohmann::ordered_json body{{"data", data},
-                                {"has_more", false},
-                                {"first_id", models.isEmpty() ? "" : models.first().first.toStdString()},
-                                {"last_id", models.isEmpty() ? "" : models.last().first.toStdString()}};
+    const std::string first = models.isEmpty() ? "" : models.first().first.toStdString();
+    const std::string last = models.isEmpty() ? "" : models.last().first.toStdString();
+    nlohmann::ordered_json body{
+        {"data", data}, {"has_more", false}, {"first_id", first}, {"last_id", last}};
     return LoopbackHttpServer::Response::json(QByteArray::fromStdString(body.dump()));
 }
 
