@@ -6,11 +6,14 @@
 #include "services/host_calls.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QVariantMap>
 
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -55,6 +58,17 @@ bool existsAt(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink(); // a dangling link still holds the name
+}
+
+// On a file system that ignores case, a new name that differs only in case
+// finds the file itself; that is no collision.
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::lstat(QFile::encodeName(a).constData(), &first) == 0
+           && ::lstat(QFile::encodeName(b).constData(), &second) == 0
+           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 std::optional<QDateTime> millisecondsToDate(const QVariant &value)
@@ -111,7 +125,7 @@ QCoro::Task<AiRenameApplyOutcome> AiRenameApplier::apply(QList<AiRenameReviewIte
             const QString newPath = HostCalls::siblingPath(original, fileName);
             if (newPath != original) {
                 // Also an earlier item of this run may have taken the name.
-                if (existsAt(newPath)) {
+                if (existsAt(newPath) && !sameFile(newPath, original)) {
                     outcome.errors << QStringLiteral("Collision: ") + fileName
                                           + QStringLiteral(" already exists");
                     if (progress)
