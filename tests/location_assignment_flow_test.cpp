@@ -193,6 +193,20 @@ private Q_SLOTS:
         QCOMPARE(flow.folder.listings, 1); // not re-listed
     }
 
+    // A stored bucket may hold any numbers; none off the globe reaches a file.
+    void offGlobeBucketWritesNothing()
+    {
+        Flow flow;
+        const QString jpeg = flow.folder.jpeg(QStringLiteral("a.jpg"));
+        giveGps(jpeg);
+        flow.folder.list();
+        const LocationBucket far(QStringLiteral("Far"), GpsLocation(123, 456));
+        QCoro::waitFor(flow.handlers.onLocationAssignment(far, {jpeg}));
+        QCOMPARE(flow.folder.notifications().size(), 1);
+        QVERIFY(flow.folder.notifications().first().startsWith(QStringLiteral("1 error: a.jpg: ")));
+        QCOMPARE(gpsOf(jpeg), QStringLiteral("-1 -1"));
+    }
+
     void foldersOnlyAskNothing()
     {
         Flow flow;
