@@ -111,7 +111,8 @@ private Q_SLOTS:
             QSKIP("the file system keeps no birth time");
         const qint64 born = qint64(stx.stx_btime.tv_sec) * 1000 + stx.stx_btime.tv_nsec / 1000000;
         QTest::qWait(20);
-        QVERIFY(AtomicFile::replace(path, [](QIODevice &out) { return writeText(out, "new"); }).ok);
+        const auto write = [](QIODevice &out) { return writeText(out, "new"); };
+        QVERIFY(AtomicFile::replace(path, write).ok);
         char value[32] = {};
         if (::getxattr(native.constData(), AtomicFile::createdAttribute, value, sizeof value) < 0)
             QSKIP("no user extended attributes here");

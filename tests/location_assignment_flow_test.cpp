@@ -158,8 +158,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("other");
         QTest::addColumn<QString>("notification");
-        QTest::newRow("a PNG") << "b.png" << "1 error: b.png: GPS can only be written to JPEG files";
-        QTest::newRow("a HEIC") << "b.heic" << "1 error: b.heic: GPS can only be written to JPEG files";
+        const QString jpegOnly = QStringLiteral(": GPS can only be written to JPEG files");
+        QTest::newRow("a PNG") << "b.png" << "1 error: b.png" + jpegOnly;
+        QTest::newRow("a HEIC") << "b.heic" << "1 error: b.heic" + jpegOnly;
         QTest::newRow("a text named .jpg") << "b.jpg" << "1 error: b.jpg: ";
         QTest::newRow("vanished before the apply") << "gone.jpg" << "1 error: ";
     }
@@ -203,7 +204,7 @@ private Q_SLOTS:
         const LocationBucket far(QStringLiteral("Far"), GpsLocation(123, 456));
         QCoro::waitFor(flow.handlers.onLocationAssignment(far, {jpeg}));
         QCOMPARE(flow.folder.notifications().size(), 1);
-        QVERIFY(flow.folder.notifications().first().startsWith(QStringLiteral("1 error: a.jpg: ")));
+        QVERIFY(flow.folder.notifications().first().startsWith(u"1 error: a.jpg: "));
         QCOMPARE(gpsOf(jpeg), QStringLiteral("-1 -1"));
     }
 

@@ -173,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(b->panel.mapView()->isVisible());
         QCOMPARE(b->panel.mapView()->height(), LocationBucketPanel::mapHeight);
         QCOMPARE(b->panel.positionLabel()->text(), QStringLiteral("48.858400, 2.294500"));
-        QCOMPARE(b->panel.positionLabel()->accessibleName(), QStringLiteral("48.858400, 2.294500"));
+        QCOMPARE(b->panel.positionLabel()->accessibleName(), b->panel.positionLabel()->text());
         QVERIFY(b->panel.nameField()->text().isEmpty());
         QVERIFY(b->panel.addAction()->isEnabled());
         QVERIFY(b->panel.mapView()->neededTiles().contains(MapTile{12, 2074, 1409}));
@@ -295,7 +295,8 @@ private Q_SLOTS:
             b->folder.state.setSelectedPaths({second});
             QTRY_VERIFY(b->folder.state.detailFileGps().has_value());
             QTest::qWait(100);
-            QCOMPARE(b->folder.state.detailFileGps()->label(), QStringLiteral("20.000000, 20.000000"));
+            QCOMPARE(b->folder.state.detailFileGps()->label(),
+                     QStringLiteral("20.000000, 20.000000"));
             QCOMPARE(b->handlers.gpsLoadedPath(), second);
         }
     }

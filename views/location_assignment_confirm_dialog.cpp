@@ -96,7 +96,8 @@ LocationAssignmentConfirmDialog::LocationAssignmentConfirmDialog(
     m_list->setFixedHeight(
         std::min(listMaxHeight, rowHeight * int(previews.size()) + 2 * m_list->frameWidth() + 2));
 
-    auto *buttons = new CancelApplyButtons(this, QStringLiteral("Apply (%1)").arg(previews.size()));
+    auto *buttons =
+        new CancelApplyButtons(this, QStringLiteral("Apply (%1)").arg(previews.size()));
     m_cancel = buttons->cancel();
     m_apply = buttons->apply();
     m_apply->setDefault(true);

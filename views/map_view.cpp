@@ -15,7 +15,6 @@ const QColor pinRed(0xe5, 0x39, 0x35);
 
 MapView::MapView(QWidget *parent) : QWidget(parent)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMinimumSize(60, 60);
     setAccessibleName(tr("Map"));
 }
