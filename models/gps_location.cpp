@@ -49,6 +49,13 @@ QString GpsLocation::sixDecimals(double value)
     return QString::number(value, 'f', 6);
 }
 
+bool GpsLocation::isOnGlobe() const
+{
+    // Written so that NaN fails every test.
+    return std::fabs(m_latitude) <= 90 && std::fabs(m_longitude) <= 180
+        && (!m_altitude || std::isfinite(*m_altitude));
+}
+
 QString GpsLocation::label() const
 {
     return sixDecimals(m_latitude) + QStringLiteral(", ") + sixDecimals(m_longitude);

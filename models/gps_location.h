@@ -26,6 +26,9 @@ public:
     double latitude() const { return m_latitude; }
     double longitude() const { return m_longitude; }
     std::optional<double> altitude() const { return m_altitude; }
+    // Finite, latitude within ±90 and longitude within ±180: a place that can be
+    // shown and written. Stored and read positions may be anything.
+    bool isOnGlobe() const;
 
     // "48.858400, 2.294500"
     QString label() const;

@@ -5,6 +5,7 @@
 #include "views/date_assignment_confirm_dialog.h"
 #include "views/dialog_answer.h"
 #include "views/file_date_copy_confirm_dialog.h"
+#include "views/location_assignment_confirm_dialog.h"
 #include "views/notification_bar.h"
 
 namespace {
@@ -68,6 +69,21 @@ QCoro::Task<bool> DialogPrompts::confirmFileDateCopy(const FileDateCopyPlan &pla
     }
     QPointer<FileDateCopyConfirmDialog> dialog = new FileDateCopyConfirmDialog(
         plan, FileDateCopyService::formatOffset(plan.offsetSeconds()), m_dialogParent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const bool accepted = co_await DialogAnswer::ask(dialog);
+    co_return accepted;
+}
+
+QCoro::Task<bool> DialogPrompts::confirmLocationAssignment(
+    const LocationBucket &bucket, const QList<LocationSyncPreview> &previews)
+{
+    if (m_locationAsker) {
+        QCoro::Task<bool> asked = m_locationAsker(bucket, previews);
+        const bool answer = co_await asked;
+        co_return answer;
+    }
+    QPointer<LocationAssignmentConfirmDialog> dialog =
+        new LocationAssignmentConfirmDialog(bucket, previews, m_dialogParent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const bool accepted = co_await DialogAnswer::ask(dialog);
     co_return accepted;

@@ -17,6 +17,8 @@ public:
     // Answers in place of a confirmation dialog, for tests that drive the whole screen.
     using DateAssignmentAsker = std::function<QCoro::Task<bool>(QList<DateSyncPreview>)>;
     using FileDateCopyAsker = std::function<QCoro::Task<bool>(FileDateCopyPlan)>;
+    using LocationAssignmentAsker =
+        std::function<QCoro::Task<bool>(LocationBucket, QList<LocationSyncPreview>)>;
 
     // `bar` may be null: messages then go nowhere.
     DialogPrompts(QWidget *dialogParent, NotificationBar *bar);
@@ -25,10 +27,16 @@ public:
 
     void setDateAssignmentAsker(DateAssignmentAsker asker) { m_dateAsker = std::move(asker); }
     void setFileDateCopyAsker(FileDateCopyAsker asker) { m_copyAsker = std::move(asker); }
+    void setLocationAssignmentAsker(LocationAssignmentAsker asker)
+    {
+        m_locationAsker = std::move(asker);
+    }
 
     void notify(const QString &text, Notice notice) override;
     QCoro::Task<bool> confirmDateAssignment(const QList<DateSyncPreview> &previews) override;
     QCoro::Task<bool> confirmFileDateCopy(const FileDateCopyPlan &plan) override;
+    QCoro::Task<bool> confirmLocationAssignment(
+        const LocationBucket &bucket, const QList<LocationSyncPreview> &previews) override;
     std::unique_ptr<BatchProgress> dateProgress(const DateBucket &bucket, int files) override;
     std::unique_ptr<BatchProgress> exifProgress(int files) override;
 
@@ -39,4 +47,5 @@ private:
     QPointer<NotificationBar> m_bar;
     DateAssignmentAsker m_dateAsker;
     FileDateCopyAsker m_copyAsker;
+    LocationAssignmentAsker m_locationAsker;
 };

@@ -5,8 +5,11 @@
 #include "screens/dialog_prompts.h"
 #include "screens/file_actions.h"
 #include "screens/home_state.h"
+#include "screens/location_handlers.h"
+#include "screens/location_panel_binding.h"
 #include "services/file_service.h"
 #include "services/file_detail_loader.h"
+#include "services/map_tile_service.h"
 #include "services/thumbnail_loader.h"
 #include "views/date_bucket_panel.h"
 #include "views/empty_folder_view.h"
@@ -16,11 +19,11 @@
 #include "views/file_table_view.h"
 #include "views/home_layout.h"
 #include "views/home_toolbar.h"
+#include "views/location_bucket_panel.h"
 #include "views/main_row.h"
 #include "views/notification_bar.h"
 #include "views/split_divider.h"
 
-#include <QLabel>
 #include <QPixmapCache>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -29,19 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Stands where a bucket panel goes until that panel is part of the program.
-QWidget *panelPlaceholder(const QString &title, QWidget *parent)
-{
-    auto *panel = new QWidget(parent);
-    panel->setAccessibleName(title);
-    auto *label = new QLabel(title, panel);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    auto *layout = new QVBoxLayout(panel);
-    layout->addWidget(label);
-    layout->addStretch(1);
-    return panel;
-}
 
 QWidget *busyView(QWidget *parent)
 {
@@ -83,7 +73,8 @@ void HomeScreen::buildViews()
 
     auto *datePanel = new DateBucketPanel(this);
     m_datePanel = datePanel;
-    m_locationPanel = panelPlaceholder(QStringLiteral("Location buckets"), this);
+    auto *locationPanel = new LocationBucketPanel(this);
+    m_locationPanel = locationPanel;
     m_fileList = new FileList(this);
     m_detailPanel = new FileDetailPanel(this);
     m_detailLoader = new FileDetailLoader(this);
@@ -105,6 +96,7 @@ void HomeScreen::buildViews()
     m_notification = new NotificationBar(this);
     m_prompts = std::make_unique<DialogPrompts>(this, m_notification);
     buildDates(datePanel);
+    buildLocations(locationPanel);
     buildFileActions();
 
     auto *layout = new QVBoxLayout(this);
@@ -154,6 +146,19 @@ void HomeScreen::buildDates(DateBucketPanel *panel)
             m_dates->onDateAssignment(bucket, paths, timestamp);
         });
     m_detailPanel->setOnBulkApplyExif([this] { m_dates->onBulkApplyExif(); });
+}
+
+// The location panel, the rows' bucket drops and both maps work on the state.
+void HomeScreen::buildLocations(LocationBucketPanel *panel)
+{
+    m_locations = new LocationHandlers(*m_state, *m_prompts, this);
+    m_mapTiles = new MapTileService(this);
+    LocationPanelBinding::bind(*m_locations, panel, m_mapTiles);
+    LocationPanelBinding::bindMap(m_mapTiles, m_detailPanel->mapView());
+    connect(m_fileList, &FileList::locationBucketDropped, this,
+            [this](const LocationBucket &bucket, const QStringList &paths) {
+                m_locations->onLocationAssignment(bucket, paths);
+            });
 }
 
 // The menu's choices and a double click start the file actions, which report their

@@ -18,6 +18,9 @@ class FileList;
 class FileRowMenu;
 class HomeState;
 class HomeToolbar;
+class LocationBucketPanel;
+class LocationHandlers;
+class MapTileService;
 class MainRow;
 class NotificationBar;
 class QStackedWidget;
@@ -40,6 +43,8 @@ public:
     HomeState *state() const { return m_state; }
     DateHandlers *dateHandlers() const { return m_dates; }
     FileActions *fileActions() const { return m_actions; }
+    LocationHandlers *locationHandlers() const { return m_locations; }
+    MapTileService *mapTiles() const { return m_mapTiles; }
     DialogPrompts *prompts() const { return m_prompts.get(); }
 
     // The composed views, for the application and for tests.
@@ -62,6 +67,7 @@ private:
     void buildViews();
     void buildDates(DateBucketPanel *panel);
     void buildFileActions();
+    void buildLocations(LocationBucketPanel *panel);
     void connectState();
     void redraw();
     void showFiles();
@@ -73,6 +79,8 @@ private:
     std::unique_ptr<DialogPrompts> m_prompts;
     DateHandlers *m_dates = nullptr;
     FileActions *m_actions = nullptr;
+    LocationHandlers *m_locations = nullptr;
+    MapTileService *m_mapTiles = nullptr;
 
     HomeToolbar *m_toolbar = nullptr;
     QStackedWidget *m_body = nullptr;

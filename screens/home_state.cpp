@@ -270,6 +270,18 @@ void HomeState::toggleLocationBucketsVisible()
     Q_EMIT bucketsChanged();
 }
 
+void HomeState::setLocationBuckets(const QList<LocationBucket> &buckets)
+{
+    m_locationBuckets = buckets;
+    Q_EMIT bucketsChanged();
+}
+
+void HomeState::setLocationBucketSortAscending(bool ascending)
+{
+    m_locationBucketSortAscending = ascending;
+    Q_EMIT bucketsChanged();
+}
+
 void HomeState::setListFraction(double fraction)
 {
     m_listFraction = fraction;

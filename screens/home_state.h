@@ -61,6 +61,10 @@ public:
     void setSort(SortColumn column, SortDirection direction);
     void toggleBucketsVisible();
     void toggleLocationBucketsVisible();
+    // The location list and its sort, as the location handlers change them; both
+    // are stored by those handlers.
+    void setLocationBuckets(const QList<LocationBucket> &buckets);
+    void setLocationBucketSortAscending(bool ascending);
     void setListFraction(double fraction);
     void setDetailFileGps(const std::optional<GpsLocation> &gps);
     // A file's content changed while its path stayed (a rotation): previews reload.

@@ -3,6 +3,8 @@
 #include "models/date_bucket.h"
 #include "models/date_sync_preview.h"
 #include "models/file_date_copy_plan.h"
+#include "models/location_bucket.h"
+#include "models/location_sync_preview.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -37,6 +39,9 @@ public:
     virtual QCoro::Task<bool> confirmDateAssignment(const QList<DateSyncPreview> &previews) = 0;
     // A file-to-file date copy; true to apply.
     virtual QCoro::Task<bool> confirmFileDateCopy(const FileDateCopyPlan &plan) = 0;
+    // The files a location bucket will be written into; true to apply.
+    virtual QCoro::Task<bool> confirmLocationAssignment(
+        const LocationBucket &bucket, const QList<LocationSyncPreview> &previews) = 0;
     // Progress of a date applied to `files` files, or of EXIF dates applied to
     // `files` images; nothing when the batch is too small to be worth showing.
     virtual std::unique_ptr<BatchProgress> dateProgress(const DateBucket &bucket, int files) = 0;

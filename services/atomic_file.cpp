@@ -46,8 +46,9 @@ AtomicFile::Result checkTarget(const QByteArray &native, struct stat &st)
     return {true, {}};
 }
 
-// Gives the replacement the original's mode, owner (where allowed) and the
-// creation date Tarvik recorded for it.
+// Gives the replacement the original's mode, owner (where allowed) and creation
+// date: the one Tarvik recorded for it, else the file system's birth time of the
+// original, which the replacement (a new file) would otherwise lose.
 AtomicFile::Result carryOver(int fd, const QByteArray &native, const struct stat &st)
 {
     if (::fchmod(fd, st.st_mode & 07777) != 0)
@@ -55,8 +56,16 @@ AtomicFile::Result carryOver(int fd, const QByteArray &native, const struct stat
     char value[64];
     const ssize_t len = ::getxattr(native.constData(), AtomicFile::createdAttribute, value,
                                    sizeof value);
-    if (len > 0)
+    struct statx stx {};
+    if (len > 0) {
         ::fsetxattr(fd, AtomicFile::createdAttribute, value, size_t(len), 0);
+    } else if (::statx(AT_FDCWD, native.constData(), 0, STATX_BTIME, &stx) == 0
+               && (stx.stx_mask & STATX_BTIME)) {
+        // Whole milliseconds, the record's form.
+        const QByteArray born = QByteArray::number(qint64(stx.stx_btime.tv_sec) * 1000
+                                                   + stx.stx_btime.tv_nsec / 1000000);
+        ::fsetxattr(fd, AtomicFile::createdAttribute, born.constData(), size_t(born.size()), 0);
+    }
     // Only root may give a file away; for everyone else the new file is already theirs.
     if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
     }

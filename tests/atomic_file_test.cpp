@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -95,6 +96,27 @@ private Q_SLOTS:
             QCOMPARE(QByteArray(value), QByteArray("1234"));
         }
         QCOMPARE(entries(dir.path()), QStringList{"note.txt"});
+    }
+
+    // Without a record, the replacement records the original's birth time, so the
+    // file's creation date survives the rewrite.
+    void replaceRecordsBirthTime()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path(), QStringLiteral("photo.jpg"), "old");
+        const QByteArray native = QFile::encodeName(path);
+        struct statx stx {};
+        QVERIFY(::statx(AT_FDCWD, native.constData(), 0, STATX_BTIME, &stx) == 0);
+        if (!(stx.stx_mask & STATX_BTIME))
+            QSKIP("the file system keeps no birth time");
+        const qint64 born = qint64(stx.stx_btime.tv_sec) * 1000 + stx.stx_btime.tv_nsec / 1000000;
+        QTest::qWait(20);
+        const auto write = [](QIODevice &out) { return writeText(out, "new"); };
+        QVERIFY(AtomicFile::replace(path, write).ok);
+        char value[32] = {};
+        if (::getxattr(native.constData(), AtomicFile::createdAttribute, value, sizeof value) < 0)
+            QSKIP("no user extended attributes here");
+        QCOMPARE(QByteArray(value).toLongLong(), born);
     }
 
     void editCopyReplacesWithEditedCopy()

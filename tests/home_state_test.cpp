@@ -43,6 +43,11 @@ public:
         co_return answer;
     }
     QCoro::Task<bool> confirmFileDateCopy(const FileDateCopyPlan &) override { co_return answer; }
+    QCoro::Task<bool> confirmLocationAssignment(const LocationBucket &,
+                                                const QList<LocationSyncPreview> &) override
+    {
+        co_return answer;
+    }
     std::unique_ptr<BatchProgress> dateProgress(const DateBucket &, int files) override
     {
         progressTotals.append(files);

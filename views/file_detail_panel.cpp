@@ -3,6 +3,7 @@
 #include "views/detail_row.h"
 #include "views/file_preview_view.h"
 #include "views/flow_layout.h"
+#include "views/map_view.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -114,6 +115,12 @@ void FileDetailPanel::buildDetails(QWidget *content)
                               {&m_nameDate, tr("Filename Date")}}) {
         *row = new DetailRow(label);
         rows->addWidget(*row);
+        if (*row == m_location) {
+            m_map = new MapView;
+            m_map->setFixedHeight(120);
+            m_map->hide();
+            rows->addWidget(m_map);
+        }
     }
 
     m_applyLabel = new QLabel(tr("Apply date from:"));
@@ -208,6 +215,9 @@ void FileDetailPanel::showRows(const FileDetails &details)
     const std::optional<GpsLocation> &gps = details.location;
     m_location->setVisible(file.isImage());
     m_location->setValue(gps ? gps->dmsLabel() : tr("No location"));
+    const bool mapped = file.isImage() && gps && gps->isOnGlobe();
+    m_map->setVisible(mapped);
+    m_map->setPosition(mapped ? gps : std::nullopt);
     m_altitude->setVisible(gps && gps->altitude());
     if (gps && gps->altitude())
         m_altitude->setValue(QString::number(*gps->altitude(), 'f', 1) + QLatin1Char('m'));

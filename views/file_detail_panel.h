@@ -12,6 +12,7 @@
 
 class DetailRow;
 class FilePreviewView;
+class MapView;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -38,6 +39,10 @@ public:
     // while its handler is set and more than one path is selected.
     void setOnDateAssignment(DateAssignmentHandler handler);
     void setOnBulkApplyExif(BulkApplyExifHandler handler);
+
+    // Shows the file's own position under its Location row; its tiles come from
+    // whoever listens to the view.
+    MapView *mapView() const { return m_map; }
 
     // The panel's date format: "yyyy-MM-dd  HH:mm:ss", local time, English (US).
     static QString formatDateTime(const QDateTime &dateTime);
@@ -66,6 +71,7 @@ private:
     DetailRow *m_modified = nullptr;
     DetailRow *m_exifDate = nullptr;
     DetailRow *m_location = nullptr;
+    MapView *m_map = nullptr;
     DetailRow *m_altitude = nullptr;
     DetailRow *m_title = nullptr;
     DetailRow *m_caption = nullptr;

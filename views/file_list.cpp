@@ -7,6 +7,7 @@
 #include "views/file_selection.h"
 #include "views/file_table_view.h"
 #include "views/home_layout.h"
+#include "views/location_bucket_mime.h"
 
 #include <QDrag>
 #include <QEvent>
@@ -224,6 +225,8 @@ FileListModel::DropHover FileList::dropHover(int row, const QMimeData *mime) con
             return FileListModel::NoHover; // a file onto itself
         return FileListModel::FileHover;
     }
+    if (LocationBucketMime::decode(mime))
+        return FileListModel::LocationBucketHover;
     if (DateBucketMime::decode(mime))
         return FileListModel::DateBucketHover;
     return FileListModel::NoHover;
@@ -235,6 +238,10 @@ void FileList::drop(int row, const QMimeData *mime)
     case FileListModel::FileHover:
         Q_EMIT fileDateDropped(FilePathsMime::decode(mime).first(),
                                m_model->sortedItems()[row].path());
+        break;
+    case FileListModel::LocationBucketHover:
+        if (const std::optional<LocationBucket> bucket = LocationBucketMime::decode(mime))
+            Q_EMIT locationBucketDropped(*bucket, bucketPathsFor(row));
         break;
     case FileListModel::DateBucketHover:
         if (const std::optional<DateBucket> bucket = DateBucketMime::decode(mime))

@@ -2,6 +2,7 @@
 
 #include "models/date_bucket.h"
 #include "models/file_item.h"
+#include "models/location_bucket.h"
 #include "models/sort_column.h"
 #include "views/file_list_model.h"
 
@@ -47,6 +48,8 @@ Q_SIGNALS:
     // A date bucket dropped on a row: the whole selection when the row is in it,
     // else that row alone (folders too).
     void dateBucketDropped(const DateBucket &bucket, const QStringList &paths);
+    // A location bucket dropped on a row: the same paths as for a date bucket.
+    void locationBucketDropped(const LocationBucket &bucket, const QStringList &paths);
     void contextMenuRequested(const FileItem &item, const QPoint &globalPos);
 
 protected:

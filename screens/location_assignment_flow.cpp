@@ -1,0 +1,59 @@
+#include "screens/location_assignment_flow.h"
+
+#include "screens/date_assignment_flow.h"
+#include "screens/home_state.h"
+#include "screens/user_prompts.h"
+
+#include <QPointer>
+#include <QSet>
+
+LocationAssignmentFlow::LocationAssignmentFlow(HomeState &state, UserPrompts &prompts,
+                                               QObject *parent)
+    : QObject(parent), m_state(state), m_prompts(prompts)
+{
+}
+
+QCoro::Task<> LocationAssignmentFlow::run(LocationBucket bucket, QStringList paths)
+{
+    QPointer<LocationAssignmentFlow> self(this);
+    const QSet<QString> wanted(paths.begin(), paths.end());
+    // Named: GCC 12 mishandles a temporary as the range of a loop in a coroutine.
+    const QList<FileItem> listed = m_state.files();
+    QList<FileItem> files;
+    for (const FileItem &item : listed)
+        if (!item.isDirectory() && wanted.contains(item.path()))
+            files.append(item);
+    if (files.isEmpty())
+        co_return;
+
+    QCoro::Task<QList<LocationSyncPreview>> previewing = m_locations.previewBatch(files);
+    const QList<LocationSyncPreview> previews = co_await previewing;
+    if (!self)
+        co_return;
+    QCoro::Task<bool> asking = m_prompts.confirmLocationAssignment(bucket, previews);
+    const bool apply = co_await asking;
+    if (!self || !apply)
+        co_return;
+
+    QCoro::Task<QList<LocationSyncResult>> applying = m_locations.applyBatch(files, bucket);
+    const QList<LocationSyncResult> results = co_await applying;
+    if (!self)
+        co_return;
+
+    int failures = 0;
+    QString firstError;
+    for (const LocationSyncResult &result : results) {
+        if (result.success())
+            continue;
+        if (failures == 0)
+            firstError = result.error().value_or(QString());
+        ++failures;
+    }
+    if (failures > 0)
+        m_prompts.notify(DateAssignmentFlow::failureText(failures, firstError),
+                         UserPrompts::Notice::BatchSummary);
+
+    const std::optional<FileItem> shown = m_state.detailFile();
+    m_state.raisePreviewRevision(shown ? shown->path() : QString());
+    Q_EMIT applied();
+}
