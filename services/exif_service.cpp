@@ -179,6 +179,11 @@ std::optional<GpsLocation> ExifService::readGpsLocationNow(const QString &path)
     return facts ? facts->gps : std::nullopt;
 }
 
+std::optional<PhotoFacts> ExifService::readPhotoFactsNow(const QString &path)
+{
+    return PhotoFactsReader::read(path, takesMetadata(path));
+}
+
 ExifWriteResult ExifService::writeDatesNow(const QString &path, const QDateTime &dateTime)
 {
     if (!writesExif(path))
@@ -242,6 +247,11 @@ QCoro::Task<std::optional<QDateTime>> ExifService::readDateTimeOriginal(const QS
 QCoro::Task<std::optional<GpsLocation>> ExifService::readGpsLocation(const QString &path)
 {
     co_return co_await readOffThread(&ExifService::readGpsLocationNow, path);
+}
+
+QCoro::Task<std::optional<PhotoFacts>> ExifService::readPhotoFacts(const QString &path)
+{
+    co_return co_await readOffThread(&ExifService::readPhotoFactsNow, path);
 }
 
 QCoro::Task<std::optional<ImageMetadata>> ExifService::readImageMetadata(const QString &path)

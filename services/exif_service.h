@@ -3,6 +3,7 @@
 #include "models/exif_write_result.h"
 #include "models/gps_location.h"
 #include "models/image_metadata.h"
+#include "services/photo_facts_reader.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -23,6 +24,10 @@ public:
     QCoro::Task<std::optional<QDateTime>> readDateTimeOriginal(const QString &path);
     QCoro::Task<std::optional<GpsLocation>> readGpsLocation(const QString &path);
     QCoro::Task<std::optional<ImageMetadata>> readImageMetadata(const QString &path);
+    // The three reads above in one look at a JPEG's head (texts only for the names
+    // `takesMetadata` accepts); nothing when the content is no readable JPEG, and
+    // the caller then reads each fact on its own.
+    QCoro::Task<std::optional<PhotoFacts>> readPhotoFacts(const QString &path);
 
     // Only JPEG names are written; any other name is a failure the caller may
     // test for beforehand with `writesExif`.
@@ -48,6 +53,7 @@ public:
     // on a worker thread (the command line, benchmarks). Same rules as above.
     static std::optional<QDateTime> readDateTimeOriginalNow(const QString &path);
     static std::optional<GpsLocation> readGpsLocationNow(const QString &path);
+    static std::optional<PhotoFacts> readPhotoFactsNow(const QString &path);
     static ExifWriteResult writeDatesNow(const QString &path, const QDateTime &dateTime);
     static ExifWriteResult writeGpsLocationNow(const QString &path,
                                                const GpsLocation &location);
