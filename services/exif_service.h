@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class AtomicFileGroup;
+
 // Reads and writes image metadata. No operation throws: a bad file must not stop
 // a batch. A read gives nothing on failure; an EXIF write says whether the file
 // was rewritten and, when not, why.
@@ -34,6 +36,12 @@ public:
     QCoro::Task<ExifWriteResult> writeDates(const QString &path, const QDateTime &dateTime);
     QCoro::Task<ExifWriteResult> writeGpsLocation(const QString &path,
                                                   const GpsLocation &location);
+    // The same writes for many photos at once, committed in groups (AtomicFileGroup):
+    // the replacements of a group are written, flushed together, then each renames
+    // over its original. One result per path, in order.
+    QCoro::Task<QList<ExifWriteResult>> writeDatesGroup(QStringList paths, QDateTime dateTime);
+    QCoro::Task<QList<ExifWriteResult>> writeGpsLocationGroup(QStringList paths,
+                                                              GpsLocation location);
     QCoro::Task<> writeImageMetadata(const QString &path, const QString &title,
                                      const std::optional<QString> &caption = std::nullopt);
 
@@ -57,4 +65,13 @@ public:
     static ExifWriteResult writeDatesNow(const QString &path, const QDateTime &dateTime);
     static ExifWriteResult writeGpsLocationNow(const QString &path,
                                                const GpsLocation &location);
+    // With a group, the write is only staged in it (see ExifBlockEditor::rewrite).
+    static ExifWriteResult writeDatesNow(const QString &path, const QDateTime &dateTime,
+                                         AtomicFileGroup *group);
+    static ExifWriteResult writeGpsLocationNow(const QString &path, const GpsLocation &location,
+                                               AtomicFileGroup *group);
+    static QList<ExifWriteResult> writeDatesGroupNow(const QStringList &paths,
+                                                     const QDateTime &dateTime);
+    static QList<ExifWriteResult> writeGpsLocationGroupNow(const QStringList &paths,
+                                                           const GpsLocation &location);
 };
