@@ -191,7 +191,24 @@ private Q_SLOTS:
         QCOMPARE(row(panel, "EXIF Date"), QString("<absent>"));
     }
 
-    // Not previewable, but its EXIF rows are read like any image's.
+    // A real HEIC shows its picture, decoded through libheif.
+    void heicShowsItsPicture()
+    {
+        if (!FixtureFiles::haveHeifEnc())
+            QSKIP("heif-enc is not installed");
+        const QString file = m_dir.filePath("real.heic");
+        QImage image(320, 240, QImage::Format_RGB32);
+        image.fill(Qt::darkMagenta);
+        QVERIFY(FixtureFiles::writeHeic(file, image));
+        LoadedPanel loaded;
+        FileDetailPanel &panel = loaded.panel;
+        panel.show();
+        loaded.setFile(file);
+        auto *preview = panel.findChild<FilePreviewView *>();
+        QTRY_VERIFY_WITH_TIMEOUT(preview->showsImage(), 15000);
+    }
+
+    // Its EXIF rows are read like any image's; content that is no HEIF shows the icon.
     void heicShowsIconAndItsExif()
     {
         // A JPEG under a HEIC name: exiftool will not write into a file named so.
@@ -204,8 +221,8 @@ private Q_SLOTS:
         loaded.setFile(file);
         QTRY_COMPARE(row(panel, "EXIF Date"), QString("2015-06-07  08:09:10"));
         auto *preview = panel.findChild<FilePreviewView *>();
+        QTRY_COMPARE(preview->text(), QString("HEIC Image"));
         QVERIFY(!preview->showsImage());
-        QCOMPARE(preview->text(), QString("HEIC Image"));
     }
 
     void filenameDateAndItsButton()
