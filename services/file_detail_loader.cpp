@@ -1,7 +1,6 @@
 #include "services/file_detail_loader.h"
 
 #include "services/decode_scheduler.h"
-#include "services/heif_decoder.h"
 #include "services/host_calls.h"
 #include "services/image_decoder.h"
 
@@ -9,8 +8,8 @@
 
 namespace {
 
-// HEIC and HEIF photos are no previewable type of the listing, yet libheif
-// decodes them, so the panel shows their picture too.
+// HEIC and HEIF photos are no previewable type of the listing, yet the decoder
+// takes them to libheif, so the panel shows their picture too.
 bool isHeif(const FileItem &file)
 {
     return file.extension() == QLatin1String(".heic") || file.extension() == QLatin1String(".heif");
@@ -89,11 +88,10 @@ void FileDetailLoader::decodePicture()
     const QString path = m_details->item.path();
     m_pictureKey = QStringLiteral("image|%1|%2").arg(m_generation).arg(path);
     const QSize box(previewPixelSide, previewPixelSide);
-    const bool heif = isHeif(m_details->item);
-    m_decoder->submit(m_pictureKey, path, [path, box, heif] {
-        // The phone's own thumbnail serves when it is large enough, else a full decode.
-        return heif ? HeifDecoder::decode(path, box, ImageDecoder::Fit::Contain)
-                    : ImageDecoder::decode(path, box, ImageDecoder::Fit::Contain);
+    // HEIF content goes to libheif, whose own thumbnail serves when it is large
+    // enough for the box.
+    m_decoder->submit(m_pictureKey, path, [path, box] {
+        return ImageDecoder::decode(path, box, ImageDecoder::Fit::Contain);
     });
 }
 
