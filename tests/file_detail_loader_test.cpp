@@ -85,9 +85,9 @@ private Q_SLOTS:
         QTest::newRow("corrupt pdf: the host's error")
             << FixtureFiles::makePng(m_dir.path(), "fake.pdf", {4, 4}, Qt::red) << int(FileDetails::Preview)
             << false << true;
-        QTest::newRow("heic name, no HEIF inside: EXIF read, the picture fails, and why")
+        QTest::newRow("heic name, PNG inside: EXIF read, the picture decoded by content")
             << FixtureFiles::makePng(m_dir.path(), "phone.heic", {4, 4}, Qt::red)
-            << (exif | FileDetails::Preview) << false << true;
+            << (exif | FileDetails::Preview) << true << false;
         QTest::newRow("text file: nothing to read")
             << FixtureFiles::makePng(m_dir.path(), "notes.txt", {4, 4}, Qt::red) << 0 << false << false;
         QTest::newRow("folder: nothing to read") << m_dir.path() << 0 << false << false;

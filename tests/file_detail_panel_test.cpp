@@ -208,8 +208,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(preview->showsImage(), 15000);
     }
 
-    // Its EXIF rows are read like any image's; content that is no HEIF shows the icon.
-    void heicShowsIconAndItsExif()
+    // Its EXIF rows are read like any image's; the picture is decoded by its content.
+    void heicNamedJpegShowsItsPictureAndExif()
     {
         // A JPEG under a HEIC name: exiftool will not write into a file named so.
         const QString jpeg = jpegWith("phone.jpg", {"-DateTimeOriginal=2015:06:07 08:09:10"});
@@ -221,8 +221,7 @@ private Q_SLOTS:
         loaded.setFile(file);
         QTRY_COMPARE(row(panel, "EXIF Date"), QString("2015-06-07  08:09:10"));
         auto *preview = panel.findChild<FilePreviewView *>();
-        QTRY_COMPARE(preview->text(), QString("HEIC Image"));
-        QVERIFY(!preview->showsImage());
+        QTRY_VERIFY_WITH_TIMEOUT(preview->showsImage(), 15000);
     }
 
     void filenameDateAndItsButton()
