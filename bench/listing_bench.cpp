@@ -1,6 +1,7 @@
-// Lists a folder of many entries through FileService (status queries, the host's
-// creation dates, sorting) and compares with `find -maxdepth 1 -printf` on the same
-// folder. Usage: listing_bench [entries=10000] [rounds=5] [folder]
+// Lists a folder of many entries through FileService (status queries with the
+// birth time, creation records, sorting) as the window does, and compares with
+// `find -maxdepth 1 -printf '%s %T@ %C@ %f\n'` on the same folder.
+// Usage: listing_bench [entries=10000] [rounds=5] [folder]
 // Without a folder a temporary one is filled with the given number of files.
 
 #include "host/host_channel.h"
@@ -56,7 +57,7 @@ double timeFind(const QString &folder)
     QProcess find;
     find.setStandardOutputFile(QProcess::nullDevice());
     find.start(QStringLiteral("find"), {folder, QStringLiteral("-maxdepth"), QStringLiteral("1"),
-                                        QStringLiteral("-printf"), QStringLiteral("%p %s %T@ %C@\\n")});
+                                        QStringLiteral("-printf"), QStringLiteral("%s %T@ %C@ %f\\n")});
     find.waitForFinished(-1);
     lastCpu = childrenCpu() - cpuBefore;
     return timer.nsecsElapsed() / 1e9;
@@ -132,7 +133,8 @@ int main(int argc, char **argv)
         stall = std::max(stall, listed.longestStall);
         items = listed.items;
     }
-    // Where the time goes: the status queries alone, the host's dates alone.
+    // Where the time goes: the status queries alone; the host's batched dates, which
+    // the listing used to wait for, for scale.
     QElapsedTimer part;
     part.start();
     double cpu = processCpu();
@@ -161,12 +163,12 @@ int main(int argc, char **argv)
     std::printf("entries listed:          %lld\n", static_cast<long long>(items));
     std::printf("find -maxdepth 1 median: %.3f s\n", find);
     std::printf("listDirectory median:    %.3f s\n", list);
-    std::printf("ratio:                   %.2f (goal <= 2.5)\n", list / find);
+    std::printf("ratio:                   %.2f (goal <= 2.0)\n", list / find);
     std::printf("CPU: find %.3f s, listDirectory %.3f s, ratio %.2f\n", median(findCpu),
                 median(listCpu), median(listCpu) / median(findCpu));
     std::printf("  status scan alone:     %.3f s (CPU: read %.3f s, status and sort %.3f s)\n",
                 scanSeconds, readCpu, statCpu);
-    std::printf("  host dates alone:      %.3f s (CPU %.3f s)\n", datesSeconds, datesCpu);
-    std::printf("longest UI stall:        %.1f ms\n", stall * 1000);
+    std::printf("  host batch, for scale:  %.3f s (CPU %.3f s; the listing no longer asks it)\n", datesSeconds, datesCpu);
+    std::printf("longest UI stall:        %.1f ms (goal <= 50)\n", stall * 1000);
     return 0;
 }

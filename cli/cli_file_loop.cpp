@@ -38,3 +38,42 @@ QCoro::Task<CliFileLoop::Tally> CliFileLoop::run(const QList<FileItem> &items, S
     QCoro::Task<Tally> running = run(entries, std::move(step));
     co_return co_await running;
 }
+
+QCoro::Task<CliFileLoop::Tally> CliFileLoop::runGroups(QList<CliFileItems::Entry> entries,
+                                                       GroupStep step, qsizetype groupSize)
+{
+    Tally tally;
+    QList<FileItem> group;
+    qsizetype next = 0;
+    while (next < entries.size() || !group.isEmpty()) {
+        // Unusable paths are reported as they come; usable ones gather into a group.
+        while (next < entries.size() && group.size() < groupSize) {
+            const CliFileItems::Entry &entry = entries[next++];
+            if (entry.item) {
+                group.append(*entry.item);
+            } else {
+                CliOutput::error(entry.error);
+                ++tally.failed;
+            }
+        }
+        if (group.isEmpty())
+            break;
+        if (CliInterrupt::requested()) {
+            CliOutput::error(QStringLiteral("interrupted; the remaining files were left alone"));
+            tally.interrupted = true;
+            break;
+        }
+        QCoro::Task<QList<std::optional<QString>>> working = step(group);
+        const QList<std::optional<QString>> failures = co_await working;
+        for (const std::optional<QString> &failure : failures) {
+            if (failure) {
+                CliOutput::error(*failure);
+                ++tally.failed;
+            } else {
+                ++tally.done;
+            }
+        }
+        group.clear();
+    }
+    co_return tally;
+}

@@ -29,4 +29,12 @@ public:
 
     static QCoro::Task<Tally> run(QList<CliFileItems::Entry> entries, Step step);
     static QCoro::Task<Tally> run(const QList<FileItem> &items, Step step);
+
+    // The work of up to `groupSize` files at once (so that their rewrites can share
+    // one flush to disk): each file's failure line or nothing, in order. Ctrl-C is
+    // heard between groups.
+    using GroupStep =
+        std::function<QCoro::Task<QList<std::optional<QString>>>(const QList<FileItem> &)>;
+    static QCoro::Task<Tally> runGroups(QList<CliFileItems::Entry> entries, GroupStep step,
+                                        qsizetype groupSize);
 };

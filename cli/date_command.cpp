@@ -4,6 +4,7 @@
 #include "cli/cli_file_loop.h"
 #include "cli/cli_output.h"
 #include "models/local_calendar.h"
+#include "services/atomic_file_group.h"
 #include "services/date_service.h"
 
 #include <QFileInfo>
@@ -111,15 +112,27 @@ QCoro::Task<int> DateCommand::execute(const QCommandLineParser &parser)
         co_return unusable ? someFailed : succeeded;
     }
 
-    const CliFileLoop::Step dateOne =
-        [&](const FileItem &item) -> QCoro::Task<std::optional<QString>> {
-        const DateSyncResult result = co_await dates.applyDate(item, *bucket, at);
-        if (!result.success())
-            co_return item.name() + QStringLiteral(": ") + result.error().value_or(QString());
-        CliOutput::line(QStringLiteral("dated: ") + QFileInfo(result.path()).fileName());
-        co_return std::nullopt;
+    const CliFileLoop::GroupStep dateGroup = [&](const QList<FileItem> &items)
+        -> QCoro::Task<QList<std::optional<QString>>> {
+        const QList<DateSyncResult> results = co_await dates.applyBatch(items, *bucket, at);
+        QList<std::optional<QString>> failures;
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            const DateSyncResult &result = results[i];
+            if (!result.success()) {
+                failures.append(items[i].name() + QStringLiteral(": ")
+                                + result.error().value_or(QString()));
+                continue;
+            }
+            CliOutput::line(QStringLiteral("dated: ") + QFileInfo(result.path()).fileName());
+            failures.append(std::nullopt);
+        }
+        co_return failures;
     };
-    QCoro::Task<CliFileLoop::Tally> dating = CliFileLoop::run(toApply, dateOne);
+    QList<CliFileItems::Entry> applying;
+    for (const FileItem &item : std::as_const(toApply))
+        applying.append(CliFileItems::Entry{item.path(), item, {}});
+    QCoro::Task<CliFileLoop::Tally> dating =
+        CliFileLoop::runGroups(applying, dateGroup, AtomicFileGroup::maxFiles);
     const CliFileLoop::Tally tally = co_await dating;
     if (!tally.clean())
         status = someFailed;

@@ -17,33 +17,23 @@ struct FileFacts
     std::optional<ImageMetadata> metadata;
 };
 
-// The reads of one file, started at once so that the files of a long list are
-// read side by side on the service's worker pools and the host's thread.
-struct PendingFacts
+// All facts of one file: a JPEG's from one look at its head, any other file's
+// (or a JPEG whose head could not be read) by separate reads.
+QCoro::Task<FileFacts> readFacts(ExifService &exif, FileItem item)
 {
-    PendingFacts(ExifService &exif, const FileItem &item)
-        : date(item.isImage() ? exif.readDateTimeOriginal(item.path()) : nothingDate()),
-          gps(item.isImage() ? exif.readGpsLocation(item.path()) : nothingGps()),
-          metadata(exif.readImageMetadata(item.path()))
-    {
+    if (item.isImage()) {
+        QCoro::Task<std::optional<PhotoFacts>> reading = exif.readPhotoFacts(item.path());
+        if (const std::optional<PhotoFacts> photo = co_await reading)
+            co_return FileFacts{photo->date, photo->gps, photo->metadata};
     }
-
-    QCoro::Task<FileFacts> facts()
-    {
-        FileFacts facts;
-        facts.exifDate = co_await date;
-        facts.gps = co_await gps;
-        facts.metadata = co_await metadata;
-        co_return facts;
+    FileFacts facts;
+    if (item.isImage()) {
+        facts.exifDate = co_await exif.readDateTimeOriginal(item.path());
+        facts.gps = co_await exif.readGpsLocation(item.path());
     }
-
-    static QCoro::Task<std::optional<QDateTime>> nothingDate() { co_return std::nullopt; }
-    static QCoro::Task<std::optional<GpsLocation>> nothingGps() { co_return std::nullopt; }
-
-    QCoro::Task<std::optional<QDateTime>> date;
-    QCoro::Task<std::optional<GpsLocation>> gps;
-    QCoro::Task<std::optional<ImageMetadata>> metadata;
-};
+    facts.metadata = co_await exif.readImageMetadata(item.path());
+    co_return facts;
+}
 
 QString altitudeText(double metres)
 {
@@ -131,10 +121,12 @@ QCoro::Task<int> InfoCommand::execute(const QCommandLineParser &parser)
 
     const QList<CliFileItems::Entry> entries = co_await CliFileItems::load(arguments, false);
     ExifService exif;
-    std::deque<PendingFacts> pending;
+    // Every file's reads start at once, so that the files of a long list are read
+    // side by side on the service's worker pool.
+    std::deque<QCoro::Task<FileFacts>> pending;
     for (const CliFileItems::Entry &entry : entries) {
         if (entry.item)
-            pending.emplace_back(exif, *entry.item);
+            pending.push_back(readFacts(exif, *entry.item));
     }
 
     int status = succeeded;
@@ -144,7 +136,7 @@ QCoro::Task<int> InfoCommand::execute(const QCommandLineParser &parser)
             status = someFailed;
             continue;
         }
-        const FileFacts facts = co_await pending.front().facts();
+        const FileFacts facts = co_await pending.front();
         pending.pop_front();
         json ? printJson(*entry.item, facts) : printText(*entry.item, entry.argument, facts);
     }

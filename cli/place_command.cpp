@@ -3,6 +3,7 @@
 #include "cli/cli_file_items.h"
 #include "cli/cli_file_loop.h"
 #include "cli/cli_output.h"
+#include "services/atomic_file_group.h"
 #include "services/location_service.h"
 
 QString PlaceCommand::summary() const
@@ -40,15 +41,22 @@ QCoro::Task<int> PlaceCommand::execute(const QCommandLineParser &parser)
     const QStringList files = arguments.mid(1);
     const QList<CliFileItems::Entry> entries = co_await CliFileItems::load(files, false);
     LocationService locations;
-    const CliFileLoop::Step placeOne =
-        [&](const FileItem &item) -> QCoro::Task<std::optional<QString>> {
-        const LocationSyncResult result = co_await locations.applyLocation(item, bucket);
-        if (!result.success())
-            co_return result.error().value_or(item.name());
-        CliOutput::line(QStringLiteral("placed: ") + item.name());
-        co_return std::nullopt;
+    const CliFileLoop::GroupStep placeGroup = [&](const QList<FileItem> &items)
+        -> QCoro::Task<QList<std::optional<QString>>> {
+        const QList<LocationSyncResult> results = co_await locations.applyBatch(items, bucket);
+        QList<std::optional<QString>> failures;
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            if (!results[i].success()) {
+                failures.append(results[i].error().value_or(items[i].name()));
+                continue;
+            }
+            CliOutput::line(QStringLiteral("placed: ") + items[i].name());
+            failures.append(std::nullopt);
+        }
+        co_return failures;
     };
-    QCoro::Task<CliFileLoop::Tally> placing = CliFileLoop::run(entries, placeOne);
+    QCoro::Task<CliFileLoop::Tally> placing =
+        CliFileLoop::runGroups(entries, placeGroup, AtomicFileGroup::maxFiles);
     const CliFileLoop::Tally tally = co_await placing;
     const int placed = tally.done;
     const int failed = tally.failed;

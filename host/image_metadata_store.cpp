@@ -4,9 +4,9 @@
 #include "services/exiv2_file.h"
 #include "services/exiv2_runtime.h"
 #include "services/image_content_type.h"
+#include "services/image_metadata_fields.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <exiv2/exiv2.hpp>
 
@@ -16,14 +16,14 @@ namespace {
 
 using ImagePtr = std::unique_ptr<Exiv2::Image>;
 
-const char *const headlineKey = "Iptc.Application2.Headline";
-const char *const captionKey = "Iptc.Application2.Caption";
-const char *const charsetKey = "Iptc.Envelope.CharacterSet";
-const char *const descriptionKey = "Exif.Image.ImageDescription";
-const char *const xmpTitleKey = "Xmp.dc.title";
-const char *const xmpDescriptionKey = "Xmp.dc.description";
-// ISO 2022 escape that marks IPTC texts as UTF-8.
-const char *const utf8Charset = "\x1B%G";
+using Fields = ImageMetadataFields;
+const char *const headlineKey = Fields::headlineKey;
+const char *const captionKey = Fields::captionKey;
+const char *const charsetKey = Fields::charsetKey;
+const char *const descriptionKey = Fields::descriptionKey;
+const char *const xmpTitleKey = Fields::xmpTitleKey;
+const char *const xmpDescriptionKey = Fields::xmpDescriptionKey;
+const char *const utf8Charset = Fields::utf8Charset;
 
 // Opens the file with exiv2 and reads its metadata. Throws exiv2's errors.
 ImagePtr openImage(const QString &path, ImageContentType::Kind kind)
@@ -36,64 +36,12 @@ ImagePtr openImage(const QString &path, ImageContentType::Kind kind)
 
 bool isUtf8(const std::string &bytes)
 {
-    // Stateless, so that a sequence cut off at the end counts as an error too.
-    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    Q_UNUSED(text);
-    return !decoder.hasError();
-}
-
-QString iptcText(const Exiv2::IptcData &iptc, const std::string &bytes)
-{
-    const auto charset = iptc.findKey(Exiv2::IptcKey(charsetKey));
-    const bool declaredUtf8 = charset != iptc.end() && charset->toString() == utf8Charset;
-    // Without a declaration older programs wrote Latin-1; take UTF-8 when it is valid.
-    if (declaredUtf8 || isUtf8(bytes))
-        return QString::fromStdString(bytes);
-    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-}
-
-// The default-language text of an XMP language alternative.
-std::optional<QString> langAltText(const Exiv2::XmpData &xmp, const char *key)
-{
-    const auto datum = xmp.findKey(Exiv2::XmpKey(key));
-    if (datum == xmp.end() || datum->typeId() != Exiv2::langAlt)
-        return std::nullopt;
-    const auto &texts = static_cast<const Exiv2::LangAltValue &>(datum->value()).value_;
-    const auto text = texts.find("x-default");
-    if (text == texts.end())
-        return std::nullopt;
-    return QString::fromStdString(text->second);
-}
-
-// The IPTC field, or when it is missing, the XMP field that our writes fill
-// alongside it: WebP has no IPTC block at all.
-void insertIptcOrXmp(QVariantMap &fields, const QString &name, const Exiv2::Image &image,
-                     const char *iptcKey, const char *xmpKey)
-{
-    const Exiv2::IptcData &iptc = image.iptcData();
-    const auto datum = iptc.findKey(Exiv2::IptcKey(iptcKey));
-    if (datum != iptc.end()) {
-        if (datum->typeId() == Exiv2::string)
-            fields.insert(name, iptcText(iptc, datum->toString()));
-        return;
-    }
-    if (const std::optional<QString> text = langAltText(image.xmpData(), xmpKey))
-        fields.insert(name, *text);
+    return Fields::isUtf8(bytes);
 }
 
 QVariantMap readFields(const Exiv2::Image &image)
 {
-    QVariantMap fields;
-    insertIptcOrXmp(fields, QStringLiteral("caption"), image, captionKey, xmpDescriptionKey);
-    insertIptcOrXmp(fields, QStringLiteral("headline"), image, headlineKey, xmpTitleKey);
-
-    const Exiv2::ExifData &exif = image.exifData();
-    const auto description = exif.findKey(Exiv2::ExifKey(descriptionKey));
-    if (description != exif.end() && description->typeId() == Exiv2::asciiString)
-        fields.insert(QStringLiteral("description"),
-                      QString::fromStdString(description->toString()));
-    return fields;
+    return Fields::read(image.iptcData(), image.xmpData(), image.exifData());
 }
 
 // Sets the default language of an XMP language alternative, keeping the others.

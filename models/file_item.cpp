@@ -154,6 +154,15 @@ QString FileItem::formattedSize() const
 
 std::optional<FileItem::NameDate> FileItem::nameDate() const
 {
+    // Every form starts with four digits; most names do not, and a listing asks
+    // this of each entry, so they are turned away before any pattern runs.
+    if (m_name.size() < 4)
+        return std::nullopt;
+    for (qsizetype i = 0; i < 4; ++i) {
+        const char16_t c = m_name[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
     QRegularExpressionMatch m = dayPattern().match(m_name);
     if (m.hasMatch()) {
         const QDate date = LocalCalendar::normalisedDate(m.captured(1).toInt(),

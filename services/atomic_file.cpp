@@ -21,7 +21,7 @@ QString systemError(int err)
 }
 
 // The original must be a regular file the user may write; reads its status.
-AtomicFile::Result checkTarget(const QByteArray &native, struct stat &st)
+AtomicFile::Result checkNative(const QByteArray &native, struct stat &st)
 {
     if (::stat(native.constData(), &st) != 0)
         return {false, systemError(errno)};
@@ -49,7 +49,7 @@ AtomicFile::Result checkTarget(const QByteArray &native, struct stat &st)
 // Gives the replacement the original's mode, owner (where allowed) and creation
 // date: the one Tarvik recorded for it, else the file system's birth time of the
 // original, which the replacement (a new file) would otherwise lose.
-AtomicFile::Result carryOver(int fd, const QByteArray &native, const struct stat &st)
+AtomicFile::Result carryOverTo(int fd, const QByteArray &native, const struct stat &st)
 {
     if (::fchmod(fd, st.st_mode & 07777) != 0)
         return {false, systemError(errno)};
@@ -79,7 +79,7 @@ AtomicFile::Result AtomicFile::replace(const QString &path,
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
-    if (Result check = checkTarget(native, st); !check.ok)
+    if (Result check = checkNative(native, st); !check.ok)
         return check;
 
     QSaveFile out(path);
@@ -91,7 +91,7 @@ AtomicFile::Result AtomicFile::replace(const QString &path,
         out.cancelWriting();
         return {false, QStringLiteral("Could not write the new content")};
     }
-    if (Result kept = carryOver(out.handle(), native, st); !kept.ok) {
+    if (Result kept = carryOverTo(out.handle(), native, st); !kept.ok) {
         out.cancelWriting();
         return kept;
     }
@@ -105,7 +105,7 @@ AtomicFile::Result AtomicFile::editCopy(const QString &path,
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
-    if (Result check = checkTarget(native, st); !check.ok)
+    if (Result check = checkNative(native, st); !check.ok)
         return check;
 
     const QFileInfo info(path);
@@ -136,7 +136,7 @@ AtomicFile::Result AtomicFile::editCopy(const QString &path,
     const int fd = ::open(tempNative.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return {false, systemError(errno)};
-    Result kept = carryOver(fd, native, st);
+    Result kept = carryOverTo(fd, native, st);
     if (kept.ok && ::fsync(fd) != 0)
         kept = {false, systemError(errno)};
     ::close(fd);
@@ -146,4 +146,24 @@ AtomicFile::Result AtomicFile::editCopy(const QString &path,
         return {false, systemError(errno)};
     copy.setAutoRemove(false); // it is the original now
     return {true, {}};
+}
+
+AtomicFile::Result AtomicFile::checkTarget(const QString &path, Target &target)
+{
+    target.native = QFile::encodeName(path);
+    struct stat st {};
+    Result check = checkNative(target.native, st);
+    target.mode = st.st_mode;
+    target.owner = st.st_uid;
+    target.group = st.st_gid;
+    return check;
+}
+
+AtomicFile::Result AtomicFile::carryOver(int fd, const Target &target)
+{
+    struct stat st {};
+    st.st_mode = mode_t(target.mode);
+    st.st_uid = uid_t(target.owner);
+    st.st_gid = gid_t(target.group);
+    return carryOverTo(fd, target.native, st);
 }

@@ -29,4 +29,18 @@ public:
 
     // Name of the extended attribute that records a creation date set by Tarvik.
     static constexpr const char *createdAttribute = "user.tarvik.created";
+
+    // The steps replace() takes before and after writing, for AtomicFileGroup.
+    struct Target
+    {
+        QByteArray native; // the original's path as the system spells it
+        unsigned mode = 0;
+        unsigned owner = 0;
+        unsigned group = 0;
+    };
+    // Refuses what replace() refuses: no regular file, a read-only file or folder.
+    static Result checkTarget(const QString &path, Target &target);
+    // Gives the replacement open at `fd` the original's mode, owner (where allowed)
+    // and creation record.
+    static Result carryOver(int fd, const Target &target);
 };

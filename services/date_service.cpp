@@ -77,9 +77,69 @@ QCoro::Task<DateSyncResult> DateService::applyDate(FileItem file, DateBucket buc
 QCoro::Task<QList<DateSyncResult>> DateService::applyBatch(QList<FileItem> files, DateBucket bucket,
                                                            std::optional<QDateTime> timestamp)
 {
+    // The steps of applyDate, each taken for the whole batch before the next, so
+    // that the EXIF rewrites are committed in groups: one flush to disk per group
+    // instead of one per photo. A file that fails a step skips the later ones.
+    const QDateTime dateTime = timestamp.value_or(bucket.defaultDateTime());
+    QList<std::optional<DateSyncResult>> outcome(files.size());
+    QStringList paths;
+    paths.reserve(files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const FileItem &file = files[i];
+        paths.append(file.path());
+        const DateSyncPreview preview = previewSync(file, bucket);
+        if (preview.hasConflict()) {
+            outcome[i] = DateSyncResult::failed(conflictPrefix + preview.newName(), file.path());
+            continue;
+        }
+        if (preview.newPath() == file.path())
+            continue;
+        try {
+            const ChannelReply renamed =
+                co_await HostCalls::renameFile(file.path(), preview.newPath());
+            if (!renamed.isSuccess())
+                outcome[i] = DateSyncResult::failed(renamed.errorText(), file.path());
+            else
+                paths[i] = HostCalls::renamedPath(renamed, preview.newPath());
+        } catch (const std::exception &e) {
+            outcome[i] = DateSyncResult::failed(QString::fromLocal8Bit(e.what()), file.path());
+        }
+    }
+
+    QStringList photos;
+    QList<qsizetype> photoIndex;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!outcome[i] && ExifService::writesExif(paths[i])) {
+            photos.append(paths[i]);
+            photoIndex.append(i);
+        }
+    }
+    if (!photos.isEmpty()) {
+        const QList<ExifWriteResult> written = co_await m_exif.writeDatesGroup(photos, dateTime);
+        for (qsizetype k = 0; k < photoIndex.size(); ++k) {
+            if (!written[k].success())
+                outcome[photoIndex[k]] =
+                    DateSyncResult::failed(exifFailure(written[k]), files[photoIndex[k]].path());
+        }
+    }
+
     QList<DateSyncResult> results;
     results.reserve(files.size());
-    for (const FileItem &file : files)
-        results.append(co_await applyDate(file, bucket, timestamp));
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!outcome[i]) {
+            // Last, because the EXIF rewrite above changes the modified time.
+            try {
+                const ChannelReply dated =
+                    co_await HostCalls::setFileDates(paths[i], dateTime, dateTime);
+                outcome[i] = dated.isSuccess()
+                    ? DateSyncResult::succeeded(paths[i])
+                    : DateSyncResult::failed(dated.errorText(), files[i].path());
+            } catch (const std::exception &e) {
+                outcome[i] = DateSyncResult::failed(QString::fromLocal8Bit(e.what()),
+                                                    files[i].path());
+            }
+        }
+        results.append(*outcome[i]);
+    }
     co_return results;
 }

@@ -29,7 +29,9 @@ public:
     // is a failure too, and the file's times are then left as they were.
     QCoro::Task<DateSyncResult> applyDate(FileItem file, DateBucket bucket,
                                           std::optional<QDateTime> timestamp = std::nullopt);
-    // One file after the other, in list order; a failure does not stop the rest.
+    // The same for many files, with the same results in list order; a failure does
+    // not stop the rest. Each step is taken for all files before the next, so that
+    // the EXIF rewrites are committed in groups (see ExifService::writeDatesGroup).
     QCoro::Task<QList<DateSyncResult>> applyBatch(QList<FileItem> files, DateBucket bucket,
                                                   std::optional<QDateTime> timestamp = std::nullopt);
 

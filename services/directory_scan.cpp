@@ -1,15 +1,20 @@
 #include "services/directory_scan.h"
 
 #include "models/local_calendar.h"
+#include "services/atomic_file.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <numeric>
 #include <unistd.h>
 
@@ -18,6 +23,23 @@ namespace {
 qint64 milliseconds(const struct statx_timestamp &t)
 {
     return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The creation date Tarvik recorded where the file system could not take it
+// (decimal milliseconds); nothing when there is none or it is not a sane instant.
+// Fractions of a millisecond are cut off, as for every creation date the host gives.
+std::optional<qint64> createdRecord(const char *path)
+{
+    char value[64];
+    const ssize_t length = ::getxattr(path, AtomicFile::createdAttribute, value, sizeof value - 1);
+    if (length <= 0)
+        return std::nullopt;
+    value[length] = '\0';
+    char *end = nullptr;
+    const double ms = std::strtod(value, &end);
+    if (end != value + length || !std::isfinite(ms) || std::fabs(ms) > 8.64e15)
+        return std::nullopt;
+    return qint64(std::trunc(ms));
 }
 
 QString systemError(const QString &what, int error)
@@ -111,10 +133,15 @@ DirectoryScan::Result DirectoryScan::statEntries(const Names &names)
     QList<QString> keys;
     result.entries.reserve(names.names.size());
     keys.reserve(names.names.size());
-    constexpr unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME;
+    constexpr unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME;
+    // The record is read by full path (there is no directory-relative form), built
+    // in one buffer that only grows.
+    std::string fullPath(folder.constData(), size_t(folder.size()));
+    const size_t folderLength = fullPath.size();
     for (qsizetype i = 0; i < names.names.size(); ++i) {
         const QByteArray &rawName = names.names[i];
         struct statx status;
+        bool dangling = false;
         if (::statx(dirFd, rawName.constData(), AT_STATX_SYNC_AS_STAT, mask, &status) != 0) {
             const int error = errno;
             if (error == EACCES || error == EPERM)
@@ -125,6 +152,7 @@ DirectoryScan::Result DirectoryScan::statEntries(const Names &names)
                 if (::statx(dirFd, rawName.constData(),
                             AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &status) != 0)
                     continue;
+                dangling = true;
             } else {
                 ::close(dirFd);
                 result.entries.clear();
@@ -140,6 +168,14 @@ DirectoryScan::Result DirectoryScan::statEntries(const Names &names)
         entry.size = qint64(status.stx_size);
         entry.modified = LocalCalendar::fromEpochMilliseconds(milliseconds(status.stx_mtime), zone);
         entry.changedMs = milliseconds(status.stx_ctime);
+        // A link that leads nowhere has no creation date of its own to report.
+        if (!dangling) {
+            fullPath.resize(folderLength);
+            fullPath.append(rawName.constData(), size_t(rawName.size()));
+            entry.createdMs = createdRecord(fullPath.c_str());
+            if (!entry.createdMs && (status.stx_mask & STATX_BTIME))
+                entry.createdMs = milliseconds(status.stx_btime);
+        }
         entry.isDirectory = S_ISDIR(status.stx_mode);
         keys.append(entry.name.toLower());
         result.entries.append(std::move(entry));
@@ -163,13 +199,13 @@ DirectoryScan::Result DirectoryScan::statEntries(const Names &names)
     return result;
 }
 
-QList<FileItem> DirectoryScan::items(const Result &scan, const QList<std::optional<qint64>> &created)
+QList<FileItem> DirectoryScan::items(const Result &scan)
 {
     const QTimeZone zone = QTimeZone::systemTimeZone();
     QList<FileItem> items;
     items.reserve(scan.entries.size());
     for (const Entry &entry : scan.entries) {
-        const qint64 createdMs = created.value(entry.nameIndex).value_or(entry.changedMs);
+        const qint64 createdMs = entry.createdMs.value_or(entry.changedMs);
         items.append(FileItem(entry.path, entry.name, entry.size,
                               LocalCalendar::fromEpochMilliseconds(createdMs, zone), entry.modified,
                               entry.isDirectory));

@@ -11,9 +11,10 @@
 #include <optional>
 
 // The file-system half of a folder listing, safe to run on any thread. It comes in
-// two steps so that the host can be asked for creation dates while the status
-// queries run: first the whole folder is read, then each entry's status is
-// queried (following links) and the entries are sorted.
+// two steps: first the whole folder is read, then each entry's status is queried
+// (following links) and the entries are sorted. One status query (with the birth
+// time) and one read of the creation record per entry give every date the listing
+// shows, the same dates the host's "getFileDates" reports, without asking it.
 class DirectoryScan
 {
 public:
@@ -35,7 +36,10 @@ public:
         QString name;
         qint64 size = 0;
         QDateTime modified;
-        qint64 changedMs = 0; // status change: the creation date unless the host knows better
+        qint64 changedMs = 0; // status change: the creation date when nothing better is known
+        // The creation record Tarvik keeps, else the birth time; nothing when the file
+        // system reports neither (or for a broken link).
+        std::optional<qint64> createdMs;
         bool isDirectory = false;
     };
 
@@ -48,7 +52,6 @@ public:
 
     static Names readNames(const QString &path);
     static Result statEntries(const Names &names);
-    // The items in the scan's order; `created` holds the host's creation date (ms)
-    // of each name, by position in Names::names.
-    static QList<FileItem> items(const Result &scan, const QList<std::optional<qint64>> &created);
+    // The items in the scan's order.
+    static QList<FileItem> items(const Result &scan);
 };

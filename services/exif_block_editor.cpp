@@ -1,6 +1,7 @@
 #include "services/exif_block_editor.h"
 
 #include "services/atomic_file.h"
+#include "services/atomic_file_group.h"
 #include "services/exiv2_runtime.h"
 #include "services/jpeg_exif_splice.h"
 
@@ -136,7 +137,8 @@ void ExifBlockEditor::writeGpsTags(Exiv2::ExifData &exif, const GpsLocation &loc
 }
 
 ExifWriteResult ExifBlockEditor::rewrite(const QString &path,
-                                         const std::function<void(Exiv2::ExifData &)> &change)
+                                         const std::function<void(Exiv2::ExifData &)> &change,
+                                         AtomicFileGroup *group)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
@@ -170,9 +172,11 @@ ExifWriteResult ExifBlockEditor::rewrite(const QString &path,
             || !keepsEverything(exif, tiff))
             return ExifWriteResult::failed(QStringLiteral("the new EXIF data would not fit "
                                                           "without losing tags"));
-        const AtomicFile::Result replaced = AtomicFile::replace(path, [&](QIODevice &out) {
+        const auto write = [&](QIODevice &out) {
             return JpegExifSplice::write(original, *layout, tiff, out);
-        });
+        };
+        const AtomicFile::Result replaced =
+            group ? group->stage(path, write) : AtomicFile::replace(path, write);
         if (!replaced.ok)
             return ExifWriteResult::failed(replaced.error);
         return ExifWriteResult::written();

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class AtomicFileGroup;
+
 namespace Exiv2 {
 class ExifData;
 }
@@ -28,8 +30,11 @@ public:
     // well-formed JPEG, when the old block could not be decoded cleanly
     // (rewriting it would drop what exiv2 skipped), when the new block would
     // lose a tag or not fit one segment, or when the replacement fails.
+    // With a `group`, the new file is only staged in it: "written" then means that
+    // its replacement waits for the group's commit.
     static ExifWriteResult rewrite(const QString &path,
-                                   const std::function<void(Exiv2::ExifData &)> &change);
+                                   const std::function<void(Exiv2::ExifData &)> &change,
+                                   AtomicFileGroup *group = nullptr);
 
     // DateTime, DateTimeOriginal and DateTimeDigitized, all to `text`.
     static void writeDateTags(Exiv2::ExifData &exif, const QString &text);

@@ -1,5 +1,6 @@
 #include "services/exif_service.h"
 
+#include "services/atomic_file_group.h"
 #include "services/exif_block_editor.h"
 #include "services/exif_block_reader.h"
 #include "services/exif_tag_reader.h"
@@ -179,17 +180,84 @@ std::optional<GpsLocation> ExifService::readGpsLocationNow(const QString &path)
     return facts ? facts->gps : std::nullopt;
 }
 
+std::optional<PhotoFacts> ExifService::readPhotoFactsNow(const QString &path)
+{
+    return PhotoFactsReader::read(path, takesMetadata(path));
+}
+
 ExifWriteResult ExifService::writeDatesNow(const QString &path, const QDateTime &dateTime)
+{
+    return writeDatesNow(path, dateTime, nullptr);
+}
+
+ExifWriteResult ExifService::writeGpsLocationNow(const QString &path,
+                                                 const GpsLocation &location)
+{
+    return writeGpsLocationNow(path, location, nullptr);
+}
+
+ExifWriteResult ExifService::writeDatesNow(const QString &path, const QDateTime &dateTime,
+                                           AtomicFileGroup *group)
 {
     if (!writesExif(path))
         return ExifWriteResult::failed(notJpegName);
     const QString text = formatExifDateTime(dateTime);
     return ExifBlockEditor::rewrite(
-        path, [&](Exiv2::ExifData &exif) { ExifBlockEditor::writeDateTags(exif, text); });
+        path, [&](Exiv2::ExifData &exif) { ExifBlockEditor::writeDateTags(exif, text); }, group);
+}
+
+namespace {
+
+// Stages each path's write in a group and commits the group whenever it is full
+// and at the end; a write that could not be staged, flushed or renamed fails alone.
+QList<ExifWriteResult> inGroups(
+    const QStringList &paths,
+    const std::function<ExifWriteResult(const QString &, AtomicFileGroup *)> &stage)
+{
+    QList<ExifWriteResult> results(paths.size(), ExifWriteResult::written());
+    AtomicFileGroup group;
+    QList<qsizetype> staged;
+    const auto commit = [&] {
+        const QList<AtomicFile::Result> done = group.commit();
+        for (qsizetype k = 0; k < staged.size(); ++k) {
+            if (!done[k].ok)
+                results[staged[k]] = ExifWriteResult::failed(done[k].error);
+        }
+        staged.clear();
+    };
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        results[i] = stage(paths[i], &group);
+        if (results[i].success())
+            staged.append(i);
+        if (group.isFull())
+            commit();
+    }
+    if (!staged.isEmpty())
+        commit();
+    return results;
+}
+
+} // namespace
+
+QList<ExifWriteResult> ExifService::writeDatesGroupNow(const QStringList &paths,
+                                                       const QDateTime &dateTime)
+{
+    return inGroups(paths, [&](const QString &path, AtomicFileGroup *group) {
+        return writeDatesNow(path, dateTime, group);
+    });
+}
+
+QList<ExifWriteResult> ExifService::writeGpsLocationGroupNow(const QStringList &paths,
+                                                             const GpsLocation &location)
+{
+    return inGroups(paths, [&](const QString &path, AtomicFileGroup *group) {
+        return writeGpsLocationNow(path, location, group);
+    });
 }
 
 ExifWriteResult ExifService::writeGpsLocationNow(const QString &path,
-                                                 const GpsLocation &location)
+                                                 const GpsLocation &location,
+                                                 AtomicFileGroup *group)
 {
     if (!writesExif(path))
         return ExifWriteResult::failed(notJpegName);
@@ -204,7 +272,7 @@ ExifWriteResult ExifService::writeGpsLocationNow(const QString &path,
         if (date)
             ExifBlockEditor::writeDateTags(exif, formatExifDateTime(*date));
         ExifBlockEditor::writeGpsTags(exif, location);
-    });
+    }, group);
 }
 
 namespace {
@@ -244,6 +312,11 @@ QCoro::Task<std::optional<GpsLocation>> ExifService::readGpsLocation(const QStri
     co_return co_await readOffThread(&ExifService::readGpsLocationNow, path);
 }
 
+QCoro::Task<std::optional<PhotoFacts>> ExifService::readPhotoFacts(const QString &path)
+{
+    co_return co_await readOffThread(&ExifService::readPhotoFactsNow, path);
+}
+
 QCoro::Task<std::optional<ImageMetadata>> ExifService::readImageMetadata(const QString &path)
 {
     if (!takesMetadata(path))
@@ -264,7 +337,9 @@ QCoro::Task<ExifWriteResult> ExifService::writeDates(const QString &path,
                                                      const QDateTime &dateTime)
 {
     QFuture<ExifWriteResult> writing =
-        QtConcurrent::run(&writePool(), writeDatesNow, path, dateTime);
+        QtConcurrent::run(&writePool(),
+                          qOverload<const QString &, const QDateTime &>(&writeDatesNow), path,
+                          dateTime);
     co_return co_await writing;
 }
 
@@ -272,7 +347,25 @@ QCoro::Task<ExifWriteResult> ExifService::writeGpsLocation(const QString &path,
                                                            const GpsLocation &location)
 {
     QFuture<ExifWriteResult> writing =
-        QtConcurrent::run(&writePool(), writeGpsLocationNow, path, location);
+        QtConcurrent::run(&writePool(),
+                          qOverload<const QString &, const GpsLocation &>(&writeGpsLocationNow),
+                          path, location);
+    co_return co_await writing;
+}
+
+QCoro::Task<QList<ExifWriteResult>> ExifService::writeDatesGroup(QStringList paths,
+                                                                 QDateTime dateTime)
+{
+    QFuture<QList<ExifWriteResult>> writing =
+        QtConcurrent::run(&writePool(), writeDatesGroupNow, paths, dateTime);
+    co_return co_await writing;
+}
+
+QCoro::Task<QList<ExifWriteResult>> ExifService::writeGpsLocationGroup(QStringList paths,
+                                                                       GpsLocation location)
+{
+    QFuture<QList<ExifWriteResult>> writing =
+        QtConcurrent::run(&writePool(), writeGpsLocationGroupNow, paths, location);
     co_return co_await writing;
 }
 

@@ -6,6 +6,17 @@
 
 #include <QPointer>
 
+namespace {
+
+// HEIC and HEIF photos are no previewable type of the listing, yet the decoder
+// takes them to libheif, so the panel shows their picture too.
+bool isHeif(const FileItem &file)
+{
+    return file.extension() == QLatin1String(".heic") || file.extension() == QLatin1String(".heif");
+}
+
+} // namespace
+
 FileDetailLoader::FileDetailLoader(QObject *parent)
     : QObject(parent), m_decoder(new DecodeScheduler(1, this))
 {
@@ -41,7 +52,7 @@ void FileDetailLoader::setFile(const std::optional<FileItem> &file, int revision
             m_details->pending |= FileDetails::ExifDate | FileDetails::Location
                                   | FileDetails::Metadata;
         const bool pdf = file->extension() == QLatin1String(".pdf");
-        if (file->isPreviewable() || pdf)
+        if (file->isPreviewable() || pdf || isHeif(*file))
             m_details->pending |= FileDetails::Preview;
         if (file->isImage()) {
             read(FileDetails::ExifDate, &FileDetails::exifDate,
@@ -50,7 +61,7 @@ void FileDetailLoader::setFile(const std::optional<FileItem> &file, int revision
             read(FileDetails::Metadata, &FileDetails::metadata,
                  &ExifService::readImageMetadata);
         }
-        if (file->isPreviewable())
+        if (file->isPreviewable() || isHeif(*file))
             decodePicture();
         else if (pdf)
             renderPdfPage(file->path(), m_generation);
@@ -77,6 +88,8 @@ void FileDetailLoader::decodePicture()
     const QString path = m_details->item.path();
     m_pictureKey = QStringLiteral("image|%1|%2").arg(m_generation).arg(path);
     const QSize box(previewPixelSide, previewPixelSide);
+    // HEIF content goes to libheif, whose own thumbnail serves when it is large
+    // enough for the box.
     m_decoder->submit(m_pictureKey, path, [path, box] {
         return ImageDecoder::decode(path, box, ImageDecoder::Fit::Contain);
     });

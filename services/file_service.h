@@ -24,9 +24,11 @@ public:
     static const QString permissionDeniedError; // "Permission denied. Try selecting ..."
 
     // Folders first, then files, each by case-insensitive name; hidden entries left
-    // out; links count as what they point to. The status queries run on a worker
-    // thread and the host's creation dates are asked for all entries at once, so the
-    // window keeps painting while a large folder lists.
+    // out; links count as what they point to. The whole scan (names, status, creation
+    // dates, sorting) runs on a worker thread, so the window keeps painting while a
+    // large folder lists; the creation date is the one the host's "getFileDates"
+    // would report (Tarvik's creation record, else the birth time), read directly,
+    // with the status-change time where the file system has neither.
     QCoro::Task<Listing> listDirectory(QString path) const;
 
     // ("/", "/"), ("Users", "/Users"), ... for every component of the path.

@@ -12,7 +12,6 @@
 const QString LocationService::jpegOnlySuffix =
     QStringLiteral(": GPS can only be written to JPEG files");
 
-
 QCoro::Task<LocationSyncPreview> LocationService::previewSync(FileItem file)
 {
     bool hasGps = false;
@@ -30,45 +29,70 @@ QCoro::Task<QList<LocationSyncPreview>> LocationService::previewBatch(QList<File
     co_return previews;
 }
 
-QCoro::Task<LocationSyncResult> LocationService::applyLocation(FileItem file, LocationBucket bucket)
+namespace {
+
+// The modified time to put back after the write (none when the host reports
+// none), or the failure's text.
+struct KeptModified
+{
+    std::optional<QDateTime> modified;
+    std::optional<QString> failure;
+};
+
+QCoro::Task<KeptModified> keptModifiedOf(QString path)
+{
+    if (!preferencesService().locationPreserveModified())
+        co_return KeptModified{};
+    const ChannelReply dates = co_await HostCalls::getFileDates(path);
+    if (!dates.isSuccess())
+        co_return KeptModified{std::nullopt, dates.errorText()};
+    const QVariant modified = dates.value().toMap().value(QStringLiteral("modified"));
+    if (!modified.isValid() || modified.isNull())
+        co_return KeptModified{};
+    bool ok = false;
+    const double ms = modified.toDouble(&ok);
+    if (!ok || modified.typeId() == QMetaType::QString || !std::isfinite(ms)
+        || std::fabs(ms) > 8.64e15)
+        co_return KeptModified{std::nullopt,
+                               QStringLiteral("Unexpected modified time from the host: ")
+                                   + modified.toString()};
+    co_return KeptModified{QDateTime::fromMSecsSinceEpoch(std::llround(ms), Qt::LocalTime),
+                           std::nullopt};
+}
+
+QCoro::Task<LocationSyncResult> restoreModified(QString path, std::optional<QDateTime> modified)
+{
+    if (modified) {
+        const ChannelReply restored =
+            co_await HostCalls::setFileDates(path, std::nullopt, modified);
+        if (!restored.isSuccess())
+            co_return LocationSyncResult::failed(restored.errorText());
+    }
+    co_return LocationSyncResult::succeeded();
+}
+
+bool takesGps(const FileItem &file)
 {
     // A folder named like a photo would otherwise "succeed" with nothing written.
-    if (file.isDirectory() || !ExifService::writesExif(file.name()))
+    return !file.isDirectory() && ExifService::writesExif(file.name());
+}
+
+} // namespace
+
+QCoro::Task<LocationSyncResult> LocationService::applyLocation(FileItem file, LocationBucket bucket)
+{
+    if (!takesGps(file))
         co_return LocationSyncResult::failed(file.name() + jpegOnlySuffix);
-
     try {
-        const bool preserveModified = preferencesService().locationPreserveModified();
-        std::optional<QDateTime> keptModified;
-        if (preserveModified) {
-            const ChannelReply dates = co_await HostCalls::getFileDates(file.path());
-            if (!dates.isSuccess())
-                co_return LocationSyncResult::failed(dates.errorText());
-            const QVariant modified = dates.value().toMap().value(QStringLiteral("modified"));
-            if (modified.isValid() && !modified.isNull()) {
-                bool ok = false;
-                const double ms = modified.toDouble(&ok);
-                if (!ok || modified.typeId() == QMetaType::QString || !std::isfinite(ms)
-                    || std::fabs(ms) > 8.64e15)
-                    co_return LocationSyncResult::failed(
-                        QStringLiteral("Unexpected modified time from the host: ")
-                        + modified.toString());
-                keptModified = QDateTime::fromMSecsSinceEpoch(std::llround(ms), Qt::LocalTime);
-            }
-        }
-
+        const KeptModified kept = co_await keptModifiedOf(file.path());
+        if (kept.failure)
+            co_return LocationSyncResult::failed(*kept.failure);
         const ExifWriteResult written =
             co_await m_exif.writeGpsLocation(file.path(), bucket.location());
         if (!written.success())
             co_return LocationSyncResult::failed(file.name() + QStringLiteral(": ")
                                                  + written.error());
-
-        if (keptModified) {
-            const ChannelReply restored =
-                co_await HostCalls::setFileDates(file.path(), std::nullopt, keptModified);
-            if (!restored.isSuccess())
-                co_return LocationSyncResult::failed(restored.errorText());
-        }
-        co_return LocationSyncResult::succeeded();
+        co_return co_await restoreModified(file.path(), kept.modified);
     } catch (const std::exception &e) {
         co_return LocationSyncResult::failed(QString::fromLocal8Bit(e.what()));
     }
@@ -77,9 +101,51 @@ QCoro::Task<LocationSyncResult> LocationService::applyLocation(FileItem file, Lo
 QCoro::Task<QList<LocationSyncResult>> LocationService::applyBatch(QList<FileItem> files,
                                                                    LocationBucket bucket)
 {
+    // The steps of applyLocation, each taken for the whole batch before the next,
+    // so that the rewrites are committed in groups: one flush to disk per group
+    // instead of one per photo. A file that fails a step skips the later ones.
+    QList<std::optional<LocationSyncResult>> outcome(files.size());
+    QList<std::optional<QDateTime>> keptModified(files.size());
+    QStringList photos;
+    QList<qsizetype> photoIndex;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!takesGps(files[i])) {
+            outcome[i] = LocationSyncResult::failed(files[i].name() + jpegOnlySuffix);
+            continue;
+        }
+        try {
+            const KeptModified kept = co_await keptModifiedOf(files[i].path());
+            if (kept.failure) {
+                outcome[i] = LocationSyncResult::failed(*kept.failure);
+                continue;
+            }
+            keptModified[i] = kept.modified;
+            photos.append(files[i].path());
+            photoIndex.append(i);
+        } catch (const std::exception &e) {
+            outcome[i] = LocationSyncResult::failed(QString::fromLocal8Bit(e.what()));
+        }
+    }
+    if (!photos.isEmpty()) {
+        const QList<ExifWriteResult> written =
+            co_await m_exif.writeGpsLocationGroup(photos, bucket.location());
+        for (qsizetype k = 0; k < photoIndex.size(); ++k) {
+            if (!written[k].success())
+                outcome[photoIndex[k]] = LocationSyncResult::failed(
+                    files[photoIndex[k]].name() + QStringLiteral(": ") + written[k].error());
+        }
+    }
     QList<LocationSyncResult> results;
     results.reserve(files.size());
-    for (const FileItem &file : files)
-        results.append(co_await applyLocation(file, bucket));
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!outcome[i]) {
+            try {
+                outcome[i] = co_await restoreModified(files[i].path(), keptModified[i]);
+            } catch (const std::exception &e) {
+                outcome[i] = LocationSyncResult::failed(QString::fromLocal8Bit(e.what()));
+            }
+        }
+        results.append(*outcome[i]);
+    }
     co_return results;
 }

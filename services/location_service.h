@@ -21,7 +21,9 @@ public:
     QCoro::Task<QList<LocationSyncPreview>> previewBatch(QList<FileItem> files);
 
     QCoro::Task<LocationSyncResult> applyLocation(FileItem file, LocationBucket bucket);
-    // One file after the other, in list order; a failure does not stop the rest.
+    // The same for many files, with the same results in list order; a failure does
+    // not stop the rest. Each step is taken for all files before the next, so that
+    // the rewrites are committed in groups (see ExifService::writeGpsLocationGroup).
     QCoro::Task<QList<LocationSyncResult>> applyBatch(QList<FileItem> files, LocationBucket bucket);
 
 private:

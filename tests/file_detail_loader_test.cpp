@@ -85,8 +85,9 @@ private Q_SLOTS:
         QTest::newRow("corrupt pdf: the host's error")
             << FixtureFiles::makePng(m_dir.path(), "fake.pdf", {4, 4}, Qt::red) << int(FileDetails::Preview)
             << false << true;
-        QTest::newRow("heic name: EXIF read, no picture")
-            << FixtureFiles::makePng(m_dir.path(), "phone.heic", {4, 4}, Qt::red) << exif << false << false;
+        QTest::newRow("heic name, PNG inside: EXIF read, the picture decoded by content")
+            << FixtureFiles::makePng(m_dir.path(), "phone.heic", {4, 4}, Qt::red)
+            << (exif | FileDetails::Preview) << true << false;
         QTest::newRow("text file: nothing to read")
             << FixtureFiles::makePng(m_dir.path(), "notes.txt", {4, 4}, Qt::red) << 0 << false << false;
         QTest::newRow("folder: nothing to read") << m_dir.path() << 0 << false << false;
@@ -113,6 +114,27 @@ private Q_SLOTS:
         QCOMPARE(pending & ~read, 0);
         if (read & FileDetails::Preview)
             QVERIFY(pending & FileDetails::Preview);
+    }
+
+    // A phone's photo gets its picture through libheif, off the UI thread, at the
+    // preview's size rather than its small embedded thumbnail.
+    void heicGetsARealPicture()
+    {
+        if (!FixtureFiles::haveHeifEnc())
+            QSKIP("heif-enc is not installed");
+        const QString file = m_dir.filePath(QStringLiteral("real.heic"));
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(FixtureFiles::writeHeic(file, image, {QStringLiteral("-t"), QStringLiteral("96")}));
+        FileDetailLoader loader;
+        loader.setFile(FixtureFiles::itemAt(file), 0);
+        QVERIFY(loader.details()->pending & FileDetails::Preview);
+        QVERIFY(settles(loader));
+        const FileDetails details = *loader.details();
+        QVERIFY(details.previewFailure.isEmpty());
+        QCOMPARE(details.preview.size(), QSize(640, 480));
+        const QColor centre = details.preview.pixelColor(320, 240);
+        QVERIFY2(qAbs(centre.green() - QColor(Qt::darkCyan).green()) < 24, qPrintable(centre.name()));
     }
 
     // The user moves on before the previous file's reads are back: nothing of the

@@ -191,8 +191,25 @@ private Q_SLOTS:
         QCOMPARE(row(panel, "EXIF Date"), QString("<absent>"));
     }
 
-    // Not previewable, but its EXIF rows are read like any image's.
-    void heicShowsIconAndItsExif()
+    // A real HEIC shows its picture, decoded through libheif.
+    void heicShowsItsPicture()
+    {
+        if (!FixtureFiles::haveHeifEnc())
+            QSKIP("heif-enc is not installed");
+        const QString file = m_dir.filePath("real.heic");
+        QImage image(320, 240, QImage::Format_RGB32);
+        image.fill(Qt::darkMagenta);
+        QVERIFY(FixtureFiles::writeHeic(file, image));
+        LoadedPanel loaded;
+        FileDetailPanel &panel = loaded.panel;
+        panel.show();
+        loaded.setFile(file);
+        auto *preview = panel.findChild<FilePreviewView *>();
+        QTRY_VERIFY_WITH_TIMEOUT(preview->showsImage(), 15000);
+    }
+
+    // Its EXIF rows are read like any image's; the picture is decoded by its content.
+    void heicNamedJpegShowsItsPictureAndExif()
     {
         // A JPEG under a HEIC name: exiftool will not write into a file named so.
         const QString jpeg = jpegWith("phone.jpg", {"-DateTimeOriginal=2015:06:07 08:09:10"});
@@ -204,8 +221,7 @@ private Q_SLOTS:
         loaded.setFile(file);
         QTRY_COMPARE(row(panel, "EXIF Date"), QString("2015-06-07  08:09:10"));
         auto *preview = panel.findChild<FilePreviewView *>();
-        QVERIFY(!preview->showsImage());
-        QCOMPARE(preview->text(), QString("HEIC Image"));
+        QTRY_VERIFY_WITH_TIMEOUT(preview->showsImage(), 15000);
     }
 
     void filenameDateAndItsButton()

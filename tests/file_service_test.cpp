@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace ServiceTestFiles;
@@ -66,6 +67,16 @@ const FileItem *find(const FileService::Listing &listing, const QString &name)
         if (item.name() == name)
             return &item;
     return nullptr;
+}
+
+// The birth time the file system reports, when it reports one.
+std::optional<qint64> birthMs(const QString &path)
+{
+    struct statx status;
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BTIME, &status) != 0
+        || !(status.stx_mask & STATX_BTIME))
+        return std::nullopt;
+    return qint64(status.stx_btime.tv_sec) * 1000 + status.stx_btime.tv_nsec / 1000000;
 }
 
 } // namespace
@@ -205,19 +216,19 @@ private Q_SLOTS:
         QVERIFY(listing.items.isEmpty());
     }
 
-    void withoutHostDatesCreatedIsStatusChange()
+    void createdIsBirthTimeWithoutARecord()
     {
-        // No host installed: every "getFileDates" is not implemented.
+        // No host installed: the listing reads the dates itself.
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.txt"));
         QVERIFY(FixtureFiles::write(path, "x"));
-        const qint64 changed = statusChangeMs(path);
+        const std::optional<qint64> born = birthMs(path);
         const FileService::Listing listing = list(dir.path());
         QCOMPARE(listing.items.size(), 1);
-        QCOMPARE(ms(listing.items[0].created()), changed);
+        QCOMPARE(ms(listing.items[0].created()), born.value_or(statusChangeMs(path)));
     }
 
-    void createdComesFromTheHost()
+    void createdComesFromTheRecordTheHostKeeps()
     {
         HostFixture host;
         QTemporaryDir dir;
@@ -229,60 +240,68 @@ private Q_SLOTS:
         QCOMPARE(listing.items.size(), 1);
         QCOMPARE(listing.items[0].created(), created);
         QVERIFY(listing.items[0].hasDateDiscrepancy() == false);
+        // What the host reports for the same file, to the millisecond.
+        const ChannelReply reply = HostFixture::call(QStringLiteral("getFileDates"), path);
+        QCOMPARE(qint64(reply.value().toMap().value(QStringLiteral("created")).toDouble()),
+                 ms(listing.items[0].created()));
     }
 
-    void hostWithoutBatchIsAskedPerEntry()
+    void listingDoesNotAskTheHost()
     {
+        // Every date comes from one status query and one record read per entry on
+        // this side; the host is not asked to query the same entries again.
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.txt"));
         QVERIFY(FixtureFiles::write(path, "x"));
         QVERIFY(FixtureFiles::write(dir.filePath(QStringLiteral("b.txt")), "x"));
         const QDateTime created(QDate(2005, 5, 5), QTime(5, 5, 5, 5));
         ScriptedHost host;
-        host.answers.insert(QStringLiteral("getFileDatesBatch"), ChannelReply::notImplemented());
         QVERIFY(setHostDates(path, created));
+        host.calls.clear();
 
         const FileService::Listing listing = list(dir.path());
         QCOMPARE(listing.items.size(), 2);
         QCOMPARE(listing.items[0].created(), created);
-        QCOMPARE(host.calls.count(QStringLiteral("getFileDates")), 2);
+        QCOMPARE(host.calls, QStringList());
     }
 
-    void hostWithoutCreatedKeepsStatusChange_data()
+    void unusableRecordFallsBackToBirthTime_data()
     {
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<ChannelReply>("answer");
-        QTest::newRow("batch of empty maps")
-            << "getFileDatesBatch" << ChannelReply::success(QVariantList{QVariantMap()});
-        QTest::newRow("batch with null") << "getFileDatesBatch" << ChannelReply::success(QVariantList{QVariant()});
-        QTest::newRow("batch of wrong length") << "getFileDatesBatch" << ChannelReply::success(QVariantList{});
-        QTest::newRow("created as text")
-            << "getFileDatesBatch"
-            << ChannelReply::success(QVariantList{QVariantMap{{QStringLiteral("created"), QStringLiteral("soon")}}});
-        QTest::newRow("per entry, no created") << "getFileDates" << ChannelReply::success(QVariantMap());
-        QTest::newRow("per entry, error") << "getFileDates"
-                                          << ChannelReply::error(QStringLiteral("GET_DATES_ERROR"), QStringLiteral("No"));
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("text") << QByteArray("soon");
+        QTest::newRow("number then text") << QByteArray("1000x");
+        QTest::newRow("not finite") << QByteArray("nan");
+        QTest::newRow("beyond any date") << QByteArray("1e300");
+        QTest::newRow("too long to be a date") << QByteArray(200, '1');
     }
 
-    void hostWithoutCreatedKeepsStatusChange()
+    void unusableRecordFallsBackToBirthTime()
     {
-        QFETCH(QString, method);
-        QFETCH(ChannelReply, answer);
+        QFETCH(QByteArray, record);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.txt"));
         QVERIFY(FixtureFiles::write(path, "x"));
-        const qint64 changed = statusChangeMs(path);
-
-        ScriptedHost host;
-        // A batch answer of the wrong shape sends the listing to the per-entry
-        // form, which then has no creation date either.
-        host.answers.insert(QStringLiteral("getFileDatesBatch"), ChannelReply::notImplemented());
-        host.answers.insert(QStringLiteral("getFileDates"), ChannelReply::success(QVariantMap()));
-        host.answers.insert(method, answer);
+        if (::setxattr(QFile::encodeName(path).constData(), "user.tarvik.created",
+                       record.constData(), size_t(record.size()), 0) != 0)
+            QSKIP("no user extended attributes here");
+        const std::optional<qint64> born = birthMs(path);
         const FileService::Listing listing = list(dir.path());
         QVERIFY(!listing.error);
         QCOMPARE(listing.items.size(), 1);
-        QCOMPARE(ms(listing.items[0].created()), changed);
+        QCOMPARE(ms(listing.items[0].created()), born.value_or(statusChangeMs(path)));
+    }
+
+    void brokenLinkIsDatedByItsStatusChange()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("broken"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), link));
+        struct stat status;
+        QCOMPARE(::lstat(QFile::encodeName(link).constData(), &status), 0);
+        const FileService::Listing listing = list(dir.path());
+        QCOMPARE(listing.items.size(), 1);
+        QCOMPARE(ms(listing.items[0].created()),
+                 qint64(status.st_ctim.tv_sec) * 1000 + status.st_ctim.tv_nsec / 1000000);
     }
 
     void batchArguments()
@@ -308,7 +327,7 @@ private Q_SLOTS:
         QVERIFY(!answers[2].isValid());
     }
 
-    void manyEntriesInSeveralBatches()
+    void manyEntriesKeepTheirOwnDates()
     {
         HostFixture host;
         QTemporaryDir dir;

@@ -85,6 +85,8 @@ private slots:
         QCOMPARE(QCoro::waitFor(exif.readGpsLocation(path)), std::nullopt);
         const std::optional<ImageMetadata> metadata = QCoro::waitFor(exif.readImageMetadata(path));
         QVERIFY(!metadata || (!metadata->headline && !metadata->caption && !metadata->description));
+        const std::optional<PhotoFacts> facts = QCoro::waitFor(exif.readPhotoFacts(path));
+        QVERIFY(!facts || (!facts->date && !facts->gps && !facts->metadata));
 
         const ChannelReply read = HostFixture::call(QStringLiteral("readImageMetadata"), path);
         QVERIFY(read.isSuccess());
