@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class AiRenameFlow;
+class AiRenameWindowDialogs;
 class DateBucketPanel;
 class DateHandlers;
 class DialogPrompts;
@@ -41,6 +43,8 @@ public:
     DateHandlers *dateHandlers() const { return m_dates; }
     FileActions *fileActions() const { return m_actions; }
     DialogPrompts *prompts() const { return m_prompts.get(); }
+    AiRenameFlow *aiFlow() const { return m_aiFlow; }
+    AiRenameWindowDialogs *aiDialogs() const { return m_aiDialogs; }
 
     // The composed views, for the application and for tests.
     HomeToolbar *toolbar() const { return m_toolbar; }
@@ -57,11 +61,14 @@ public:
 Q_SIGNALS:
     // A secondary click on a row: the row's context menu opens here.
     void contextMenuRequested(const FileItem &item, const QPoint &globalPos);
+    // "Open Settings" of the AI setup dialog: the settings window, as the menu opens it.
+    void settingsRequested();
 
 private:
     void buildViews();
     void buildDates(DateBucketPanel *panel);
     void buildFileActions();
+    void buildAi();
     void connectState();
     void redraw();
     void showFiles();
@@ -73,6 +80,8 @@ private:
     std::unique_ptr<DialogPrompts> m_prompts;
     DateHandlers *m_dates = nullptr;
     FileActions *m_actions = nullptr;
+    AiRenameWindowDialogs *m_aiDialogs = nullptr;
+    AiRenameFlow *m_aiFlow = nullptr;
 
     HomeToolbar *m_toolbar = nullptr;
     QStackedWidget *m_body = nullptr;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "models/ai_rename_apply_outcome.h"
+#include "models/ai_rename_review_item.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// Applies accepted AI suggestions to their files: the new name with its date
+// prefix, the file dates, EXIF dates where the photo has none, title and
+// caption. Shared by the window and the command line.
+class AiRenameApplier
+{
+public:
+    using Progress = std::function<void(int done, int total)>;
+
+    // One item after the other, each finished before the next starts.
+    QCoro::Task<AiRenameApplyOutcome> apply(QList<AiRenameReviewItem> items,
+                                            AiRenameApplyOptions options,
+                                            Progress progress = {});
+
+    // Writes "_AI_Photo_Narrative.md" into the folder, replacing it atomically.
+    // False when it could not be written.
+    static bool saveNarrative(const QString &folder, const QString &narrative);
+};
