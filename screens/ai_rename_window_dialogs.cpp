@@ -61,8 +61,9 @@ QCoro::Task<std::optional<AiRenameSetupResult>> AiRenameWindowDialogs::setup(int
 {
     QPointer<AiRenameSetupDialog> dialog = new AiRenameSetupDialog(
         new AiRenameSetupState(imageCount, m_preferences, m_keys), m_dialogParent);
+    QCoro::Task<bool> asking = DialogAnswer::ask(dialog); // opens it
     Q_EMIT dialogOpened(dialog);
-    const bool accepted = co_await DialogAnswer::ask(dialog);
+    const bool accepted = co_await asking;
     if (!dialog)
         co_return std::nullopt;
     std::optional<AiRenameSetupResult> result;
@@ -94,8 +95,9 @@ AiRenameWindowDialogs::progress(QList<FileItem> images, AiRenameSetupResult setu
     connect(m_thumbnails, &ThumbnailLoader::thumbnailReady, dialog,
             &AiRenameProgressDialog::imageReady);
     connect(m_photos, &PhotoLoader::photoReady, dialog, &AiRenameProgressDialog::imageReady);
+    QCoro::Task<bool> asking = DialogAnswer::ask(dialog); // opens it
     Q_EMIT dialogOpened(dialog);
-    const bool accepted = co_await DialogAnswer::ask(dialog);
+    const bool accepted = co_await asking;
     if (!dialog)
         co_return std::nullopt;
     std::optional<AiRenameProgressResult> result;
@@ -117,8 +119,9 @@ AiRenameWindowDialogs::review(AiRenameProgressResult run)
     });
     connect(m_thumbnails, &ThumbnailLoader::thumbnailReady, dialog,
             &AiRenameReviewDialog::imageReady);
+    QCoro::Task<bool> asking = DialogAnswer::ask(dialog); // opens it
     Q_EMIT dialogOpened(dialog);
-    const bool accepted = co_await DialogAnswer::ask(dialog);
+    const bool accepted = co_await asking;
     if (!dialog)
         co_return std::nullopt;
     std::optional<AiRenameApplyResult> result;
