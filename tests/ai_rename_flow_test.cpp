@@ -156,7 +156,8 @@ private Q_SLOTS:
 
         QTest::newRow("setup cancelled") << "setup" << QStringList{"setup 2"};
         QTest::newRow("no key") << "key" << QStringList{"setup 2"};
-        QTest::newRow("no suggestion") << "progress" << QStringList{"setup 2", "progress 2 sk-flow"};
+        QTest::newRow("no suggestion")
+            << "progress" << QStringList{"setup 2", "progress 2 sk-flow"};
         QTest::newRow("review cancelled")
             << "review" << QStringList{"setup 2", "progress 2 sk-flow", "review"};
         QTest::newRow("nothing accepted")

@@ -177,8 +177,8 @@ private Q_SLOTS:
             return std::nullopt;
         };
         open(images(3));
-        QTRY_COMPARE_WITH_TIMEOUT(state()->statusText(), QStringLiteral("Analyzing image 2 of 3..."),
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(state()->statusText(),
+                                  QStringLiteral("Analyzing image 2 of 3..."), 20000);
         QVERIFY(spinner()->isVisible());
         click(button("Cancel"));
         QVERIFY(button("Review 1 Suggestion"));

@@ -69,7 +69,7 @@ AiIdentificationView::AiIdentificationView(AiRenameProgressState *state, QWidget
     answerLabel->setBuddy(m_answer);
     layout->addWidget(answerLabel);
     layout->addWidget(m_answer);
-    connect(m_answer, &QLineEdit::textEdited, m_state, &AiRenameProgressState::setAnswerText);
+    connect(m_answer, &QLineEdit::textChanged, m_state, &AiRenameProgressState::setAnswerText);
     connect(m_answer, &QLineEdit::returnPressed, m_state,
             &AiRenameProgressState::submitUserInput);
 

@@ -32,9 +32,7 @@ QWidget *resultLine(const QIcon &icon, const QString &title, const QString &subt
     layout->addWidget(iconLabel, 0, Qt::AlignVCenter);
     auto *text = new QVBoxLayout;
     text->setSpacing(0);
-    QLabel *titleLabel = label(title, 12, line);
-    titleLabel->setWordWrap(true);
-    text->addWidget(titleLabel);
+    text->addWidget(label(title, 12, line));
     if (!subtitle.isEmpty())
         text->addWidget(label(subtitle, 11, line, true));
     layout->addLayout(text, 1);
@@ -111,6 +109,7 @@ QWidget *AiRenameProgressDialog::buildNormal()
     m_results->setAccessibleName(tr("Results"));
     m_results->setSelectionMode(QAbstractItemView::NoSelection);
     m_results->setFrameShape(QFrame::NoFrame);
+    m_results->setFocusPolicy(Qt::NoFocus); // a record to read, not a choice to make
     body->addWidget(m_results, 1);
     layout->addWidget(content);
 
@@ -178,14 +177,18 @@ void AiRenameProgressDialog::refresh()
             page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         m_pages->currentWidget()->setSizePolicy(QSizePolicy::Preferred,
                                                 QSizePolicy::Preferred);
-        if (asking) {
-            const QScreen *screen = this->screen() ? this->screen()
-                                                   : QGuiApplication::primaryScreen();
-            const int height = screen ? int(screen->availableGeometry().height() * 0.95) : 700;
-            resize(750, height);
-        } else {
+        // The larger view takes most of the screen's height; either view is kept
+        // on the screen, also where no window manager places dialogs.
+        const QScreen *screen =
+            this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        if (asking)
+            resize(qMin(750, room.width()), int(room.height() * 0.95));
+        else
             adjustSize();
-        }
+        QRect frame(pos(), size());
+        frame.moveCenter(room.center());
+        move(frame.topLeft());
     }
     showImages();
 }

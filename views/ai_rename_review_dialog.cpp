@@ -103,7 +103,8 @@ AiRenameReviewDialog::AiRenameReviewDialog(AiRenameReviewState *state, int thumb
         m_remember->setLayoutDirection(Qt::RightToLeft); // the words before the switch
         peopleRow->addWidget(m_remember);
         layout->addLayout(peopleRow);
-        connect(m_remember, &QCheckBox::clicked, m_state,
+        // Toggled, not clicked: a screen reader's "toggle" changes it without a click.
+        connect(m_remember, &QCheckBox::toggled, m_state,
                 &AiRenameReviewState::setSavePeopleMemory);
     }
 
@@ -184,8 +185,10 @@ void AiRenameReviewDialog::refresh()
     m_apply->setText(m_state->applyText());
     m_apply->setAccessibleName(m_state->applyText());
     m_apply->setEnabled(m_state->acceptedCount() > 0);
-    if (m_remember)
+    if (m_remember) {
+        const QSignalBlocker hold(m_remember);
         m_remember->setChecked(m_state->savePeopleMemory());
+    }
 }
 
 QDialog *AiRenameReviewDialog::openNarrative()

@@ -183,12 +183,12 @@ QWidget *AiRenameSetupDialog::buildChoices()
             [this](int i) { m_state->setModel(m_model->itemData(i).toString()); });
 
     m_names = addSwitch(body, tr("Human-readable names"), &m_namesSubtitle, content);
-    connect(m_names, &QCheckBox::clicked, m_state, &AiRenameSetupState::setHumanReadableNames);
+    connect(m_names, &QCheckBox::toggled, m_state, &AiRenameSetupState::setHumanReadableNames);
     QLabel *interactiveSubtitle = nullptr;
     m_interactive = addSwitch(body, tr("Ask me to identify people"), &interactiveSubtitle, content);
     showText(interactiveSubtitle, tr("Pauses to ask who's in the photo when the AI isn't sure"));
     m_interactive->setAccessibleDescription(interactiveSubtitle->text());
-    connect(m_interactive, &QCheckBox::clicked, m_state, &AiRenameSetupState::setInteractiveMode);
+    connect(m_interactive, &QCheckBox::toggled, m_state, &AiRenameSetupState::setInteractiveMode);
 
     m_people = label(QString(), 12, content);
     m_people->setForegroundRole(QPalette::Link);
@@ -243,7 +243,10 @@ void AiRenameSetupDialog::refresh()
     m_pages->currentWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     adjustSize();
 
-    // Choices set here are not the user's: `activated` and `clicked` stay silent.
+    // Choices set here are not the user's: `activated` stays silent, `toggled` is held.
+    // (A screen reader's "toggle" changes a switch without a click.)
+    const QSignalBlocker holdNames(m_names);
+    const QSignalBlocker holdInteractive(m_interactive);
     showText(m_count, m_state->countLine());
     showText(m_estimate, m_state->estimateLine());
     m_batch->setCurrentIndex(m_batch->findData(m_state->batchSize()));

@@ -79,7 +79,8 @@ ReviewRow::ReviewRow(const AiRenameReviewItem &item, const QString &dateText,
     QLabel *suffix = label(item.extension, 11, field, true);
     fieldLayout->addWidget(suffix);
     layout->addWidget(field, 4);
-    connect(m_name, &QLineEdit::textEdited, this, &ReviewRow::nameEdited);
+    // Every change after the first text: typing, pasting, or a screen reader's set text.
+    connect(m_name, &QLineEdit::textChanged, this, &ReviewRow::nameEdited);
 
     QLabel *date = label(dateText, 12, this, dateText == QLatin1String("--"));
     if (dateText != QLatin1String("--"))
