@@ -216,8 +216,7 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_Return);
         QVERIFY(asking()); // only spaces: nothing happens
 
-        field->clear();
-        QTest::keyClicks(field, "Jorvi and his wife Lissel");
+        field->setText("Jorvi and his wife Lissel"); // as a screen reader sets it
         QTest::keyClick(field, Qt::Key_Return);
         QVERIFY(!asking());
         QVERIFY(m_statuses.contains("Updating identification and re-analyzing..."));

@@ -6,6 +6,7 @@
 #include "screens/ai_rename_window_dialogs.h"
 #include "views/ai_rename_setup_dialog.h"
 
+#include <QAccessible>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
@@ -200,6 +201,18 @@ private Q_SLOTS:
         QCOMPARE(stored.value("ai_interactive_mode").toBool(), true);
         for (const QString &write : m_settings->writes())
             QVERIFY2(!write.contains("context"), qPrintable(write)); // the context is not kept
+    }
+
+    // A screen reader changes a switch by its "toggle" action, without a click.
+    void aScreenReadersToggleCounts()
+    {
+        open(10);
+        QAccessibleInterface *box =
+            QAccessible::queryAccessibleInterface(check("Ask me to identify people"));
+        box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        const std::optional<AiRenameSetupResult> result = press("Start Analysis");
+        QVERIFY(result);
+        QVERIFY(result->interactiveMode);
     }
 
     void withoutAKeyTheDialogSaysHowToGetOne()
