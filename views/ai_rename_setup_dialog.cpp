@@ -224,7 +224,7 @@ void AiRenameSetupDialog::refresh()
     const AiRenameSetupState::View view = m_state->view();
     switch (view) {
     case AiRenameSetupState::View::Testing:
-        setWindowTitle(tr("AI Image Analysis"));
+        setWindowTitle(QString()); // only the spinner while the key is looked up
         m_pages->setCurrentWidget(m_testing);
         break;
     case AiRenameSetupState::View::NoKey:
@@ -236,7 +236,7 @@ void AiRenameSetupDialog::refresh()
         m_pages->setCurrentWidget(m_choices);
         break;
     }
-    setAccessibleName(windowTitle());
+    setAccessibleName(windowTitle().isEmpty() ? tr("AI Image Analysis") : windowTitle());
     // Only the page shown takes room.
     for (QWidget *page : {m_testing, m_noKey, m_choices})
         page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
