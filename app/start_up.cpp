@@ -44,6 +44,7 @@ QCoro::Task<TarvikApp *> startUp(QMainWindow *window)
         currentPathNotifier().setValue(std::optional<QString>(path));
     });
     app->shell()->setHomeScreen(home);
+    QObject::connect(home, &HomeScreen::settingsRequested, app->shell(), &AppShell::showSettings);
     window->show();
     // Buckets and panel flags from the settings, then the last folder, silently.
     home->initState();

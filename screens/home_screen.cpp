@@ -1,5 +1,7 @@
 #include "screens/home_screen.h"
 
+#include "screens/ai_rename_flow.h"
+#include "screens/ai_rename_window_dialogs.h"
 #include "screens/date_handlers.h"
 #include "screens/date_panel_binding.h"
 #include "screens/dialog_prompts.h"
@@ -7,9 +9,11 @@
 #include "screens/home_state.h"
 #include "screens/location_handlers.h"
 #include "screens/location_panel_binding.h"
-#include "services/file_service.h"
+#include "services/api_key_service.h"
 #include "services/file_detail_loader.h"
+#include "services/file_service.h"
 #include "services/map_tile_service.h"
+#include "services/preferences_service.h"
 #include "services/thumbnail_loader.h"
 #include "views/date_bucket_panel.h"
 #include "views/empty_folder_view.h"
@@ -28,6 +32,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSet>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -98,6 +103,7 @@ void HomeScreen::buildViews()
     buildDates(datePanel);
     buildLocations(locationPanel);
     buildFileActions();
+    buildAi();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -181,6 +187,19 @@ void HomeScreen::buildFileActions()
             &FileRowMenu::showContextMenu);
 }
 
+// The sparkle button and Ctrl+Shift+A start an AI run over the selected images;
+// the flow does nothing while none is selected.
+void HomeScreen::buildAi()
+{
+    m_aiDialogs = new AiRenameWindowDialogs(this, preferencesService(), apiKeyService(), this);
+    m_aiDialogs->setSettingsOpener([this] { Q_EMIT settingsRequested(); });
+    m_aiFlow = new AiRenameFlow(*m_state, *m_prompts, *m_aiDialogs, preferencesService(),
+                                apiKeyService(), this);
+    connect(m_toolbar, &HomeToolbar::aiClicked, m_aiFlow, [this] { m_aiFlow->onAiRename(); });
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), this);
+    connect(shortcut, &QShortcut::activated, m_aiFlow, [this] { m_aiFlow->onAiRename(); });
+}
+
 void HomeScreen::connectState()
 {
     // Every navigation shows a fresh list: sort from the settings, no anchor.
@@ -216,7 +235,7 @@ void HomeScreen::redraw()
     bar.folderShown = state.currentPath().has_value();
     bar.bucketsVisible = state.bucketsVisible();
     bar.locationBucketsVisible = state.locationBucketsVisible();
-    bar.aiOffered = false; // the AI flow is not part of the program yet
+    bar.aiOffered = true;
     bar.aiEnabled = !state.selectedImageFiles().isEmpty();
     bar.status = HomeToolbar::statusText(int(state.files().size()),
                                          int(state.selectedPaths().size()));

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class AiRenameFlow;
+class AiRenameWindowDialogs;
 class DateBucketPanel;
 class DateHandlers;
 class DialogPrompts;
@@ -46,6 +48,8 @@ public:
     LocationHandlers *locationHandlers() const { return m_locations; }
     MapTileService *mapTiles() const { return m_mapTiles; }
     DialogPrompts *prompts() const { return m_prompts.get(); }
+    AiRenameFlow *aiFlow() const { return m_aiFlow; }
+    AiRenameWindowDialogs *aiDialogs() const { return m_aiDialogs; }
 
     // The composed views, for the application and for tests.
     HomeToolbar *toolbar() const { return m_toolbar; }
@@ -62,12 +66,15 @@ public:
 Q_SIGNALS:
     // A secondary click on a row: the row's context menu opens here.
     void contextMenuRequested(const FileItem &item, const QPoint &globalPos);
+    // "Open Settings" of the AI setup dialog: the settings window, as the menu opens it.
+    void settingsRequested();
 
 private:
     void buildViews();
     void buildDates(DateBucketPanel *panel);
     void buildFileActions();
     void buildLocations(LocationBucketPanel *panel);
+    void buildAi();
     void connectState();
     void redraw();
     void showFiles();
@@ -81,6 +88,8 @@ private:
     FileActions *m_actions = nullptr;
     LocationHandlers *m_locations = nullptr;
     MapTileService *m_mapTiles = nullptr;
+    AiRenameWindowDialogs *m_aiDialogs = nullptr;
+    AiRenameFlow *m_aiFlow = nullptr;
 
     HomeToolbar *m_toolbar = nullptr;
     QStackedWidget *m_body = nullptr;

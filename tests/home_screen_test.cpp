@@ -156,7 +156,8 @@ void HomeScreenTest::firstStartShowsEmptyState()
     QVERIFY(!bar->refreshButton()->isVisible());
     QVERIFY(!bar->statusLabel()->isVisible());
     QVERIFY(!bar->breadcrumb()->isVisible());
-    QVERIFY(!bar->aiButton()->isVisible()); // not offered until the AI flow exists
+    QVERIFY(bar->aiButton()->isVisible()); // always there, usable with a selected image
+    QVERIFY(!bar->aiButton()->isEnabled());
     QCOMPARE(bar->upButton()->accessibleName(), QStringLiteral("Go to parent folder"));
     // Without the breadcrumb the buttons still sit together at the left.
     QTRY_VERIFY(bar->openButton()->x() > bar->upButton()->x());

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "models/ai_rename_review_item.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The rows the user accepted in the review, with their edited names.
+struct AiRenameApplyResult
+{
+    QList<AiRenameReviewItem> acceptedItems; // in list order
+    std::optional<QString> narrativeSummary;
+};
