@@ -8,6 +8,7 @@
 #include "services/ai_rename_service.h"
 #include "services/anthropic_service.h"
 #include "services/api_key_service.h"
+#include "services/people_memory.h"
 #include "services/preferences_service.h"
 
 #include <QCoroSignal>
@@ -25,6 +26,7 @@ const QString kModel = QStringLiteral("model");
 const QString kContext = QStringLiteral("context");
 const QString kHyphenated = QStringLiteral("hyphenated");
 const QString kApply = QStringLiteral("apply");
+const QString kRememberPeople = QStringLiteral("remember-people");
 
 // The window keeps the key in the desktop's credential store; an environment
 // variable lets scripts and machines without a keyring give one for a run.
@@ -130,6 +132,23 @@ QCoro::Task<bool> applyAll(QList<AiRenameSuggestion> suggestions, std::optional<
     co_return allApplied;
 }
 
+// This run's preferences are never written back, so the memory is merged into
+// the user's own store directly.
+QCoro::Task<bool> rememberPeople(QList<PersonProfile> discovered)
+{
+    const std::shared_ptr<PreferenceStore> store = OneRunPreferenceStore::userStore();
+    if (!store) {
+        CliOutput::error(QStringLiteral("suggest: the people could not be remembered: "
+                                        "no settings store on this system"));
+        co_return false;
+    }
+    PreferencesService stored;
+    QCoro::Task<> loading = stored.init(store);
+    co_await loading;
+    PeopleMemory(stored).remember(discovered);
+    co_return true;
+}
+
 std::optional<int> positiveNumber(const QString &text)
 {
     bool ok = false;
@@ -173,6 +192,9 @@ void SuggestCommand::configure(QCommandLineParser &parser)
     parser.addOption(QCommandLineOption(
         kApply, QStringLiteral("Rename the images as suggested (your date-prefix and title "
                                "settings apply).")));
+    parser.addOption(QCommandLineOption(
+        kRememberPeople, QStringLiteral("Remember the people the run named for later runs, "
+                                        "as the window's \"Remember\" does.")));
 }
 
 QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
@@ -242,10 +264,13 @@ QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
     bool interrupted = false;
     QList<AiRenameSuggestion> suggestions;
     std::optional<QString> narrative;
+    QList<PersonProfile> discoveredPeople;
     QObject::connect(&service, &AiRenameService::progress, &service,
                      [&](const AiRenameProgress &record) {
                          if (record.status == AiRenameStatus::completed)
                              ++completed;
+                         if (record.status == AiRenameStatus::done && record.discoveredPeople)
+                             discoveredPeople = *record.discoveredPeople;
                          if (!apply) {
                              printRecord(record);
                              CliOutput::flush(); // a long run shows each record as it comes
@@ -279,8 +304,15 @@ QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
     interruptWatch.start(100);
 
     // No questions: the window's identification dialog has no place here.
-    service.processImages(batchSize, false, images, readableNames, {}, quality, model, context);
+    service.processImages(batchSize, false, images, readableNames,
+                          PeopleMemory(preferencesService()).profiles(), quality, model, context);
     co_await qCoro(&service, &AiRenameService::finished);
+
+    if (parser.isSet(kRememberPeople) && !discoveredPeople.isEmpty()) {
+        QCoro::Task<bool> remembering = rememberPeople(discoveredPeople);
+        if (!co_await remembering)
+            status = someFailed;
+    }
 
     if (failed || completed < images.size())
         status = someFailed;

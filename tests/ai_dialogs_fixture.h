@@ -9,6 +9,7 @@
 #include "support/fixture_files.h"
 #include "support/loopback_http_server.h"
 #include "support/memory_preference_store.h"
+#include "support/models_api.h"
 #include "support/secret_tool.h"
 
 #include <QCheckBox>
@@ -134,6 +135,7 @@ public:
     FakeApi()
     {
         server.listen();
+        ModelsApi::serve(server); // the engine asks which models the key may use
         qputenv("TARVIK_API_BASE_URL", server.url().toString().toUtf8());
         server.setHandler([this](const LoopbackHttpServer::Request &request) {
             int image = 0;

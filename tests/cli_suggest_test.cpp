@@ -1,6 +1,7 @@
 // End-to-end test of `tarvik-cli suggest`: the built program runs against the
 // loopback server playing the Messages API, on real JPEGs made here.
 
+#include "host/settings_preference_store.h"
 #include "services/api_key_service.h"
 #include "services/preferences_service.h"
 #include "support/cli_run.h"
@@ -248,6 +249,62 @@ private Q_SLOTS:
         QVERIFY(!server.requests().isEmpty());
         for (const LoopbackHttpServer::Request &request : server.requests())
             QVERIFY(Json::parse(request.body.toStdString())["model"] == "claude-sonnet-5-5");
+    }
+
+    // --remember-people merges the people the run named into the window's memory,
+    // by the review dialog's rule: a known name (any case) is replaced in place.
+    // Without it the memory stays as it was.
+    void rememberPeople_data()
+    {
+        QTest::addColumn<bool>("remember");
+        QTest::addColumn<QStringList>("expected"); // "name: description"
+        QTest::newRow("remember") << true << QStringList{"Jorvi: tall", "Ada: short"};
+        QTest::newRow("not asked") << false << QStringList{"JORVI: old", "Ada: short"};
+    }
+
+    void rememberPeople()
+    {
+        QFETCH(bool, remember);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        QTemporaryDir config;
+        QTemporaryDir cache;
+        FixtureFiles::makeJpeg(dir.path(), QStringLiteral("beach.jpg"));
+        const QString settingsFile = config.filePath(QStringLiteral("Tarvik/Tarvik.conf"));
+        {
+            SettingsPreferenceStore store(settingsFile);
+            store.write(QStringLiteral("person_profiles"),
+                        QStringLiteral(R"([{"name":"JORVI","description":"old"},)"
+                                       R"({"name":"Ada","description":"short"}])"));
+        }
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        ModelsApi::serve(server);
+        server.setHandler(scriptedAnswer);
+
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("TARVIK_API_BASE_URL"), server.url().toString());
+        env.insert(QStringLiteral("ANTHROPIC_API_KEY"), kKey);
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+        QStringList arguments{QStringLiteral("suggest"), QStringLiteral("beach.jpg")};
+        if (remember)
+            arguments << QStringLiteral("--remember-people");
+        const CliRun run =
+            CliRun::start(QStringLiteral(TARVIK_CLI), dir.path(), config.path(), arguments, env);
+        QCOMPARE(run.exitCode, 0);
+        // The stored people reach the model as known people either way.
+        QVERIFY(!server.requests().isEmpty());
+        QVERIFY(server.requests().constFirst().body.contains("JORVI"));
+
+        SettingsPreferenceStore store(settingsFile);
+        const QVariantMap stored = QCoro::waitFor(store.loadAll());
+        const Json people =
+            Json::parse(stored.value(QStringLiteral("person_profiles")).toString().toStdString());
+        QStringList names;
+        for (const Json &person : people)
+            names << QString::fromStdString(person["name"].get<std::string>() + ": "
+                                            + person["description"].get<std::string>());
+        QCOMPARE(names, expected);
     }
 
     // The key the window saves is the one the command line sends; the
