@@ -317,3 +317,9 @@ QString JournalStepScope::warning() const
     const std::lock_guard guard(recorder.m_mutex);
     return recorder.m_scope.warning;
 }
+
+QString JournalStepScope::filesName(const QString &action, int files)
+{
+    return files == 1 ? action + QStringLiteral(" 1 file")
+                      : action + QStringLiteral(" %1 files").arg(files);
+}

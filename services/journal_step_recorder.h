@@ -103,4 +103,7 @@ public:
 
     // The warning given when the step could not be recorded, if any.
     QString warning() const;
+
+    // "<action> 12 files", "<action> 1 file".
+    static QString filesName(const QString &action, int files);
 };
