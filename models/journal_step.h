@@ -17,6 +17,7 @@ struct JournalFileState
     std::optional<quint64> inode;
     std::optional<qint64> size;
     std::optional<qint64> modifiedNs; // nanoseconds since the epoch
+    std::optional<qint64> birthNs;    // the file system's own creation time
     bool createdKnown = false;        // whether `createdRecord` was read
     std::optional<QByteArray> createdRecord; // the creation record's raw value, if any
     // Content digests (SHA-256, hex), taken only for content changes. A JPEG is

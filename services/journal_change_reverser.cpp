@@ -210,7 +210,7 @@ Result JournalChangeReverser::rewrite(const QString &path, const JournalFileStat
     });
     if (!written.ok)
         return leftAlone(written.error);
-    if (const int err = JournalFileProbe::restoreDates(path, target); err != 0)
+    if (const int err = JournalFileProbe::restoreDates(path, target, true); err != 0)
         return leftAlone(systemText(err));
     if (const int err = JournalFileProbe::probe(path, result.state); err != 0)
         return gone(err);

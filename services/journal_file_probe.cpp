@@ -58,13 +58,17 @@ int JournalFileProbe::probe(const QString &path, JournalFileState &state)
 {
     const QByteArray native = QFile::encodeName(path);
     struct statx stx {};
-    if (::statx(AT_FDCWD, native.constData(), 0, STATX_BASIC_STATS, &stx) != 0)
+    if (::statx(AT_FDCWD, native.constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0)
         return errno;
     state.path = path;
     state.device = (quint64(stx.stx_dev_major) << 32) | stx.stx_dev_minor;
     state.inode = stx.stx_ino;
     state.size = qint64(stx.stx_size);
     state.modifiedNs = qint64(stx.stx_mtime.tv_sec) * nsPerSecond + stx.stx_mtime.tv_nsec;
+    if (stx.stx_mask & STATX_BTIME)
+        state.birthNs = qint64(stx.stx_btime.tv_sec) * nsPerSecond + stx.stx_btime.tv_nsec;
+    else
+        state.birthNs.reset();
     return readCreatedRecord(native, state);
 }
 
@@ -142,9 +146,24 @@ QString JournalFileProbe::sha256(const QByteArray &bytes)
         QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-int JournalFileProbe::restoreDates(const QString &path, const JournalFileState &state)
+int JournalFileProbe::restoreDates(const QString &path, const JournalFileState &state,
+                                   bool newFile)
 {
     const QByteArray native = QFile::encodeName(path);
+    JournalFileState now;
+    // A file written anew has a new birth time, which Linux cannot set: the
+    // creation record carries the old one, as it does for a date Tarvik sets.
+    JournalFileState wanted = state;
+    if (newFile && state.createdKnown && !state.createdRecord && state.birthNs
+        && probe(path, now) == 0 && now.birthNs
+        && std::llabs(*now.birthNs - *state.birthNs) >= nsPerSecond) {
+        wanted.createdRecord = QByteArray::number(*state.birthNs / 1000000);
+    }
+    return setDates(native, wanted);
+}
+
+int JournalFileProbe::setDates(const QByteArray &native, const JournalFileState &state)
+{
     if (state.modifiedNs) {
         struct timespec times[2] {};
         times[0].tv_nsec = UTIME_OMIT;

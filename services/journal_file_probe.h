@@ -25,12 +25,17 @@ public:
     static QString sha256(const QByteArray &bytes);
 
     // Puts the modification time (to the nanosecond) and the creation record of
-    // `state` on `path`. Returns 0 or an errno.
-    static int restoreDates(const QString &path, const JournalFileState &state);
+    // `state` on `path`; for a `newFile` (content written anew) also its creation
+    // date. Returns 0 or an errno.
+    static int restoreDates(const QString &path, const JournalFileState &state,
+                            bool newFile = false);
 
     // Whether `current` is the file `expected` describes: same identity (when
     // known), size, modification time and, when both carry one, content digest.
     // Gives the reason when not.
     static std::optional<QString> difference(const JournalFileState &current,
                                              const JournalFileState &expected);
+
+private:
+    static int setDates(const QByteArray &native, const JournalFileState &state);
 };

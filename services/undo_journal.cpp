@@ -510,6 +510,8 @@ json UndoJournal::toJson(const JournalFileState &state)
         out["size"] = *state.size;
     if (state.modifiedNs)
         out["modifiedNs"] = *state.modifiedNs;
+    if (state.birthNs)
+        out["birthNs"] = *state.birthNs;
     if (state.createdKnown)
         out["createdRecord"] = state.createdRecord
                                    ? json(state.createdRecord->toBase64().toStdString())
@@ -537,6 +539,8 @@ JournalFileState UndoJournal::stateFromJson(const json &in)
         state.size = in["size"].get<qint64>();
     if (in.contains("modifiedNs") && in["modifiedNs"].is_number_integer())
         state.modifiedNs = in["modifiedNs"].get<qint64>();
+    if (in.contains("birthNs") && in["birthNs"].is_number_integer())
+        state.birthNs = in["birthNs"].get<qint64>();
     if (in.contains("createdRecord")) {
         state.createdKnown = true;
         if (in["createdRecord"].is_string())
