@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <set>
+#include <tuple>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +25,7 @@ const char *const stepFormat = "tarvik-undo-step";
 const char *const journalFormat = "tarvik-undo";
 
 // Blobs this young may belong to a step another process is still recording.
-constexpr qint64 blobGraceSeconds = 600;
+constexpr qint64 blobGraceSeconds = 120;
 
 UndoJournal::Status failure(int err)
 {
@@ -443,46 +444,53 @@ void UndoJournal::prune()
         QFile::remove(files.takeLast().absoluteFilePath());
         removed = true;
     }
-    const QList<QFileInfo> blobs =
+    const QFileInfoList blobs =
         QDir(blobsFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     qint64 total = 0;
     for (const QFileInfo &file : files)
         total += file.size();
     for (const QFileInfo &blob : blobs)
         total += blob.size();
-    // Room for the step about to begin.
-    while (!files.isEmpty() && (files.size() >= m_maxSteps || total > m_maxBytes)) {
-        total -= files.first().size();
-        QFile::remove(files.takeFirst().absoluteFilePath());
-        removed = true;
-        if (total > m_maxBytes) // what the dropped step saved is counted once it is gone
-            break;
-    }
-    if (!removed)
+    // Room for the step about to begin; the common case reads no step.
+    if (!removed && files.size() < m_maxSteps && total <= m_maxBytes)
         return;
-    std::set<QString> used;
+
+    std::vector<std::set<QString>> uses;
     for (const QFileInfo &file : files) {
-        const JournalStep step = readStep(file.absoluteFilePath(), idOf(file));
-        for (const JournalChange &change : step.changes) {
-            used.insert(change.beforeBlob);
-            used.insert(change.afterBlob);
+        std::set<QString> names;
+        for (const JournalChange &change : readStep(file.absoluteFilePath(), idOf(file)).changes) {
+            names.insert(change.beforeBlob);
+            names.insert(change.afterBlob);
         }
+        uses.push_back(std::move(names));
     }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    qint64 blobTotal = 0;
+    const auto sizeKept = [&] {
+        std::set<QString> used;
+        for (const std::set<QString> &names : uses)
+            used.insert(names.begin(), names.end());
+        qint64 size = 0;
+        for (const QFileInfo &file : files)
+            size += file.size();
+        for (const QFileInfo &blob : blobs) {
+            if (used.count(blob.fileName()) != 0)
+                size += blob.size();
+        }
+        return std::pair{size, used};
+    };
+    auto [kept, used] = sizeKept();
+    while (!files.isEmpty() && (files.size() >= m_maxSteps || kept > m_maxBytes)) {
+        QFile::remove(files.takeFirst().absoluteFilePath());
+        uses.erase(uses.begin());
+        std::tie(kept, used) = sizeKept();
+    }
+    // What no step needs any more goes; a young blob may belong to a step that
+    // another process is recording right now.
     for (const QFileInfo &blob : blobs) {
         const bool young = now - blob.lastModified().toSecsSinceEpoch() < blobGraceSeconds;
         if (used.count(blob.fileName()) == 0 && !young)
             QFile::remove(blob.absoluteFilePath());
-        else
-            blobTotal += blob.size();
     }
-    // Still over the cap: older steps go until what remains fits.
-    qint64 stepsTotal = 0;
-    for (const QFileInfo &file : files)
-        stepsTotal += file.size();
-    if (stepsTotal + blobTotal > m_maxBytes && !files.isEmpty())
-        prune();
 }
 
 UndoJournal::Status UndoJournal::clear()
