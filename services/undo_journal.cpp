@@ -424,6 +424,16 @@ std::vector<JournalStep> UndoJournal::steps() const
     return result;
 }
 
+std::vector<qint64> UndoJournal::stepIds() const
+{
+    std::vector<qint64> ids;
+    for (const QFileInfo &file : stepFiles(stepsFolder())) {
+        if (const qint64 id = idOf(file); id > 0)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
 std::optional<JournalStep> UndoJournal::step(qint64 id) const
 {
     const QString path = stepFile(id);

@@ -70,6 +70,8 @@ public:
 
     // Every step, oldest first; damaged ones carry their problem.
     std::vector<JournalStep> steps() const;
+    // Their ids alone, oldest first, without reading them.
+    std::vector<qint64> stepIds() const;
     std::optional<JournalStep> step(qint64 id) const;
     // Forgets every step and blob.
     Status clear();

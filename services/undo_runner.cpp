@@ -29,10 +29,12 @@ std::optional<JournalStep> UndoRunner::nextUndo() const
 {
     if (!m_journal)
         return std::nullopt;
-    const std::vector<JournalStep> steps = m_journal->steps();
-    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-        if (usable(*it) && !it->undone)
-            return *it;
+    // Read from the newest back, as far as needed: a step may be large.
+    const std::vector<qint64> ids = m_journal->stepIds();
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+        std::optional<JournalStep> step = m_journal->step(*it);
+        if (step && usable(*step) && !step->undone)
+            return step;
     }
     return std::nullopt;
 }
@@ -42,11 +44,16 @@ std::optional<JournalStep> UndoRunner::nextRedo() const
     if (!m_journal)
         return std::nullopt;
     // Undone steps sit on top of the others; the lowest of them was undone last.
-    const std::vector<JournalStep> steps = m_journal->steps();
+    const std::vector<qint64> ids = m_journal->stepIds();
     std::optional<JournalStep> next;
-    for (auto it = steps.rbegin(); it != steps.rend() && (it->undone || !usable(*it)); ++it) {
-        if (usable(*it))
-            next = *it;
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+        std::optional<JournalStep> step = m_journal->step(*it);
+        if (!step)
+            continue;
+        if (usable(*step) && !step->undone)
+            break;
+        if (usable(*step))
+            next = std::move(step);
     }
     return next;
 }
