@@ -156,7 +156,7 @@ int JournalFileProbe::restoreDates(const QString &path, const JournalFileState &
     JournalFileState wanted = state;
     if (newFile && state.createdKnown && !state.createdRecord && state.birthNs
         && probe(path, now) == 0 && now.birthNs
-        && std::llabs(*now.birthNs - *state.birthNs) >= nsPerSecond) {
+        && *now.birthNs / 1000000 != *state.birthNs / 1000000) {
         wanted.createdRecord = QByteArray::number(*state.birthNs / 1000000);
     }
     return setDates(native, wanted);
