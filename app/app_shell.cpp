@@ -2,6 +2,7 @@
 
 #include "app/app_notifiers.h"
 #include "screens/settings_state.h"
+#include "screens/undo_flow.h"
 #include "services/api_key_service.h"
 #include "services/host_calls.h"
 #include "services/preferences_service.h"
@@ -53,6 +54,14 @@ void AppShell::buildMenus()
                                           : quitKeys);
     quit->setMenuRole(QAction::QuitRole);
 
+    m_editMenu = m_menuBar->addMenu(tr("Edit"));
+    m_undo = m_editMenu->addAction(tr("Undo"));
+    m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_redo = m_editMenu->addAction(tr("Redo"));
+    m_redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    m_undo->setEnabled(false); // until a step is known
+    m_redo->setEnabled(false);
+
     QMenu *help = m_menuBar->addMenu(tr("Help"));
     QAction *helpItem = help->addAction(tr("Tarvik Help"), this, &AppShell::showHelp);
     helpItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Slash));
@@ -60,6 +69,23 @@ void AppShell::buildMenus()
     // Menu shortcuts fire while the key is held down, as the platform's own do.
     for (QAction *action : {about, settings, reveal, quit, helpItem})
         action->setAutoRepeat(true);
+}
+
+void AppShell::bindUndo(UndoFlow *flow)
+{
+    const auto follow = [this, flow] {
+        m_undo->setText(flow->undoText());
+        m_undo->setEnabled(flow->canUndo());
+        m_redo->setText(flow->redoText());
+        m_redo->setEnabled(flow->canRedo());
+    };
+    connect(flow, &UndoFlow::changed, this, follow);
+    connect(m_undo, &QAction::triggered, flow, [flow] { flow->undo(); });
+    connect(m_redo, &QAction::triggered, flow, [flow] { flow->redo(); });
+    // Another Tarvik (or tarvik-cli) may have changed the history meanwhile.
+    connect(m_editMenu, &QMenu::aboutToShow, flow, [flow] { flow->refresh(); });
+    follow();
+    flow->refresh();
 }
 
 void AppShell::setHomeScreen(QWidget *screen)

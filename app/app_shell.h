@@ -4,8 +4,10 @@
 #include <QWidget>
 
 class QAction;
+class QMenu;
 class QMenuBar;
 class QVBoxLayout;
+class UndoFlow;
 
 // The menu bar around the home screen. The shell holds no state of its own: Show in
 // File Manager reads currentPathNotifier when it is chosen.
@@ -30,10 +32,18 @@ public:
     static QCoro::Task<> revealInFinder();
     void showHelp();
 
+    // Edit ▸ Undo and Redo follow `flow`: its step names, enabled when it can.
+    void bindUndo(UndoFlow *flow);
+    QAction *undoAction() const { return m_undo; }
+    QAction *redoAction() const { return m_redo; }
+
 private:
     void buildMenus();
 
     QMenuBar *m_menuBar = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_content = nullptr;
+    QMenu *m_editMenu = nullptr;
+    QAction *m_undo = nullptr;
+    QAction *m_redo = nullptr;
 };

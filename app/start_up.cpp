@@ -3,9 +3,12 @@
 #include "app/app_notifiers.h"
 #include "app/app_shell.h"
 #include "app/tarvik_app.h"
+#include "screens/dialog_prompts.h"
 #include "screens/home_screen.h"
 #include "screens/home_state.h"
+#include "screens/undo_flow.h"
 #include "services/folder_picker.h"
+#include "services/journal_step_recorder.h"
 #include "services/platform_plugins.h"
 #include "services/preferences_service.h"
 
@@ -45,6 +48,8 @@ QCoro::Task<TarvikApp *> startUp(QMainWindow *window)
     });
     app->shell()->setHomeScreen(home);
     QObject::connect(home, &HomeScreen::settingsRequested, app->shell(), &AppShell::showSettings);
+    app->shell()->bindUndo(new UndoFlow(*home->state(), *home->prompts(),
+                                        JournalStepRecorder::instance().journal(), home));
     window->show();
     // Buckets and panel flags from the settings, then the last folder, silently.
     home->initState();

@@ -4,11 +4,13 @@
 #include "cli/copy_dates_command.h"
 #include "cli/date_command.h"
 #include "cli/exif_dates_command.h"
+#include "cli/history_command.h"
 #include "cli/info_command.h"
 #include "cli/list_command.h"
 #include "cli/place_command.h"
 #include "cli/suggest_command.h"
 #include "cli/title_command.h"
+#include "cli/undo_command.h"
 
 CliApplication::CliApplication()
 {
@@ -20,6 +22,9 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<PlaceCommand>());
     m_commands.push_back(std::make_unique<TitleCommand>());
     m_commands.push_back(std::make_unique<SuggestCommand>());
+    m_commands.push_back(std::make_unique<HistoryCommand>());
+    m_commands.push_back(std::make_unique<UndoCommand>(false));
+    m_commands.push_back(std::make_unique<UndoCommand>(true));
 }
 
 int CliApplication::run(const QStringList &arguments)

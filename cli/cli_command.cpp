@@ -2,6 +2,7 @@
 
 #include "cli/cli_output.h"
 #include "cli/one_run_preference_store.h"
+#include "services/journal_step_recorder.h"
 #include "services/preferences_service.h"
 
 #include <QRegularExpression>
@@ -14,6 +15,9 @@ const QString kHelp = QStringLiteral("help");
 const QString kNoPrefix = QStringLiteral("no-prefix");
 const QString kKeepModified = QStringLiteral("keep-modified");
 const QString kTouchModified = QStringLiteral("touch-modified");
+
+// Characters of a command line kept as the name of its undo step.
+constexpr qsizetype maxStepName = 100;
 
 // Negative numbers and coordinates: no option of ours starts with a digit or a dot.
 bool looksNegative(const QString &argument)
@@ -57,7 +61,16 @@ int CliCommand::run(const QStringList &arguments)
         return usageError;
 
     try {
+        // Whatever the command changes is one step for `tarvik-cli undo`.
+        QString stepName = QStringLiteral("tarvik-cli ") + name();
+        for (const QString &argument : arguments)
+            stepName += QLatin1Char(' ') + argument;
+        if (stepName.size() > maxStepName)
+            stepName = stepName.left(maxStepName - 1) + QStringLiteral("…");
+        const JournalStepScope step(stepName);
         const int status = QCoro::waitFor(execute(parser));
+        if (const QString warning = step.warning(); !warning.isEmpty())
+            CliOutput::error(warning);
         CliOutput::flush();
         return status;
     } catch (const std::exception &e) {

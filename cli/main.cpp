@@ -1,6 +1,7 @@
 #include "cli/cli_application.h"
 #include "cli/cli_interrupt.h"
 #include "host/host_channel.h"
+#include "services/journal_step_recorder.h"
 #include "services/native_channel.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
 
+    // Every change to a user's file is recorded for undo, before it is made.
+    JournalStepRecorder::instance().open(UndoJournal::defaultFolder());
     CliInterrupt::install();
     HostChannel channel;
     NativeChannel::instance().install(&channel);

@@ -4,6 +4,7 @@
 #include "host/no_replace_rename.h"
 #include "host/system_error.h"
 #include "services/atomic_file.h"
+#include "services/journal_step_recorder.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -154,6 +155,8 @@ void repairTrashInfo(const QString &trashedPath)
         return;
     const QByteArray repaired = info.left(start + key.size()) + raw.toPercentEncoding("/")
                                 + info.mid(end);
+    // The Trash's own index is no file of the user's: not a step to undo.
+    const JournalStepRecorder::Suppress notRecorded;
     AtomicFile::replace(infoPath, [&](QIODevice &out) {
         return out.write(repaired) == repaired.size();
     });
@@ -204,8 +207,14 @@ ChannelReply FileServices::renameFile(const QString &oldPath, const QString &new
     const auto to = nativePath(newPath);
     if (!from || !to)
         return systemError("RENAME_ERROR", EINVAL);
-    if (const int err = NoReplaceRename::move(*from, *to); err != 0)
+    JournalStepRecorder &journal = JournalStepRecorder::instance();
+    const JournalStepRecorder::Ticket ticket = journal.beforeRename(oldPath, newPath);
+    if (ticket.refused)
+        return ChannelReply::error(QStringLiteral("RENAME_ERROR"), ticket.error);
+    if (const int err = NoReplaceRename::move(*from, *to); err != 0) {
+        journal.abandon(ticket);
         return systemError("RENAME_ERROR", err);
+    }
     return ChannelReply::success(newPath);
 }
 
@@ -228,13 +237,21 @@ ChannelReply FileServices::setFileDates(const QString &path, std::optional<doubl
             return systemError("SET_DATES_ERROR", errno);
     }
 
+    struct timespec times[2] {};
+    times[0].tv_nsec = UTIME_OMIT; // the access time stays as it was
     if (modified) {
-        struct timespec times[2] {};
-        times[0].tv_nsec = UTIME_OMIT; // the access time stays as it was
         if (const int err = toTimespec(*modified, times[1]); err != 0)
             return systemError("SET_DATES_ERROR", err);
-        if (::utimensat(AT_FDCWD, native->constData(), times, 0) != 0)
-            return systemError("SET_DATES_ERROR", errno);
+    }
+
+    JournalStepRecorder &journal = JournalStepRecorder::instance();
+    const JournalStepRecorder::Ticket ticket = journal.beforeSetDates(path, created, modified);
+    if (ticket.refused)
+        return ChannelReply::error(QStringLiteral("SET_DATES_ERROR"), ticket.error);
+    if (modified && ::utimensat(AT_FDCWD, native->constData(), times, 0) != 0) {
+        const int err = errno;
+        journal.abandon(ticket);
+        return systemError("SET_DATES_ERROR", err);
     }
 
     if (created) {
@@ -316,9 +333,16 @@ ChannelReply FileServices::moveToTrash(const QString &path)
     errno = 0;
     if (!QDir().mkpath(data + QStringLiteral("/Trash")))
         return systemError("TRASH_ERROR", errno != 0 ? errno : EACCES);
+    JournalStepRecorder &journal = JournalStepRecorder::instance();
+    const JournalStepRecorder::Ticket ticket = journal.beforeTrash(path);
+    if (ticket.refused)
+        return ChannelReply::error(QStringLiteral("TRASH_ERROR"), ticket.error);
     QFile item(path);
-    if (!item.moveToTrash())
+    if (!item.moveToTrash()) {
+        journal.abandon(ticket);
         return ChannelReply::error(QStringLiteral("TRASH_ERROR"), item.errorString());
+    }
+    journal.trashed(ticket, item.fileName());
     repairTrashInfo(item.fileName()); // the item's place in the trash
     return ChannelReply::success();
 }

@@ -4,6 +4,7 @@
 #include "host/host_channel.h"
 #include "host/main_window.h"
 #include "host/settings_preference_store.h"
+#include "services/journal_step_recorder.h"
 #include "services/native_channel.h"
 #include "services/platform_plugins.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVIK_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("tarvik"));
 
+    // Every change to a user's file is recorded for undo, before it is made.
+    JournalStepRecorder::instance().open(UndoJournal::defaultFolder());
     const QString settingsFile = SettingsPreferenceStore::defaultFileName();
     MainWindow window(settingsFile);
 

@@ -5,6 +5,7 @@
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
 #include "services/api_key_service.h"
+#include "services/journal_step_recorder.h"
 #include "services/preferences_service.h"
 
 #include <QPointer>
@@ -86,6 +87,9 @@ QCoro::Task<> AiRenameFlow::onAiRename()
         report = [progress](int done, int) { progress->setDone(done); };
     AiRenameApplyOutcome outcome;
     {
+        // The whole run is one step to undo.
+        const JournalStepScope step(JournalStepScope::filesName(
+            QStringLiteral("Apply AI Names to"), int(accepted->acceptedItems.size())));
         // The task holds the callback, and with it the progress window, until it goes.
         QCoro::Task<AiRenameApplyOutcome> applying =
             m_apply(accepted->acceptedItems, options, std::move(report));

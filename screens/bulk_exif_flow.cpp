@@ -2,6 +2,7 @@
 
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
+#include "services/journal_step_recorder.h"
 
 #include <QPointer>
 #include <QSet>
@@ -29,6 +30,8 @@ QCoro::Task<> BulkExifFlow::run()
 
     // The service is handed one image at a time so the progress can follow it; the
     // one service (and its EXIF reader) serves the whole run.
+    const JournalStepScope step(JournalStepScope::filesName(QStringLiteral("Apply EXIF Dates to"),
+                                                            int(images.size())));
     int applied = 0;
     int skipped = 0;
     int errors = 0;

@@ -2,6 +2,7 @@
 
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
+#include "services/journal_step_recorder.h"
 
 #include <QPointer>
 #include <QSet>
@@ -46,6 +47,9 @@ QCoro::Task<> DateAssignmentFlow::run(DateBucket bucket, QStringList paths,
     std::unique_ptr<BatchProgress> progress =
         m_prompts.dateProgress(bucket, int(applicable.size()));
 
+    // The whole batch is one step to undo.
+    const JournalStepScope step(JournalStepScope::filesName(QStringLiteral("Apply Date to"),
+                                                            int(applicable.size())));
     // One file at a time, each awaited, so the window keeps painting between them.
     QList<DateSyncResult> results;
     for (const FileItem &file : std::as_const(applicable)) {

@@ -3,8 +3,10 @@
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
 #include "services/preferences_service.h"
+#include "services/journal_step_recorder.h"
 
 #include <QPointer>
+#include <QFileInfo>
 
 namespace {
 
@@ -42,6 +44,8 @@ QCoro::Task<> FileDateCopyFlow::run(QString sourcePath, QString targetPath)
             co_return;
     }
 
+    const JournalStepScope step(QStringLiteral("Copy Dates to \u201C%1\u201D")
+                                    .arg(QFileInfo(targetPath).fileName()));
     const FileDateCopyResult result = co_await m_copy.apply(*plan);
     if (!self)
         co_return;

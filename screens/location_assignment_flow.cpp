@@ -3,6 +3,7 @@
 #include "screens/date_assignment_flow.h"
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
+#include "services/journal_step_recorder.h"
 
 #include <QPointer>
 #include <QSet>
@@ -35,8 +36,14 @@ QCoro::Task<> LocationAssignmentFlow::run(LocationBucket bucket, QStringList pat
     if (!self || !apply)
         co_return;
 
-    QCoro::Task<QList<LocationSyncResult>> applying = m_locations.applyBatch(files, bucket);
-    const QList<LocationSyncResult> results = co_await applying;
+    QList<LocationSyncResult> results;
+    {
+        // The whole batch is one step to undo.
+        const JournalStepScope step(JournalStepScope::filesName(
+            QStringLiteral("Apply Location to"), int(files.size())));
+        QCoro::Task<QList<LocationSyncResult>> applying = m_locations.applyBatch(files, bucket);
+        results = co_await applying;
+    }
     if (!self)
         co_return;
 

@@ -1,5 +1,7 @@
 #include "services/atomic_file.h"
 
+#include "services/journal_step_recorder.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -95,8 +97,21 @@ AtomicFile::Result AtomicFile::replace(const QString &path,
         out.cancelWriting();
         return kept;
     }
-    if (!out.commit())
+    // The undo journal reads the finished replacement through its descriptor.
+    if (!out.flush()) {
+        out.cancelWriting();
         return {false, out.errorString()};
+    }
+    const JournalStepRecorder::Ticket ticket = JournalStepRecorder::instance().beforeReplace(
+        path, QStringLiteral("/proc/self/fd/%1").arg(out.handle()));
+    if (ticket.refused) {
+        out.cancelWriting();
+        return {false, ticket.error};
+    }
+    if (!out.commit()) {
+        JournalStepRecorder::instance().abandon(ticket);
+        return {false, out.errorString()};
+    }
     return {true, {}};
 }
 
@@ -142,8 +157,15 @@ AtomicFile::Result AtomicFile::editCopy(const QString &path,
     ::close(fd);
     if (!kept.ok)
         return kept;
-    if (::rename(tempNative.constData(), native.constData()) != 0)
-        return {false, systemError(errno)};
+    const JournalStepRecorder::Ticket ticket =
+        JournalStepRecorder::instance().beforeReplace(path, copy.fileName());
+    if (ticket.refused)
+        return {false, ticket.error};
+    if (::rename(tempNative.constData(), native.constData()) != 0) {
+        const int err = errno;
+        JournalStepRecorder::instance().abandon(ticket);
+        return {false, systemError(err)};
+    }
     copy.setAutoRemove(false); // it is the original now
     return {true, {}};
 }

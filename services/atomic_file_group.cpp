@@ -1,5 +1,7 @@
 #include "services/atomic_file_group.h"
 
+#include "services/journal_step_recorder.h"
+
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -89,11 +91,18 @@ QList<AtomicFile::Result> AtomicFileGroup::commit()
     results.reserve(size());
     for (const std::unique_ptr<Staged> &staged : m_staged) {
         if (staged->result.ok) {
+            // Each replacement is in the undo journal before it takes the original's place.
+            const JournalStepRecorder::Ticket ticket = JournalStepRecorder::instance().beforeReplace(
+                QFile::decodeName(staged->target.native), staged->temp->fileName());
             const QByteArray temp = QFile::encodeName(staged->temp->fileName());
-            if (::rename(temp.constData(), staged->target.native.constData()) == 0)
+            if (ticket.refused) {
+                staged->result = {false, ticket.error};
+            } else if (::rename(temp.constData(), staged->target.native.constData()) == 0) {
                 staged->temp->setAutoRemove(false); // it is the original now
-            else
+            } else {
                 staged->result = {false, systemError(errno)};
+                JournalStepRecorder::instance().abandon(ticket);
+            }
         }
         results.append(staged->result);
     }

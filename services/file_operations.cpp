@@ -3,6 +3,7 @@
 #include "services/exif_service.h"
 #include "services/host_calls.h"
 #include "services/image_rotator.h"
+#include "services/journal_step_recorder.h"
 #include "services/preferences_service.h"
 
 #include <QFileInfo>
@@ -29,6 +30,11 @@ FileOperationResult turnedButFailed(const QString &path, const QString &text)
     FileOperationResult result = rotateFailed(text);
     result.path = path;
     return result;
+}
+
+QString quoted(const QString &name)
+{
+    return QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
 }
 
 } // namespace
@@ -65,6 +71,9 @@ QCoro::Task<FileOperationResult> FileOperations::rename(const FileItem &itemArgu
             QStringLiteral("A file named \"") + newName + QStringLiteral("\" already exists"));
     }
 
+    // The rename and the title written with it are one step to undo.
+    const JournalStepScope step(QStringLiteral("Rename ") + quoted(item.name())
+                                + QStringLiteral(" to ") + quoted(newName));
     const ChannelReply reply = co_await HostCalls::renameFile(item.path(), newPath);
     if (!reply.isSuccess())
         co_return renameFailed(reply.errorText());
@@ -83,6 +92,8 @@ QCoro::Task<FileOperationResult> FileOperations::rename(const FileItem &itemArgu
 QCoro::Task<FileOperationResult> FileOperations::moveToTrash(const FileItem &itemArgument) const
 {
     const FileItem item = itemArgument;
+    const JournalStepScope step(QStringLiteral("Move ") + quoted(item.name())
+                                + QStringLiteral(" to the Trash"));
     QCoro::Task<ChannelReply> call = HostCalls::moveToTrash(item.path());
     const ChannelReply reply = co_await call;
     if (!reply.isSuccess()) {
@@ -115,6 +126,8 @@ QCoro::Task<FileOperationResult> FileOperations::rotate(const FileItem &itemArgu
     if (!dates.isSuccess())
         co_return rotateFailed(dates.errorText());
 
+    // The turned picture, the EXIF put back and the dates are one step to undo.
+    const JournalStepScope step(QStringLiteral("Rotate ") + quoted(item.name()));
     const AtomicFile::Result written = co_await ImageRotator::write(item.path(), turned.bytes);
     if (!written.ok)
         co_return rotateFailed(written.error);

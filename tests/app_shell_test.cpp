@@ -1,5 +1,11 @@
 #include "app/app_notifiers.h"
 #include "app/app_shell.h"
+#include "host/file_services.h"
+#include "screens/home_state.h"
+#include "screens/undo_flow.h"
+#include "screens/user_prompts.h"
+#include "services/journal_step_recorder.h"
+#include "support/fixture_files.h"
 #include "services/channel_transport.h"
 #include "services/native_channel.h"
 #include "views/about_box.h"
@@ -15,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -34,6 +41,22 @@ public:
             Qt::QueuedConnection);
     }
     QList<QPair<QString, QVariant>> calls;
+};
+
+// Keeps what the undo flow tells the user; it asks nothing.
+class NoticePrompts : public UserPrompts
+{
+public:
+    void notify(const QString &text, Notice) override { notices.append(text); }
+    QCoro::Task<bool> confirmDateAssignment(const QList<DateSyncPreview> &) override
+    {
+        co_return false;
+    }
+    QCoro::Task<bool> confirmFileDateCopy(const FileDateCopyPlan &) override { co_return false; }
+    std::unique_ptr<BatchProgress> dateProgress(const DateBucket &, int) override { return {}; }
+    std::unique_ptr<BatchProgress> exifProgress(int) override { return {}; }
+
+    QStringList notices;
 };
 
 QAction *findItem(QMenuBar *bar, const QString &menu, const QString &item)
@@ -99,7 +122,7 @@ private Q_SLOTS:
         QStringList menus;
         for (QAction *a : m_shell->menuBar()->actions())
             menus << a->text();
-        QCOMPARE(menus, QStringList({"Tarvik", "Help"}));
+        QCOMPARE(menus, QStringList({"Tarvik", "Edit", "Help"}));
         QStringList items;
         for (QAction *a : m_shell->menuBar()->actions().constFirst()->menu()->actions()) {
             if (!a->isSeparator())
@@ -118,6 +141,50 @@ private Q_SLOTS:
         QTest::newRow("show in file manager") << "Tarvik" << "Show in File Manager" << QKeySequence("Ctrl+Shift+R");
         QTest::newRow("quit") << "Tarvik" << "Quit" << QKeySequence("Ctrl+Q");
         QTest::newRow("help") << "Help" << "Tarvik Help" << QKeySequence("Ctrl+/");
+        QTest::newRow("undo") << "Edit" << "Undo" << QKeySequence("Ctrl+Z");
+        QTest::newRow("redo") << "Edit" << "Redo" << QKeySequence("Ctrl+Shift+Z");
+    }
+
+    // The Edit menu names the step an undo or redo would take and takes it.
+    void editMenuFollowsTheJournal()
+    {
+        QTemporaryDir data;
+        QTemporaryDir folder;
+        JournalStepRecorder::instance().open(data.filePath(QStringLiteral("undo")));
+        const QStringList names{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")};
+        {
+            const JournalStepScope step(QStringLiteral("Apply Date to 2 files"));
+            for (const QString &name : names) {
+                QVERIFY(FixtureFiles::write(folder.filePath(name), name.toUtf8()));
+                QVERIFY(FileServices()
+                            .renameFile(folder.filePath(name), folder.filePath(QStringLiteral("2011 - ") + name))
+                            .isSuccess());
+            }
+        }
+        HomeState state;
+        NoticePrompts prompts;
+        UndoFlow flow(state, prompts, JournalStepRecorder::instance().journal());
+        m_shell->bindUndo(&flow);
+        QAction *undo = m_shell->undoAction();
+        QAction *redo = m_shell->redoAction();
+        QTRY_COMPARE(undo->text(), QStringLiteral("Undo Apply Date to 2 files"));
+        QVERIFY(undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+
+        QTest::keyClick(m_window, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE(prompts.notices, QStringList{QStringLiteral("Undone: Apply Date to 2 files")});
+        QTRY_COMPARE(redo->text(), QStringLiteral("Redo Apply Date to 2 files"));
+        QCOMPARE(undo->text(), QStringLiteral("Undo"));
+        QVERIFY(!undo->isEnabled());
+        for (const QString &name : names)
+            QCOMPARE(FixtureFiles::read(folder.filePath(name)), name.toUtf8());
+
+        redo->trigger();
+        QTRY_COMPARE(prompts.notices.size(), 2);
+        QCOMPARE(prompts.notices.last(), QStringLiteral("Redone: Apply Date to 2 files"));
+        QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("2011 - a.jpg"))));
+        QTRY_COMPARE(undo->text(), QStringLiteral("Undo Apply Date to 2 files"));
+        JournalStepRecorder::instance().open(QString());
     }
 
     void itemsCarryTheirShortcuts()

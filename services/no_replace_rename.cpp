@@ -1,4 +1,4 @@
-#include "host/no_replace_rename.h"
+#include "services/no_replace_rename.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,0 +1,145 @@
+#include "screens/undo_flow.h"
+
+#include "screens/home_state.h"
+#include "screens/user_prompts.h"
+#include "services/journal_step_recorder.h"
+#include "services/undo_runner.h"
+#include "services/worker_pool.h"
+
+#include <QCoroFuture>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent>
+
+namespace {
+
+QThreadPool &undoPool()
+{
+    // One at a time: two undos must never race over the same files.
+    static QThreadPool &pool = WorkerPool::bounded(1);
+    return pool;
+}
+
+struct NextSteps
+{
+    QString undo;
+    QString redo;
+};
+
+} // namespace
+
+UndoFlow::UndoFlow(HomeState &state, UserPrompts &prompts, std::shared_ptr<UndoJournal> journal,
+                   QObject *parent)
+    : QObject(parent), m_state(state), m_prompts(prompts), m_journal(std::move(journal))
+{
+    QPointer<UndoFlow> self(this);
+    JournalStepRecorder::instance().setWarningHandler([self](const QString &text) {
+        // Told on whichever thread recorded the change.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, text] {
+                if (self)
+                    self->m_prompts.notify(text, UserPrompts::Notice::BatchSummary);
+            },
+            Qt::QueuedConnection);
+    });
+    // Every change ends in a new listing, and so do changes made by tarvik-cli.
+    connect(&m_state, &HomeState::filesChanged, this, [this] { refresh(); });
+}
+
+UndoFlow::~UndoFlow()
+{
+    JournalStepRecorder::instance().setWarningHandler({});
+}
+
+QString UndoFlow::undoText() const
+{
+    return m_undoName.isEmpty() ? tr("Undo") : tr("Undo %1").arg(m_undoName);
+}
+
+QString UndoFlow::redoText() const
+{
+    return m_redoName.isEmpty() ? tr("Redo") : tr("Redo %1").arg(m_redoName);
+}
+
+QCoro::Task<> UndoFlow::refresh()
+{
+    if (!m_journal)
+        co_return;
+    QPointer<UndoFlow> self(this);
+    const int refresh = ++m_refreshes;
+    const std::shared_ptr<UndoJournal> journal = m_journal;
+    QFuture<NextSteps> reading = QtConcurrent::run(&undoPool(), [journal] {
+        const UndoRunner runner(journal);
+        NextSteps next;
+        if (const auto step = runner.nextUndo())
+            next.undo = step->name;
+        if (const auto step = runner.nextRedo())
+            next.redo = step->name;
+        return next;
+    });
+    const NextSteps next = co_await reading;
+    // Only the latest reading counts.
+    if (!self || refresh != m_refreshes)
+        co_return;
+    m_undoName = next.undo;
+    m_redoName = next.redo;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> UndoFlow::undo()
+{
+    return take(false);
+}
+
+QCoro::Task<> UndoFlow::redo()
+{
+    return take(true);
+}
+
+QCoro::Task<> UndoFlow::take(bool redo)
+{
+    if (!m_journal || m_busy)
+        co_return;
+    QPointer<UndoFlow> self(this);
+    m_busy = true;
+    Q_EMIT changed();
+    const std::shared_ptr<UndoJournal> journal = m_journal;
+    QFuture<JournalOutcome> running = QtConcurrent::run(&undoPool(), [journal, redo] {
+        UndoRunner runner(journal);
+        return redo ? runner.redoNext() : runner.undoLast();
+    });
+    const JournalOutcome outcome = co_await running;
+    if (!self)
+        co_return;
+    m_busy = false;
+    report(outcome, redo);
+    QCoro::Task<> reading = refresh();
+    co_await reading;
+    if (!self || outcome.paths.isEmpty())
+        co_return;
+    QCoro::Task<> relisting = m_state.relist(outcome.paths);
+    co_await relisting;
+}
+
+void UndoFlow::report(const JournalOutcome &outcome, bool redo)
+{
+    if (!outcome.found) {
+        m_prompts.notify(redo ? tr("Nothing to redo") : tr("Nothing to undo"),
+                         UserPrompts::Notice::FailureNoClose);
+        return;
+    }
+    QString text = (redo ? tr("Redone: %1") : tr("Undone: %1")).arg(outcome.stepName);
+    const int left = int(outcome.leftAlone.size());
+    if (left > 0) {
+        const JournalFileProblem &first = outcome.leftAlone.front();
+        const QString files = left == 1 ? tr("1 file") : tr("%1 files").arg(left);
+        text += tr(". %1 could not be restored: %2: %3")
+                    .arg(files, QFileInfo(first.path).fileName(), first.reason);
+    } else if (!outcome.error.isEmpty()) {
+        text += QStringLiteral(". ") + outcome.error;
+    }
+    m_prompts.notify(text, left > 0 || !outcome.error.isEmpty()
+                               ? UserPrompts::Notice::Failure
+                               : UserPrompts::Notice::BatchSummary);
+}

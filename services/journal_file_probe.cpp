@@ -1,0 +1,211 @@
+#include "services/journal_file_probe.h"
+
+#include "services/atomic_file.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+namespace {
+
+constexpr qint64 nsPerSecond = 1000000000;
+constexpr qint64 chunkSize = 1 << 20;
+
+// Two modification times closer than this are the same: a date set from
+// milliseconds may be rounded differently by the file system.
+constexpr qint64 sameTimeNs = 1000000;
+
+int readCreatedRecord(const QByteArray &native, JournalFileState &state)
+{
+    char value[256];
+    const ssize_t len = ::getxattr(native.constData(), AtomicFile::createdAttribute, value,
+                                   sizeof value);
+    state.createdKnown = true;
+    if (len >= 0) {
+        state.createdRecord = QByteArray(value, len);
+        return 0;
+    }
+    state.createdRecord.reset();
+    // No record, or a file system without user attributes: both mean "none".
+    if (errno == ENODATA || errno == ENOTSUP)
+        return 0;
+    return errno;
+}
+
+// Feeds `length` bytes from the file's current position to both hashes.
+bool feed(QFile &file, qint64 length, QCryptographicHash &whole, QCryptographicHash &part)
+{
+    while (length != 0) {
+        const QByteArray chunk = file.read(length < 0 ? chunkSize : std::min(length, chunkSize));
+        if (chunk.isEmpty())
+            return length < 0 && file.error() == QFileDevice::NoError;
+        whole.addData(chunk);
+        part.addData(chunk);
+        if (length > 0)
+            length -= chunk.size();
+    }
+    return true;
+}
+
+} // namespace
+
+int JournalFileProbe::probe(const QString &path, JournalFileState &state)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct statx stx {};
+    if (::statx(AT_FDCWD, native.constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0)
+        return errno;
+    state.path = path;
+    state.device = (quint64(stx.stx_dev_major) << 32) | stx.stx_dev_minor;
+    state.inode = stx.stx_ino;
+    state.size = qint64(stx.stx_size);
+    state.modifiedNs = qint64(stx.stx_mtime.tv_sec) * nsPerSecond + stx.stx_mtime.tv_nsec;
+    if (stx.stx_mask & STATX_BTIME)
+        state.birthNs = qint64(stx.stx_btime.tv_sec) * nsPerSecond + stx.stx_btime.tv_nsec;
+    else
+        state.birthNs.reset();
+    return readCreatedRecord(native, state);
+}
+
+int JournalFileProbe::probeWithDigest(const QString &path, JournalFileState &state)
+{
+    if (const int err = probe(path, state); err != 0)
+        return err;
+    state.headSize = jpegHeadSize(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return EIO;
+    QCryptographicHash whole(QCryptographicHash::Sha256);
+    QCryptographicHash head(QCryptographicHash::Sha256);
+    QCryptographicHash tail(QCryptographicHash::Sha256);
+    if (state.headSize >= 0 && !feed(file, state.headSize, whole, head))
+        return EIO;
+    if (!feed(file, -1, whole, tail))
+        return EIO;
+    state.hash = QString::fromLatin1(whole.result().toHex());
+    state.tailHash = state.headSize >= 0 ? QString::fromLatin1(tail.result().toHex()) : QString();
+    return 0;
+}
+
+qint64 JournalFileProbe::jpegHeadSize(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    uchar buf[4];
+    if (file.read(reinterpret_cast<char *>(buf), 2) != 2 || buf[0] != 0xFF || buf[1] != 0xD8)
+        return -1;
+    // Segments up to the first scan each carry their own length.
+    for (;;) {
+        const qint64 at = file.pos();
+        if (file.read(reinterpret_cast<char *>(buf), 2) != 2 || buf[0] != 0xFF)
+            return -1;
+        uchar marker = buf[1];
+        qint64 markerAt = at;
+        while (marker == 0xFF) { // fill bytes
+            markerAt = file.pos() - 1;
+            if (!file.getChar(reinterpret_cast<char *>(&marker)))
+                return -1;
+        }
+        if (marker == 0xDA)
+            return markerAt;
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        if (marker == 0xD9)
+            return -1;
+        if (file.read(reinterpret_cast<char *>(buf), 2) != 2)
+            return -1;
+        const int length = (buf[0] << 8) | buf[1];
+        if (length < 2 || !file.seek(file.pos() + length - 2))
+            return -1;
+    }
+}
+
+QByteArray JournalFileProbe::readBytes(const QString &path, qint64 offset, qint64 length,
+                                       bool &ok)
+{
+    ok = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return {};
+    const QByteArray bytes = length < 0 ? file.readAll() : file.read(length);
+    if (file.error() != QFileDevice::NoError || (length >= 0 && bytes.size() != length))
+        return {};
+    ok = true;
+    return bytes;
+}
+
+QString JournalFileProbe::sha256(const QByteArray &bytes)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+int JournalFileProbe::restoreDates(const QString &path, const JournalFileState &state,
+                                   bool newFile)
+{
+    const QByteArray native = QFile::encodeName(path);
+    JournalFileState now;
+    // A file written anew has a new birth time, which Linux cannot set: the
+    // creation record carries the old one, as it does for a date Tarvik sets.
+    JournalFileState wanted = state;
+    if (newFile && state.createdKnown && !state.createdRecord && state.birthNs
+        && probe(path, now) == 0 && now.birthNs
+        && *now.birthNs / 1000000 != *state.birthNs / 1000000) {
+        wanted.createdRecord = QByteArray::number(*state.birthNs / 1000000);
+    }
+    return setDates(native, wanted);
+}
+
+int JournalFileProbe::setDates(const QByteArray &native, const JournalFileState &state)
+{
+    if (state.modifiedNs) {
+        struct timespec times[2] {};
+        times[0].tv_nsec = UTIME_OMIT;
+        qint64 seconds = *state.modifiedNs / nsPerSecond;
+        qint64 rest = *state.modifiedNs % nsPerSecond;
+        if (rest < 0) {
+            rest += nsPerSecond;
+            seconds -= 1;
+        }
+        times[1].tv_sec = time_t(seconds);
+        times[1].tv_nsec = long(rest);
+        if (::utimensat(AT_FDCWD, native.constData(), times, 0) != 0)
+            return errno;
+    }
+    if (state.createdKnown) {
+        if (state.createdRecord) {
+            if (::setxattr(native.constData(), AtomicFile::createdAttribute,
+                           state.createdRecord->constData(), size_t(state.createdRecord->size()),
+                           0)
+                    != 0
+                && errno != ENOTSUP)
+                return errno;
+        } else if (::removexattr(native.constData(), AtomicFile::createdAttribute) != 0
+                   && errno != ENODATA && errno != ENOTSUP) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+std::optional<QString> JournalFileProbe::difference(const JournalFileState &current,
+                                                    const JournalFileState &expected)
+{
+    if (expected.inode && current.inode
+        && (*expected.inode != *current.inode || expected.device != current.device))
+        return QStringLiteral("it was replaced by another file since");
+    if (expected.size && current.size && *expected.size != *current.size)
+        return QStringLiteral("it was changed since (its size differs)");
+    if (expected.modifiedNs && current.modifiedNs
+        && std::llabs(*expected.modifiedNs - *current.modifiedNs) >= sameTimeNs)
+        return QStringLiteral("it was changed since (its modification time differs)");
+    if (!expected.hash.isEmpty() && !current.hash.isEmpty() && expected.hash != current.hash)
+        return QStringLiteral("it was changed since (its content differs)");
+    return std::nullopt;
+}

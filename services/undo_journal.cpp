@@ -1,0 +1,589 @@
+#include "services/undo_journal.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <set>
+#include <tuple>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const char *const stepFormat = "tarvik-undo-step";
+const char *const journalFormat = "tarvik-undo";
+
+// Blobs this young may belong to a step another process is still recording.
+constexpr qint64 blobGraceSeconds = 120;
+
+UndoJournal::Status failure(int err)
+{
+    return {err, QString::fromLocal8Bit(std::strerror(err))};
+}
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString text(const json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+int writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        left -= n;
+    }
+    return 0;
+}
+
+int syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int err = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err;
+}
+
+// A new file with exactly `bytes`, on the disk before this returns; it appears
+// under its name only when complete.
+int writeNewFile(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    const QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.new-")
+                                              + info.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray pattern = temp;
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int err = writeAll(fd, bytes);
+    if (err == 0 && ::fsync(fd) != 0)
+        err = errno;
+    ::close(fd);
+    if (err == 0 && ::rename(pattern.constData(), QFile::encodeName(path).constData()) != 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(pattern.constData());
+        return err;
+    }
+    return syncFolder(info.absolutePath());
+}
+
+QList<QFileInfo> stepFiles(const QString &folder)
+{
+    QDir dir(folder);
+    QList<QFileInfo> files = dir.entryInfoList({QStringLiteral("*.jsonl")}, QDir::Files, QDir::Name);
+    return files;
+}
+
+qint64 idOf(const QFileInfo &file)
+{
+    bool ok = false;
+    const qint64 id = file.completeBaseName().toLongLong(&ok);
+    return ok ? id : 0;
+}
+
+JournalChangeKind kindFrom(const QString &name, bool &ok)
+{
+    ok = true;
+    if (name == QLatin1String("rename"))
+        return JournalChangeKind::Rename;
+    if (name == QLatin1String("content"))
+        return JournalChangeKind::Content;
+    if (name == QLatin1String("dates"))
+        return JournalChangeKind::Dates;
+    if (name == QLatin1String("trash"))
+        return JournalChangeKind::Trash;
+    ok = false;
+    return JournalChangeKind::Content;
+}
+
+JournalChange *changeAt(JournalStep &step, const json &index)
+{
+    if (!index.is_number_integer())
+        return nullptr;
+    const int i = index.get<int>();
+    if (i < 0 || i >= int(step.changes.size()))
+        return nullptr;
+    return &step.changes[size_t(i)];
+}
+
+void applyLine(JournalStep &step, const json &line)
+{
+    if (line.contains("change")) {
+        bool known = false;
+        JournalChange change;
+        change.index = int(step.changes.size());
+        change.kind = kindFrom(text(line.value("kind", json())), known);
+        // Changes announced from several threads may reach the file out of order.
+        const json index = line["change"];
+        if (!known || !index.is_number_integer() || index.get<int>() < 0)
+            return;
+        change.index = index.get<int>();
+        change.before = UndoJournal::stateFromJson(line.value("before", json::object()));
+        change.after = UndoJournal::stateFromJson(line.value("after", json::object()));
+        change.beforeBlob = text(line.value("beforeBlob", json()));
+        change.beforeBlobKind = text(line.value("beforeBlobKind", json()));
+        if (size_t(change.index) >= step.changes.size())
+            step.changes.resize(size_t(change.index) + 1);
+        step.changes[size_t(change.index)] = change;
+    } else if (line.contains("abandoned")) {
+        if (JournalChange *change = changeAt(step, line["abandoned"]))
+            change->abandoned = true;
+    } else if (line.contains("trashed")) {
+        if (JournalChange *change = changeAt(step, line["trashed"])) {
+            change->after = UndoJournal::stateFromJson(line.value("after", json::object()));
+            change->completed = true;
+        }
+    } else if (line.contains("undone") || line.contains("redone")) {
+        const bool undo = line.contains("undone");
+        JournalChange *change = changeAt(step, undo ? line["undone"] : line["redone"]);
+        if (!change)
+            return;
+        change->undone = undo;
+        if (line.contains("before"))
+            change->before = UndoJournal::stateFromJson(line["before"]);
+        if (line.contains("after"))
+            change->after = UndoJournal::stateFromJson(line["after"]);
+        if (line.contains("afterBlob")) {
+            change->afterBlob = text(line["afterBlob"]);
+            change->afterBlobKind = text(line.value("afterBlobKind", json()));
+        }
+    } else if (line.contains("event")) {
+        const QString event = text(line["event"]);
+        if (event == QLatin1String("undo"))
+            step.undone = true;
+        else if (event == QLatin1String("redo"))
+            step.undone = false;
+    }
+}
+
+} // namespace
+
+bool UndoJournal::Status::diskFull() const
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
+UndoJournal::UndoJournal(const QString &folder) : m_folder(folder) {}
+
+QString UndoJournal::defaultFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QString() : data + QStringLiteral("/tarvik/undo");
+}
+
+void UndoJournal::setLimits(int maxSteps, qint64 maxBytes)
+{
+    m_maxSteps = std::max(1, maxSteps);
+    m_maxBytes = maxBytes;
+}
+
+QString UndoJournal::stepsFolder() const
+{
+    return m_folder + QStringLiteral("/steps");
+}
+
+QString UndoJournal::blobsFolder() const
+{
+    return m_folder + QStringLiteral("/blobs");
+}
+
+QString UndoJournal::stepFile(qint64 id) const
+{
+    return stepsFolder() + QStringLiteral("/%1.jsonl").arg(id, 12, 10, QLatin1Char('0'));
+}
+
+UndoJournal::Lock::Lock(const UndoJournal &journal)
+{
+    if (journal.m_folder.isEmpty()) {
+        m_status = failure(ENOENT);
+        return;
+    }
+    if (!QDir().mkpath(journal.m_folder)) {
+        m_status = failure(errno != 0 ? errno : EACCES);
+        return;
+    }
+    const QByteArray path = QFile::encodeName(journal.m_folder + QStringLiteral("/lock"));
+    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0) {
+        m_status = failure(errno);
+        return;
+    }
+    while (::flock(m_fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            m_status = failure(errno);
+            ::close(m_fd);
+            m_fd = -1;
+            return;
+        }
+    }
+}
+
+UndoJournal::Lock::~Lock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // releases the lock
+}
+
+UndoJournal::Status UndoJournal::ensureFolders() const
+{
+    if (m_folder.isEmpty())
+        return failure(ENOENT);
+    for (const QString &folder : {stepsFolder(), blobsFolder()}) {
+        errno = 0;
+        if (!QDir().mkpath(folder))
+            return failure(errno != 0 ? errno : EACCES);
+    }
+    const QString formatFile = m_folder + QStringLiteral("/format.json");
+    QFile file(formatFile);
+    if (file.open(QIODevice::ReadOnly)) {
+        const json format = json::parse(file.readAll().toStdString(), nullptr, false);
+        if (format.is_object() && format.value("version", json()).is_number_integer()
+            && format["version"].get<int>() > formatVersion)
+            return {EPROTO, QStringLiteral("it was written by a newer version of Tarvik")};
+        if (format.is_object() && format.value("version", json()).is_number_integer())
+            return {};
+    }
+    json format;
+    format["format"] = journalFormat;
+    format["version"] = formatVersion;
+    if (const int err = writeNewFile(formatFile, QByteArray::fromStdString(format.dump() + "\n")))
+        return failure(err);
+    return {};
+}
+
+UndoJournal::Status UndoJournal::checkWritable() const
+{
+    Status status = ensureFolders();
+    if (!status.ok())
+        return status;
+    if (::access(QFile::encodeName(stepsFolder()).constData(), W_OK) != 0
+        || ::access(QFile::encodeName(blobsFolder()).constData(), W_OK) != 0)
+        return failure(errno);
+    return {};
+}
+
+UndoJournal::Status UndoJournal::beginStep(const QString &name, qint64 &id)
+{
+    const Lock lock(*this);
+    if (!lock.status().ok())
+        return lock.status();
+    if (Status status = ensureFolders(); !status.ok())
+        return status;
+    prune();
+    qint64 last = 0;
+    for (const QFileInfo &file : stepFiles(stepsFolder()))
+        last = std::max(last, idOf(file));
+    id = last + 1;
+
+    json header;
+    header["format"] = stepFormat;
+    header["version"] = formatVersion;
+    header["id"] = id;
+    header["name"] = utf8(name);
+    header["time"] = utf8(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    const QByteArray path = QFile::encodeName(stepFile(id));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return failure(errno);
+    int err = writeAll(fd, QByteArray::fromStdString(header.dump() + "\n"));
+    if (err == 0 && ::fsync(fd) != 0)
+        err = errno;
+    ::close(fd);
+    if (err == 0)
+        err = syncFolder(stepsFolder());
+    if (err != 0) {
+        ::unlink(path.constData());
+        return failure(err);
+    }
+    return {};
+}
+
+UndoJournal::Status UndoJournal::append(qint64 id, const json &line)
+{
+    const QByteArray path = QFile::encodeName(stepFile(id));
+    const int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return failure(errno);
+    // A line cut short by a crash must not swallow the next one.
+    QByteArray bytes = QByteArray::fromStdString(line.dump() + "\n");
+    struct stat st {};
+    char last = '\n';
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1
+        && last != '\n')
+        bytes.prepend('\n');
+    int err = writeAll(fd, bytes);
+    if (err == 0 && ::fdatasync(fd) != 0)
+        err = errno;
+    ::close(fd);
+    return err == 0 ? Status{} : failure(err);
+}
+
+UndoJournal::Status UndoJournal::storeBlob(const QByteArray &bytes, QString &name)
+{
+    if (Status status = ensureFolders(); !status.ok())
+        return status;
+    name = QString::fromLatin1(
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    const QString path = blobsFolder() + QLatin1Char('/') + name;
+    if (QFileInfo(path).size() == bytes.size() && QFileInfo::exists(path)) {
+        // Touched so that a concurrent clean-up sees it as young.
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0);
+        return {};
+    }
+    if (const int err = writeNewFile(path, bytes))
+        return failure(err);
+    return {};
+}
+
+std::optional<QByteArray> UndoJournal::readBlob(const QString &name) const
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return std::nullopt;
+    QFile file(blobsFolder() + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError
+        || QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())
+               != name)
+        return std::nullopt;
+    return bytes;
+}
+
+JournalStep UndoJournal::readStep(const QString &path, qint64 id) const
+{
+    JournalStep step;
+    step.id = id;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        step.problem = QStringLiteral("the step cannot be read: ") + file.errorString();
+        return step;
+    }
+    const QByteArray all = file.readAll();
+    QList<QByteArray> lines = all.split('\n');
+    // The last piece is empty after a complete line, or a line a crash cut short.
+    lines.removeLast();
+    if (lines.isEmpty()) {
+        step.problem = QStringLiteral("the step is empty or damaged");
+        return step;
+    }
+    const json header = json::parse(lines.first().toStdString(), nullptr, false);
+    if (!header.is_object() || header.value("format", json()) != stepFormat
+        || !header.value("version", json()).is_number_integer()) {
+        step.problem = QStringLiteral("the step is damaged");
+        return step;
+    }
+    step.version = header["version"].get<int>();
+    step.name = text(header.value("name", json()));
+    step.time = QDateTime::fromString(text(header.value("time", json())), Qt::ISODateWithMs);
+    if (step.version > formatVersion) {
+        step.problem = QStringLiteral("the step was recorded by a newer version of Tarvik");
+        return step;
+    }
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const json line = json::parse(lines[i].toStdString(), nullptr, false);
+        if (line.is_object())
+            applyLine(step, line);
+    }
+    return step;
+}
+
+std::vector<JournalStep> UndoJournal::steps() const
+{
+    std::vector<JournalStep> result;
+    for (const QFileInfo &file : stepFiles(stepsFolder())) {
+        if (const qint64 id = idOf(file); id > 0)
+            result.push_back(readStep(file.absoluteFilePath(), id));
+    }
+    return result;
+}
+
+std::vector<qint64> UndoJournal::stepIds() const
+{
+    std::vector<qint64> ids;
+    for (const QFileInfo &file : stepFiles(stepsFolder())) {
+        if (const qint64 id = idOf(file); id > 0)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+std::optional<JournalStep> UndoJournal::step(qint64 id) const
+{
+    const QString path = stepFile(id);
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    return readStep(path, id);
+}
+
+void UndoJournal::prune()
+{
+    QList<QFileInfo> files = stepFiles(stepsFolder());
+    bool removed = false;
+    // A new step ends what could be redone: those steps go first.
+    while (!files.isEmpty()) {
+        const JournalStep last = readStep(files.last().absoluteFilePath(), idOf(files.last()));
+        if (!last.undone)
+            break;
+        QFile::remove(files.takeLast().absoluteFilePath());
+        removed = true;
+    }
+    const QFileInfoList blobs =
+        QDir(blobsFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    qint64 total = 0;
+    for (const QFileInfo &file : files)
+        total += file.size();
+    for (const QFileInfo &blob : blobs)
+        total += blob.size();
+    // Room for the step about to begin; the common case reads no step.
+    if (!removed && files.size() < m_maxSteps && total <= m_maxBytes)
+        return;
+
+    std::vector<std::set<QString>> uses;
+    for (const QFileInfo &file : files) {
+        std::set<QString> names;
+        for (const JournalChange &change : readStep(file.absoluteFilePath(), idOf(file)).changes) {
+            names.insert(change.beforeBlob);
+            names.insert(change.afterBlob);
+        }
+        uses.push_back(std::move(names));
+    }
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const auto sizeKept = [&] {
+        std::set<QString> used;
+        for (const std::set<QString> &names : uses)
+            used.insert(names.begin(), names.end());
+        qint64 size = 0;
+        for (const QFileInfo &file : files)
+            size += file.size();
+        for (const QFileInfo &blob : blobs) {
+            if (used.count(blob.fileName()) != 0)
+                size += blob.size();
+        }
+        return std::pair{size, used};
+    };
+    auto [kept, used] = sizeKept();
+    while (!files.isEmpty() && (files.size() >= m_maxSteps || kept > m_maxBytes)) {
+        QFile::remove(files.takeFirst().absoluteFilePath());
+        uses.erase(uses.begin());
+        std::tie(kept, used) = sizeKept();
+    }
+    // What no step needs any more goes; a young blob may belong to a step that
+    // another process is recording right now.
+    for (const QFileInfo &blob : blobs) {
+        const bool young = now - blob.lastModified().toSecsSinceEpoch() < blobGraceSeconds;
+        if (used.count(blob.fileName()) == 0 && !young)
+            QFile::remove(blob.absoluteFilePath());
+    }
+}
+
+UndoJournal::Status UndoJournal::clear()
+{
+    const Lock lock(*this);
+    if (!lock.status().ok())
+        return lock.status();
+    for (const QString &folder : {stepsFolder(), blobsFolder()}) {
+        QDir dir(folder);
+        if (dir.exists() && !dir.removeRecursively())
+            return failure(EACCES);
+    }
+    return {};
+}
+
+json UndoJournal::toJson(const JournalFileState &state)
+{
+    json out;
+    out["path"] = utf8(state.path);
+    if (state.device)
+        out["device"] = *state.device;
+    if (state.inode)
+        out["inode"] = *state.inode;
+    if (state.size)
+        out["size"] = *state.size;
+    if (state.modifiedNs)
+        out["modifiedNs"] = *state.modifiedNs;
+    if (state.birthNs)
+        out["birthNs"] = *state.birthNs;
+    if (state.createdKnown)
+        out["createdRecord"] = state.createdRecord
+                                   ? json(state.createdRecord->toBase64().toStdString())
+                                   : json();
+    if (!state.hash.isEmpty())
+        out["sha256"] = utf8(state.hash);
+    if (state.headSize >= 0) {
+        out["headSize"] = state.headSize;
+        out["tailSha256"] = utf8(state.tailHash);
+    }
+    return out;
+}
+
+JournalFileState UndoJournal::stateFromJson(const json &in)
+{
+    JournalFileState state;
+    if (!in.is_object())
+        return state;
+    state.path = text(in.value("path", json()));
+    if (in.contains("device") && in["device"].is_number_unsigned())
+        state.device = in["device"].get<quint64>();
+    if (in.contains("inode") && in["inode"].is_number_unsigned())
+        state.inode = in["inode"].get<quint64>();
+    if (in.contains("size") && in["size"].is_number_integer())
+        state.size = in["size"].get<qint64>();
+    if (in.contains("modifiedNs") && in["modifiedNs"].is_number_integer())
+        state.modifiedNs = in["modifiedNs"].get<qint64>();
+    if (in.contains("birthNs") && in["birthNs"].is_number_integer())
+        state.birthNs = in["birthNs"].get<qint64>();
+    if (in.contains("createdRecord")) {
+        state.createdKnown = true;
+        if (in["createdRecord"].is_string())
+            state.createdRecord =
+                QByteArray::fromBase64(QByteArray::fromStdString(in["createdRecord"]));
+    }
+    state.hash = text(in.value("sha256", json()));
+    if (in.contains("headSize") && in["headSize"].is_number_integer()) {
+        state.headSize = in["headSize"].get<qint64>();
+        state.tailHash = text(in.value("tailSha256", json()));
+    }
+    return state;
+}
+
+QString UndoJournal::kindName(JournalChangeKind kind)
+{
+    switch (kind) {
+    case JournalChangeKind::Rename:
+        return QStringLiteral("rename");
+    case JournalChangeKind::Content:
+        return QStringLiteral("content");
+    case JournalChangeKind::Dates:
+        return QStringLiteral("dates");
+    case JournalChangeKind::Trash:
+        return QStringLiteral("trash");
+    }
+    return {};
+}

@@ -1,0 +1,187 @@
+// tarvik-cli history, undo and redo, end to end: the built program changes and
+// restores real files, and shares its journal with the window's code path (the
+// same journal and runner, driven here in-process) both ways.
+
+#include "host/file_services.h"
+#include "services/journal_file_probe.h"
+#include "services/journal_step_recorder.h"
+#include "services/undo_runner.h"
+#include "support/cli_run.h"
+#include "support/fixture_files.h"
+
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Bytes and modified time of every file in the folder.
+QMap<QString, QString> snapshot(const QString &folder)
+{
+    QMap<QString, QString> result;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
+        JournalFileState state;
+        JournalFileProbe::probeWithDigest(file.absoluteFilePath(), state);
+        result.insert(file.fileName(),
+                      state.hash + QStringLiteral(" %1").arg(state.modifiedNs.value_or(-1)));
+    }
+    return result;
+}
+
+} // namespace
+
+class CliUndoTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_data;
+    QTemporaryDir m_config;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    Run cli(const QStringList &arguments)
+    {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_data.path());
+        const CliRun run = CliRun::start(QStringLiteral(TARVIK_CLI), m_dir->path(),
+                                         m_config.path(), arguments, environment);
+        return {run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
+    }
+
+    QString photo(const QString &name)
+    {
+        const QString file = FixtureFiles::makeJpeg(m_dir->path(), name);
+        FixtureFiles::exiftool(file, {QStringLiteral("-DateTimeOriginal=2005:06:07 08:09:10")});
+        return file;
+    }
+
+    std::shared_ptr<UndoJournal> journal() const
+    {
+        return JournalStepRecorder::instance().journal();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QDir(m_data.filePath(QStringLiteral("tarvik"))).removeRecursively();
+        // The journal the window would use: the same data folder.
+        JournalStepRecorder::instance().open(m_data.filePath(QStringLiteral("tarvik/undo")));
+    }
+
+    void cleanup() { JournalStepRecorder::instance().open(QString()); }
+
+    void commandLineStepUndoneByTheWindowAndRedoneByTheCommandLine()
+    {
+        photo(QStringLiteral("a.jpg"));
+        photo(QStringLiteral("b.jpg"));
+        const auto original = snapshot(m_dir->path());
+        Run run = cli({QStringLiteral("date"), QStringLiteral("2011-03-13"), QStringLiteral("a.jpg"),
+                       QStringLiteral("b.jpg")});
+        QCOMPARE(run.exitCode, 0);
+        const auto dated = snapshot(m_dir->path());
+        QVERIFY(dated.contains(QStringLiteral("2011-03-13 - a.jpg")));
+
+        run = cli({QStringLiteral("history")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("2 files    tarvik-cli date 2011-03-13 a.jpg "
+                                                 "b.jpg")),
+                 qPrintable(run.out));
+
+        const JournalOutcome outcome = UndoRunner(journal()).undoLast();
+        QCOMPARE(outcome.files, 2);
+        QCOMPARE(snapshot(m_dir->path()), original);
+
+        run = cli({QStringLiteral("history")});
+        QVERIFY(run.out.trimmed().endsWith(QStringLiteral("(undone)")));
+        run = cli({QStringLiteral("redo")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.startsWith(QStringLiteral("redone: tarvik-cli date")), qPrintable(run.out));
+        QCOMPARE(snapshot(m_dir->path()), dated);
+    }
+
+    void windowStepsUndoneByTheCommandLine()
+    {
+        const QString a = photo(QStringLiteral("a.jpg"));
+        const QString b = photo(QStringLiteral("b.jpg"));
+        const auto original = snapshot(m_dir->path());
+        for (const QString &file : {a, b}) {
+            const JournalStepScope step(QStringLiteral("Rename ") + QFileInfo(file).fileName());
+            QVERIFY(FileServices().renameFile(file, file + QStringLiteral(".old")).isSuccess());
+        }
+        const Run run = cli({QStringLiteral("undo"), QStringLiteral("2")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("undone: Rename b.jpg (1 file)\n"
+                                         "undone: Rename a.jpg (1 file)\n"));
+        QCOMPARE(snapshot(m_dir->path()), original);
+    }
+
+    void exitStatusAndLines_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("nothing to undo") << QStringList{QStringLiteral("undo")} << 1
+                                         << "tarvik-cli: nothing to undo\n";
+        QTest::newRow("nothing to redo") << QStringList{QStringLiteral("redo")} << 1
+                                         << "tarvik-cli: nothing to redo\n";
+        QTest::newRow("not a number")
+            << QStringList{QStringLiteral("undo"), QStringLiteral("two")} << 2
+            << "tarvik-cli: undo: N must be a whole number of at least 1\n"
+               "Try 'tarvik-cli undo --help'.\n";
+    }
+
+    void exitStatusAndLines()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, err);
+        const Run run = cli(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.err, err);
+    }
+
+    void fileChangedSinceIsNamedWithItsReason()
+    {
+        const QString a = photo(QStringLiteral("a.jpg"));
+        const QString b = photo(QStringLiteral("b.jpg"));
+        QCOMPARE(cli({QStringLiteral("date"), QStringLiteral("--no-prefix"), QStringLiteral("2011"),
+                      QStringLiteral("a.jpg"), QStringLiteral("b.jpg")})
+                     .exitCode,
+                 0);
+        QVERIFY(FixtureFiles::write(b, FixtureFiles::read(b) + "more"));
+        const QByteArray later = FixtureFiles::read(b);
+
+        const Run run = cli({QStringLiteral("undo")});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QStringLiteral("tarvik-cli: %1: left alone, it was changed since (its "
+                                         "size differs)\n")
+                              .arg(b));
+        QCOMPARE(FixtureFiles::read(b), later);
+    }
+
+    void clearForgetsEverything()
+    {
+        const QString a = photo(QStringLiteral("a.jpg"));
+        QVERIFY(FileServices().renameFile(a, a + QStringLiteral(".x")).isSuccess());
+        Run run = cli({QStringLiteral("history"), QStringLiteral("--clear")});
+        QCOMPARE(run.exitCode, 0);
+        run = cli({QStringLiteral("history")});
+        QCOMPARE(run.out, QString());
+        QVERIFY(!UndoRunner(journal()).nextUndo());
+    }
+};
+
+QTEST_GUILESS_MAIN(CliUndoTest)
+#include "cli_undo_test.moc"

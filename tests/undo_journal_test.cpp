@@ -1,0 +1,469 @@
+// The undo journal on real files: each kind of change Tarvik makes is undone and
+// redone, and the folder is compared byte for byte, to the nanosecond of its
+// modified times, by its creation dates and by what exiftool reads. The changes
+// go through the very write paths the window and tarvik-cli use (the host's file
+// services, the EXIF writer, the title store, the rotation), which record them.
+
+#include "host/file_services.h"
+#include "host/image_metadata_store.h"
+#include "services/exif_service.h"
+#include "services/image_rotator.h"
+#include "services/journal_file_probe.h"
+#include "services/journal_step_recorder.h"
+#include "services/undo_runner.h"
+#include "support/fixture_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <cstdio>
+
+namespace {
+
+// A whole folder as a user would compare it: per file its bytes, modified time,
+// creation date as Tarvik reads it, and the metadata exiftool sees.
+using Snapshot = QMap<QString, QString>;
+
+Snapshot snapshot(const QString &folder)
+{
+    Snapshot result;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo &file : files) {
+        JournalFileState state;
+        JournalFileProbe::probeWithDigest(file.absoluteFilePath(), state);
+        const QVariantMap dates =
+            FileServices().getFileDates(file.absoluteFilePath()).value().toMap();
+        const QByteArray exif = FixtureFiles::exiftoolOutput(
+            {QStringLiteral("-s"), QStringLiteral("-DateTimeOriginal"),
+             QStringLiteral("-GPSLatitude"), QStringLiteral("-Headline"),
+             QStringLiteral("-Caption-Abstract"), QStringLiteral("-ImageWidth"),
+             file.absoluteFilePath()});
+        result.insert(file.fileName(),
+                      QStringLiteral("%1 mtime=%2 created=%3\n%4")
+                          .arg(state.hash)
+                          .arg(state.modifiedNs.value_or(-1))
+                          .arg(qint64(dates.value(QStringLiteral("created")).toDouble()))
+                          .arg(QString::fromUtf8(exif)));
+    }
+    return result;
+}
+
+double instant(int year, int month, int day)
+{
+    return double(QDateTime(QDate(year, month, day), QTime(14, 0, 0, 123)).toMSecsSinceEpoch());
+}
+
+QString siblingName(const QString &path, const QString &name)
+{
+    return QFileInfo(path).absolutePath() + QLatin1Char('/') + name;
+}
+
+// One kind of change applied to one file; gives an error text or nothing.
+using Change = std::function<QString(const QString &path)>;
+
+QString replyText(const ChannelReply &reply)
+{
+    return reply.isSuccess() ? QString() : reply.errorText();
+}
+
+const QMap<QString, Change> &changes()
+{
+    static const QMap<QString, Change> all = {
+        {QStringLiteral("rename"),
+         Change([](const QString &path) {
+             return replyText(FileServices().renameFile(
+                 path, siblingName(path, QStringLiteral("2011 - ") + QFileInfo(path).fileName())));
+         })},
+        {QStringLiteral("file dates"),
+         Change([](const QString &path) {
+             return replyText(
+                 FileServices().setFileDates(path, instant(2011, 3, 13), instant(2011, 3, 14)));
+         })},
+        {QStringLiteral("EXIF dates"),
+         Change([](const QString &path) {
+             const ExifWriteResult written = ExifService::writeDatesNow(
+                 path, QDateTime(QDate(2011, 3, 13), QTime(14, 0)));
+             return written.success() ? QString() : written.error();
+         })},
+        {QStringLiteral("GPS position"),
+         Change([](const QString &path) {
+             const ExifWriteResult written =
+                 ExifService::writeGpsLocationNow(path, GpsLocation(48.8584, 2.2945, 35.0));
+             return written.success() ? QString() : written.error();
+         })},
+        {QStringLiteral("title and caption"),
+         Change([](const QString &path) {
+             const auto written = ImageMetadataStore().write(path, QStringLiteral("Tower"),
+                                                             QStringLiteral("At dusk"));
+             return written.ok() ? QString() : QStringLiteral("not written: ") + written.detail;
+         })},
+        {QStringLiteral("rotation"),
+         Change([](const QString &path) -> QString {
+             const ImageRotator::Prepared turned = ImageRotator::prepareNow(path, true);
+             if (turned.status != ImageRotator::Status::Ready)
+                 return QStringLiteral("not turned");
+             const AtomicFile::Result written = ImageRotator::writeNow(path, turned.bytes);
+             return written.ok ? QString() : written.error;
+         })},
+        {QStringLiteral("Trash"),
+         Change([](const QString &path) {
+             return replyText(FileServices().moveToTrash(path));
+         })},
+        {QStringLiteral("date assignment"),
+         Change([](const QString &path) {
+             // As the date flow does it: name, EXIF dates, then the file's dates.
+             const QString renamed =
+                 siblingName(path, QStringLiteral("2011-03-13 - ") + QFileInfo(path).fileName());
+             QString error = replyText(FileServices().renameFile(path, renamed));
+             if (error.isEmpty()) {
+                 const ExifWriteResult written = ExifService::writeDatesNow(
+                     renamed, QDateTime(QDate(2011, 3, 13), QTime(14, 0)));
+                 error = written.success() ? QString() : written.error();
+             }
+             if (error.isEmpty())
+                 error = replyText(FileServices().setFileDates(renamed, instant(2011, 3, 13),
+                                                               instant(2011, 3, 13)));
+             return error;
+         })},
+    };
+    return all;
+}
+
+} // namespace
+
+class UndoJournalTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_data;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_journalFolder;
+
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    // A photo with EXIF date, title and a modified time with milliseconds.
+    QString photo(const QString &name, QSize size = {96, 64})
+    {
+        const QString file = FixtureFiles::makeJpeg(m_dir->path(), name, size);
+        if (file.isEmpty()
+            || !FixtureFiles::exiftool(file, {QStringLiteral("-DateTimeOriginal=2005:06:07 "
+                                                             "08:09:10"),
+                                              QStringLiteral("-Headline=Old title")}))
+            return {};
+        QFile handle(file);
+        handle.open(QIODevice::ReadWrite);
+        handle.setFileTime(QDateTime::fromMSecsSinceEpoch(1117440000789), QFileDevice::FileModificationTime);
+        return file;
+    }
+
+    std::shared_ptr<UndoJournal> journal() const
+    {
+        return JournalStepRecorder::instance().journal();
+    }
+
+    JournalOutcome undo() { return UndoRunner(journal()).undoLast(); }
+    JournalOutcome redo() { return UndoRunner(journal()).redoNext(); }
+
+    static QStringList reasons(const JournalOutcome &outcome)
+    {
+        QStringList result;
+        for (const JournalFileProblem &problem : outcome.leftAlone)
+            result << QFileInfo(problem.path).fileName() + QStringLiteral(": ") + problem.reason;
+        return result;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The Trash and the journal of this test alone.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
+        QStandardPaths::setTestModeEnabled(false);
+        QVERIFY(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                    .startsWith(m_data.path()));
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_journalFolder = m_data.filePath(QStringLiteral("undo-%1").arg(QTest::currentTestFunction()))
+                          + QString::fromLatin1(QTest::currentDataTag());
+        QDir(m_journalFolder).removeRecursively();
+        JournalStepRecorder::instance().open(m_journalFolder);
+        JournalStepRecorder::instance().setWarningHandler({});
+    }
+
+    void cleanup() { JournalStepRecorder::instance().open(QString()); }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const QString &name : changes().keys())
+            QTest::newRow(name.toUtf8()) << name;
+    }
+
+    // Two files changed in one step; undo, redo and undo again.
+    void roundTrip()
+    {
+        QFETCH(QString, change);
+        const QStringList files{photo(QStringLiteral("a.jpg")),
+                                photo(QStringLiteral("b.jpg"), {120, 80})};
+        QVERIFY(!files.contains(QString()));
+        const Snapshot original = snapshot(m_dir->path());
+        {
+            const JournalStepScope step(QStringLiteral("Change 2 files"));
+            for (const QString &file : files)
+                QCOMPARE(changes().value(change)(file), QString());
+        }
+        const Snapshot changed = snapshot(m_dir->path());
+        QVERIFY(changed != original);
+
+        const std::vector<JournalStep> steps = journal()->steps();
+        QCOMPARE(steps.size(), size_t(1));
+        QCOMPARE(steps.front().name, QStringLiteral("Change 2 files"));
+        QCOMPARE(steps.front().fileCount(), 2);
+
+        JournalOutcome outcome = undo();
+        QCOMPARE(reasons(outcome), QStringList());
+        QCOMPARE(outcome.files, 2);
+        QCOMPARE(snapshot(m_dir->path()), original);
+
+        outcome = redo();
+        QCOMPARE(reasons(outcome), QStringList());
+        QCOMPARE(snapshot(m_dir->path()), changed);
+
+        outcome = undo();
+        QCOMPARE(reasons(outcome), QStringList());
+        QCOMPARE(snapshot(m_dir->path()), original);
+        QVERIFY(!UndoRunner(journal()).nextUndo());
+    }
+
+    void metadataRewriteKeepsOnlyTheHead()
+    {
+        const QString file = photo(QStringLiteral("big.jpg"), {800, 600});
+        QCOMPARE(changes().value(QStringLiteral("EXIF dates"))(file), QString());
+        const JournalChange change = journal()->steps().front().changes.front();
+        QCOMPARE(change.beforeBlobKind, QStringLiteral("head"));
+        QCOMPARE(qint64(journal()->readBlob(change.beforeBlob)->size()), change.before.headSize);
+        QVERIFY(change.before.headSize < QFileInfo(file).size() / 4);
+    }
+
+    void changedSince_data()
+    {
+        QTest::addColumn<QString>("tamper");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("content") << "content" << "changed since";
+        QTest::newRow("modified time") << "touch" << "modification time differs";
+        QTest::newRow("replaced by a copy") << "replace" << "replaced by another file";
+        QTest::newRow("deleted") << "delete" << "no longer there";
+    }
+
+    // The tampered file is left alone and named; the other is still put back.
+    void changedSince()
+    {
+        QFETCH(QString, tamper);
+        QFETCH(QString, reason);
+        const QString a = photo(QStringLiteral("a.jpg"));
+        const QString b = photo(QStringLiteral("b.jpg"));
+        const Snapshot original = snapshot(m_dir->path());
+        {
+            const JournalStepScope step(QStringLiteral("EXIF"));
+            for (const QString &file : {a, b})
+                QCOMPARE(changes().value(QStringLiteral("EXIF dates"))(file), QString());
+        }
+        QFile handle(b);
+        if (tamper == QLatin1String("content")) {
+            QVERIFY(handle.open(QIODevice::Append));
+            handle.write("later work");
+            handle.close();
+        } else if (tamper == QLatin1String("touch")) {
+            QVERIFY(handle.open(QIODevice::ReadWrite));
+            QVERIFY(handle.setFileTime(QDateTime::currentDateTime().addDays(-3),
+                                       QFileDevice::FileModificationTime));
+        } else if (tamper == QLatin1String("replace")) {
+            // The same bytes and time in another file moved over it (made while the
+            // old one still exists, so it cannot reuse its inode number).
+            const QString copy = path(QStringLiteral("copy.tmp"));
+            QVERIFY(FixtureFiles::write(copy, FixtureFiles::read(b)));
+            const QDateTime modified = QFileInfo(b).lastModified();
+            QVERIFY(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(b).constData())
+                    == 0);
+            QVERIFY(handle.open(QIODevice::ReadWrite));
+            QVERIFY(handle.setFileTime(modified, QFileDevice::FileModificationTime));
+        } else {
+            QVERIFY(QFile::remove(b));
+        }
+        handle.close();
+        const Snapshot tampered = snapshot(m_dir->path());
+
+        const JournalOutcome outcome = undo();
+        QCOMPARE(outcome.files, 1);
+        QCOMPARE(outcome.leftAlone.size(), size_t(1));
+        QCOMPARE(QFileInfo(outcome.leftAlone.front().path).fileName(), QStringLiteral("b.jpg"));
+        QVERIFY2(outcome.leftAlone.front().reason.contains(reason),
+                 qPrintable(outcome.leftAlone.front().reason));
+        const Snapshot after = snapshot(m_dir->path());
+        QCOMPARE(after.value(QStringLiteral("a.jpg")), original.value(QStringLiteral("a.jpg")));
+        QCOMPARE(after.value(QStringLiteral("b.jpg")), tampered.value(QStringLiteral("b.jpg")));
+    }
+
+    void renameBackRefusedWhenTheOldNameIsTaken()
+    {
+        const QString a = photo(QStringLiteral("a.jpg"));
+        QCOMPARE(changes().value(QStringLiteral("rename"))(a), QString());
+        QVERIFY(FixtureFiles::write(a, "a newer file under the old name"));
+
+        const JournalOutcome outcome = undo();
+        QCOMPARE(outcome.files, 0);
+        QCOMPARE(reasons(outcome),
+                 QStringList{QStringLiteral("2011 - a.jpg: its old name \u201Ca.jpg\u201D is now "
+                                            "taken by another file")});
+        QCOMPARE(FixtureFiles::read(a), QByteArray("a newer file under the old name"));
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("2011 - a.jpg"))));
+    }
+
+    // A crash after changes were announced but before some were made: what was
+    // done is undone, what never happened is passed over without complaint.
+    void stepInterruptedInTheMiddle()
+    {
+        const QString a = photo(QStringLiteral("a.jpg"));
+        const QString b = photo(QStringLiteral("b.jpg"));
+        const Snapshot original = snapshot(m_dir->path());
+        {
+            const JournalStepScope step(QStringLiteral("Cut short"));
+            QCOMPARE(changes().value(QStringLiteral("date assignment"))(a), QString());
+            JournalStepRecorder &recorder = JournalStepRecorder::instance();
+            // b's rename and a replacement of it were recorded; then the process died.
+            QVERIFY(recorder.beforeRename(b, path(QStringLiteral("b2.jpg"))).recorded());
+            const QString half = path(QStringLiteral(".b.jpg.tmp"));
+            QVERIFY(FixtureFiles::write(half, "half of a new b"));
+            QVERIFY(recorder.beforeReplace(b, half).recorded());
+            QFile::remove(half);
+        }
+        const JournalOutcome outcome = undo();
+        QCOMPARE(reasons(outcome), QStringList());
+        QCOMPARE(snapshot(m_dir->path()), original);
+    }
+
+    void damagedStepsAreSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("damage");
+        QTest::addColumn<bool>("stillUndoable");
+        QTest::newRow("last line cut short") << QByteArray("{\"undone\":0,\"bef") << true;
+        QTest::newRow("garbage line") << QByteArray("\x01\x02 not json\n") << true;
+        QTest::newRow("header replaced") << QByteArray("header") << false;
+        QTest::newRow("newer version") << QByteArray("version") << false;
+    }
+
+    void damagedStepsAreSkipped()
+    {
+        QFETCH(QByteArray, damage);
+        QFETCH(bool, stillUndoable);
+        const QString a = photo(QStringLiteral("a.jpg"));
+        const QString b = photo(QStringLiteral("b.jpg"));
+        QCOMPARE(changes().value(QStringLiteral("rename"))(a), QString());
+        QCOMPARE(changes().value(QStringLiteral("rename"))(b), QString());
+        const QString stepFile = m_journalFolder + QStringLiteral("/steps/000000000002.jsonl");
+        QByteArray text = FixtureFiles::read(stepFile);
+        QVERIFY(!text.isEmpty());
+        if (damage == "header")
+            text = "not a header\n" + text.mid(text.indexOf('\n') + 1);
+        else if (damage == "version")
+            text.replace("\"version\":1", "\"version\":7");
+        else
+            text += damage;
+        QVERIFY(FixtureFiles::write(stepFile, text));
+
+        const std::vector<JournalStep> steps = journal()->steps();
+        QCOMPARE(steps.size(), size_t(2));
+        QCOMPARE(steps.back().problem.isEmpty(), stillUndoable);
+        const JournalOutcome outcome = undo();
+        QCOMPARE(reasons(outcome), QStringList());
+        // A damaged step is passed over for the one before it.
+        QCOMPARE(QFileInfo::exists(b), stillUndoable);
+        QCOMPARE(QFileInfo::exists(a), !stillUndoable);
+    }
+
+    void unusableJournalWarnsOnceAndTheChangeGoesAhead_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("newer journal") << "newer";
+        QTest::newRow("folder cannot be made") << "blocked";
+    }
+
+    void unusableJournalWarnsOnceAndTheChangeGoesAhead()
+    {
+        QFETCH(QString, how);
+        if (how == QLatin1String("newer")) {
+            QVERIFY(QDir().mkpath(m_journalFolder));
+            QVERIFY(FixtureFiles::write(m_journalFolder + QStringLiteral("/format.json"),
+                                        "{\"format\":\"tarvik-undo\",\"version\":9}\n"));
+        } else {
+            // A file where the journal's folder would go: not even root gets past it.
+            QVERIFY(FixtureFiles::write(m_data.filePath(QStringLiteral("blocker")), "x"));
+            JournalStepRecorder::instance().open(m_data.filePath(QStringLiteral("blocker/undo")));
+        }
+        QStringList warnings;
+        JournalStepRecorder::instance().setWarningHandler(
+            [&warnings](const QString &text) { warnings << text; });
+        const QString a = photo(QStringLiteral("a.jpg"));
+        const QString b = photo(QStringLiteral("b.jpg"));
+        {
+            const JournalStepScope step(QStringLiteral("Two renames"));
+            QCOMPARE(changes().value(QStringLiteral("rename"))(a), QString());
+            QCOMPARE(changes().value(QStringLiteral("rename"))(b), QString());
+            QVERIFY(!step.warning().isEmpty());
+        }
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings.front().startsWith(QStringLiteral("This change cannot be undone")));
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("2011 - a.jpg"))));
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("2011 - b.jpg"))));
+        QVERIFY(!UndoRunner(journal()).nextUndo());
+    }
+
+    void boundedOldestFirst()
+    {
+        journal()->setLimits(3, qint64(1) << 30);
+        for (int i = 0; i < 5; ++i) {
+            const QString file = photo(QStringLiteral("p%1.jpg").arg(i));
+            QCOMPARE(changes().value(QStringLiteral("rename"))(file), QString());
+        }
+        std::vector<JournalStep> steps = journal()->steps();
+        QCOMPARE(steps.size(), size_t(3));
+        QCOMPARE(steps.front().name, QStringLiteral("Rename \u201Cp2.jpg\u201D"));
+
+        // A size cap that any kept file exceeds: only the step being recorded stays.
+        journal()->setLimits(200, 1);
+        for (int i = 0; i < 2; ++i) {
+            const QString file = photo(QStringLiteral("r%1.jpg").arg(i), {400, 300});
+            QCOMPARE(changes().value(QStringLiteral("rotation"))(file), QString());
+        }
+        steps = journal()->steps();
+        QCOMPARE(steps.size(), size_t(1));
+        QCOMPARE(steps.back().name, QStringLiteral("Change \u201Cr1.jpg\u201D"));
+        QCOMPARE(reasons(undo()), QStringList());
+
+        QVERIFY(journal()->clear().ok());
+        QVERIFY(journal()->steps().empty());
+    }
+
+    void newStepEndsWhatCouldBeRedone()
+    {
+        const QString a = photo(QStringLiteral("a.jpg"));
+        const QString b = photo(QStringLiteral("b.jpg"));
+        QCOMPARE(changes().value(QStringLiteral("rename"))(a), QString());
+        QCOMPARE(undo().files, 1);
+        QVERIFY(UndoRunner(journal()).nextRedo());
+        QCOMPARE(changes().value(QStringLiteral("rename"))(b), QString());
+        QVERIFY(!UndoRunner(journal()).nextRedo());
+        QCOMPARE(journal()->steps().size(), size_t(1));
+    }
+};
+
+QTEST_GUILESS_MAIN(UndoJournalTest)
+#include "undo_journal_test.moc"
