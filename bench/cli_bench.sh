@@ -28,8 +28,8 @@ command -v exiftool >/dev/null || { echo "exiftool is needed" >&2; exit 2; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Default settings: no user preferences take part.
-export XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=offscreen
+# Default settings and an undo journal of its own: nothing of the user's takes part.
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen
 echo "load at start: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
 
 # best PREPARE COMMAND...: runs PREPARE (untimed) then COMMAND, RUNS times; prints

@@ -53,6 +53,11 @@ public:
         co_return false;
     }
     QCoro::Task<bool> confirmFileDateCopy(const FileDateCopyPlan &) override { co_return false; }
+    QCoro::Task<bool> confirmLocationAssignment(const LocationBucket &,
+                                                const QList<LocationSyncPreview> &) override
+    {
+        co_return false;
+    }
     std::unique_ptr<BatchProgress> dateProgress(const DateBucket &, int) override { return {}; }
     std::unique_ptr<BatchProgress> exifProgress(int) override { return {}; }
 
