@@ -201,7 +201,7 @@ Result JournalChangeReverser::rewrite(const QString &path, const JournalFileStat
         if (!ok)
             return leftAlone(QStringLiteral("it could not be read"));
     }
-    if (JournalFileProbe::sha256(bytes) != target.hash)
+    if (JournalFileProbe::digest(bytes) != target.hash)
         return leftAlone(QStringLiteral("the kept copy does not rebuild it exactly"));
 
     const JournalStepRecorder::Suppress notRecorded;

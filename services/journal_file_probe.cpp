@@ -2,8 +2,9 @@
 
 #include "services/atomic_file.h"
 
-#include <QCryptographicHash>
 #include <QFile>
+
+#include <xxhash.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -37,15 +38,49 @@ int readCreatedRecord(const QByteArray &native, JournalFileState &state)
     return errno;
 }
 
-// Feeds `length` bytes from the file's current position to both hashes.
-bool feed(QFile &file, qint64 length, QCryptographicHash &whole, QCryptographicHash &part)
+// Every file Tarvik changes is read and fingerprinted twice (before and after), so
+// the fingerprint must cost far less than the write itself: XXH3 runs at memory
+// speed, where a cryptographic hash took longer than the whole batch of writes. It
+// guards against changes and damage, not against an attacker, who could write the
+// files directly anyway.
+class Digest
+{
+public:
+    Digest() : m_state(XXH3_createState()) { XXH3_128bits_reset(m_state); }
+    ~Digest() { XXH3_freeState(m_state); }
+    Digest(const Digest &) = delete;
+    Digest &operator=(const Digest &) = delete;
+
+    void add(const QByteArray &bytes)
+    {
+        XXH3_128bits_update(m_state, bytes.constData(), size_t(bytes.size()));
+    }
+    QString hex() const { return toHex(XXH3_128bits_digest(m_state)); }
+
+    static QString toHex(XXH128_hash_t hash)
+    {
+        XXH128_canonical_t canonical;
+        XXH128_canonicalFromHash(&canonical, hash);
+        return QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char *>(canonical.digest), sizeof canonical.digest)
+                .toHex());
+    }
+
+private:
+    XXH3_state_t *m_state;
+};
+
+// Feeds `length` bytes (-1: to the end) from the file's current position to
+// `whole`, and to `part` when given.
+bool feed(QFile &file, qint64 length, Digest &whole, Digest *part)
 {
     while (length != 0) {
         const QByteArray chunk = file.read(length < 0 ? chunkSize : std::min(length, chunkSize));
         if (chunk.isEmpty())
             return length < 0 && file.error() == QFileDevice::NoError;
-        whole.addData(chunk);
-        part.addData(chunk);
+        whole.add(chunk);
+        if (part)
+            part->add(chunk);
         if (length > 0)
             length -= chunk.size();
     }
@@ -80,15 +115,14 @@ int JournalFileProbe::probeWithDigest(const QString &path, JournalFileState &sta
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return EIO;
-    QCryptographicHash whole(QCryptographicHash::Sha256);
-    QCryptographicHash head(QCryptographicHash::Sha256);
-    QCryptographicHash tail(QCryptographicHash::Sha256);
-    if (state.headSize >= 0 && !feed(file, state.headSize, whole, head))
+    Digest whole;
+    Digest tail;
+    if (state.headSize >= 0 && !feed(file, state.headSize, whole, nullptr))
         return EIO;
-    if (!feed(file, -1, whole, tail))
+    if (!feed(file, -1, whole, state.headSize >= 0 ? &tail : nullptr))
         return EIO;
-    state.hash = QString::fromLatin1(whole.result().toHex());
-    state.tailHash = state.headSize >= 0 ? QString::fromLatin1(tail.result().toHex()) : QString();
+    state.hash = whole.hex();
+    state.tailHash = state.headSize >= 0 ? tail.hex() : QString();
     return 0;
 }
 
@@ -140,10 +174,9 @@ QByteArray JournalFileProbe::readBytes(const QString &path, qint64 offset, qint6
     return bytes;
 }
 
-QString JournalFileProbe::sha256(const QByteArray &bytes)
+QString JournalFileProbe::digest(const QByteArray &bytes)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    return Digest::toHex(XXH3_128bits(bytes.constData(), size_t(bytes.size())));
 }
 
 int JournalFileProbe::restoreDates(const QString &path, const JournalFileState &state,

@@ -22,7 +22,8 @@ public:
     // The first `length` bytes, or the whole file for -1. Empty with `ok` false
     // on failure.
     static QByteArray readBytes(const QString &path, qint64 offset, qint64 length, bool &ok);
-    static QString sha256(const QByteArray &bytes);
+    // The fingerprint that probeWithDigest() gives a file with these bytes.
+    static QString digest(const QByteArray &bytes);
 
     // Puts the modification time (to the nanosecond) and the creation record of
     // `state` on `path`; for a `newFile` (content written anew) also its creation

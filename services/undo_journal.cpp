@@ -535,10 +535,10 @@ json UndoJournal::toJson(const JournalFileState &state)
                                    ? json(state.createdRecord->toBase64().toStdString())
                                    : json();
     if (!state.hash.isEmpty())
-        out["sha256"] = utf8(state.hash);
+        out["xxh128"] = utf8(state.hash);
     if (state.headSize >= 0) {
         out["headSize"] = state.headSize;
-        out["tailSha256"] = utf8(state.tailHash);
+        out["tailXxh128"] = utf8(state.tailHash);
     }
     return out;
 }
@@ -565,10 +565,10 @@ JournalFileState UndoJournal::stateFromJson(const json &in)
             state.createdRecord =
                 QByteArray::fromBase64(QByteArray::fromStdString(in["createdRecord"]));
     }
-    state.hash = text(in.value("sha256", json()));
+    state.hash = text(in.value("xxh128", json()));
     if (in.contains("headSize") && in["headSize"].is_number_integer()) {
         state.headSize = in["headSize"].get<qint64>();
-        state.tailHash = text(in.value("tailSha256", json()));
+        state.tailHash = text(in.value("tailXxh128", json()));
     }
     return state;
 }
