@@ -180,6 +180,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(state()->statusText(),
                                   QStringLiteral("Analyzing image 2 of 3..."), 20000);
         QVERIFY(spinner()->isVisible());
+        // The status comes before the request is on the wire; cancel once it has arrived.
+        QTRY_COMPARE_WITH_TIMEOUT(m_api->kinds.size(), 2, 20000);
         click(button("Cancel"));
         QVERIFY(button("Review 1 Suggestion"));
         QCOMPARE(state()->statusText(), QStringLiteral("Analyzing image 2 of 3..."));
