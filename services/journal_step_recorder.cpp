@@ -1,6 +1,7 @@
 #include "services/journal_step_recorder.h"
 
 #include "services/journal_file_probe.h"
+#include "services/journal_line_format.h"
 
 #include <QFileInfo>
 
@@ -27,9 +28,9 @@ json changeLine(JournalChangeKind kind, const JournalFileState &before,
 {
     json line;
     line["change"] = 0; // numbered when it is written
-    line["kind"] = UndoJournal::kindName(kind).toStdString();
-    line["before"] = UndoJournal::toJson(before);
-    line["after"] = UndoJournal::toJson(after);
+    line["kind"] = JournalLineFormat::kindName(kind).toStdString();
+    line["before"] = JournalLineFormat::toJson(before);
+    line["after"] = JournalLineFormat::toJson(after);
     return line;
 }
 
@@ -265,7 +266,7 @@ void JournalStepRecorder::trashed(const Ticket &ticket, const QString &trashedPa
         after.path = trashedPath;
     json line;
     line["trashed"] = ticket.change;
-    line["after"] = UndoJournal::toJson(after);
+    line["after"] = JournalLineFormat::toJson(after);
     if (const auto journal = this->journal())
         journal->append(ticket.step, line); // without it the item is looked for by inode
 }

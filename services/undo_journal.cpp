@@ -1,5 +1,8 @@
 #include "services/undo_journal.h"
 
+#include "services/durable_write.h"
+#include "services/journal_line_format.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -42,57 +45,6 @@ QString text(const json &value)
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
-int writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += n;
-        left -= n;
-    }
-    return 0;
-}
-
-int syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int err = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return err;
-}
-
-// A new file with exactly `bytes`, on the disk before this returns; it appears
-// under its name only when complete.
-int writeNewFile(const QString &path, const QByteArray &bytes)
-{
-    const QFileInfo info(path);
-    const QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.new-")
-                                              + info.fileName() + QStringLiteral(".XXXXXX"));
-    QByteArray pattern = temp;
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int err = writeAll(fd, bytes);
-    if (err == 0 && ::fsync(fd) != 0)
-        err = errno;
-    ::close(fd);
-    if (err == 0 && ::rename(pattern.constData(), QFile::encodeName(path).constData()) != 0)
-        err = errno;
-    if (err != 0) {
-        ::unlink(pattern.constData());
-        return err;
-    }
-    return syncFolder(info.absolutePath());
-}
-
 QList<QFileInfo> stepFiles(const QString &folder)
 {
     QDir dir(folder);
@@ -105,81 +57,6 @@ qint64 idOf(const QFileInfo &file)
     bool ok = false;
     const qint64 id = file.completeBaseName().toLongLong(&ok);
     return ok ? id : 0;
-}
-
-JournalChangeKind kindFrom(const QString &name, bool &ok)
-{
-    ok = true;
-    if (name == QLatin1String("rename"))
-        return JournalChangeKind::Rename;
-    if (name == QLatin1String("content"))
-        return JournalChangeKind::Content;
-    if (name == QLatin1String("dates"))
-        return JournalChangeKind::Dates;
-    if (name == QLatin1String("trash"))
-        return JournalChangeKind::Trash;
-    ok = false;
-    return JournalChangeKind::Content;
-}
-
-JournalChange *changeAt(JournalStep &step, const json &index)
-{
-    if (!index.is_number_integer())
-        return nullptr;
-    const int i = index.get<int>();
-    if (i < 0 || i >= int(step.changes.size()))
-        return nullptr;
-    return &step.changes[size_t(i)];
-}
-
-void applyLine(JournalStep &step, const json &line)
-{
-    if (line.contains("change")) {
-        bool known = false;
-        JournalChange change;
-        change.index = int(step.changes.size());
-        change.kind = kindFrom(text(line.value("kind", json())), known);
-        // Changes announced from several threads may reach the file out of order.
-        const json index = line["change"];
-        if (!known || !index.is_number_integer() || index.get<int>() < 0)
-            return;
-        change.index = index.get<int>();
-        change.before = UndoJournal::stateFromJson(line.value("before", json::object()));
-        change.after = UndoJournal::stateFromJson(line.value("after", json::object()));
-        change.beforeBlob = text(line.value("beforeBlob", json()));
-        change.beforeBlobKind = text(line.value("beforeBlobKind", json()));
-        if (size_t(change.index) >= step.changes.size())
-            step.changes.resize(size_t(change.index) + 1);
-        step.changes[size_t(change.index)] = change;
-    } else if (line.contains("abandoned")) {
-        if (JournalChange *change = changeAt(step, line["abandoned"]))
-            change->abandoned = true;
-    } else if (line.contains("trashed")) {
-        if (JournalChange *change = changeAt(step, line["trashed"])) {
-            change->after = UndoJournal::stateFromJson(line.value("after", json::object()));
-            change->completed = true;
-        }
-    } else if (line.contains("undone") || line.contains("redone")) {
-        const bool undo = line.contains("undone");
-        JournalChange *change = changeAt(step, undo ? line["undone"] : line["redone"]);
-        if (!change)
-            return;
-        change->undone = undo;
-        if (line.contains("before"))
-            change->before = UndoJournal::stateFromJson(line["before"]);
-        if (line.contains("after"))
-            change->after = UndoJournal::stateFromJson(line["after"]);
-        if (line.contains("afterBlob")) {
-            change->afterBlob = text(line["afterBlob"]);
-            change->afterBlobKind = text(line.value("afterBlobKind", json()));
-        }
-    } else if (line.contains("event")) {
-        const QString event = text(line["event"]);
-        if (event == QLatin1String("undo"))
-            step.undone = true;
-        else if (event == QLatin1String("redo"))
-            step.undone = false;
-    }
 }
 
 } // namespace
@@ -272,7 +149,7 @@ UndoJournal::Status UndoJournal::ensureFolders() const
     json format;
     format["format"] = journalFormat;
     format["version"] = formatVersion;
-    if (const int err = writeNewFile(formatFile, QByteArray::fromStdString(format.dump() + "\n")))
+    if (const int err = DurableWrite::writeNewFile(formatFile, QByteArray::fromStdString(format.dump() + "\n")))
         return failure(err);
     return {};
 }
@@ -311,12 +188,12 @@ UndoJournal::Status UndoJournal::beginStep(const QString &name, qint64 &id)
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return failure(errno);
-    int err = writeAll(fd, QByteArray::fromStdString(header.dump() + "\n"));
+    int err = DurableWrite::writeAll(fd, QByteArray::fromStdString(header.dump() + "\n"));
     if (err == 0 && ::fsync(fd) != 0)
         err = errno;
     ::close(fd);
     if (err == 0)
-        err = syncFolder(stepsFolder());
+        err = DurableWrite::syncFolder(stepsFolder());
     if (err != 0) {
         ::unlink(path.constData());
         return failure(err);
@@ -337,7 +214,7 @@ UndoJournal::Status UndoJournal::append(qint64 id, const json &line)
     if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1
         && last != '\n')
         bytes.prepend('\n');
-    int err = writeAll(fd, bytes);
+    int err = DurableWrite::writeAll(fd, bytes);
     if (err == 0 && ::fdatasync(fd) != 0)
         err = errno;
     ::close(fd);
@@ -356,7 +233,7 @@ UndoJournal::Status UndoJournal::storeBlob(const QByteArray &bytes, QString &nam
         ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0);
         return {};
     }
-    if (const int err = writeNewFile(path, bytes))
+    if (const int err = DurableWrite::writeNewFile(path, bytes))
         return failure(err);
     return {};
 }
@@ -409,7 +286,7 @@ JournalStep UndoJournal::readStep(const QString &path, qint64 id) const
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const json line = json::parse(lines[i].toStdString(), nullptr, false);
         if (line.is_object())
-            applyLine(step, line);
+            JournalLineFormat::applyLine(step, line);
     }
     return step;
 }
@@ -512,78 +389,6 @@ UndoJournal::Status UndoJournal::clear()
         QDir dir(folder);
         if (dir.exists() && !dir.removeRecursively())
             return failure(EACCES);
-    }
-    return {};
-}
-
-json UndoJournal::toJson(const JournalFileState &state)
-{
-    json out;
-    out["path"] = utf8(state.path);
-    if (state.device)
-        out["device"] = *state.device;
-    if (state.inode)
-        out["inode"] = *state.inode;
-    if (state.size)
-        out["size"] = *state.size;
-    if (state.modifiedNs)
-        out["modifiedNs"] = *state.modifiedNs;
-    if (state.birthNs)
-        out["birthNs"] = *state.birthNs;
-    if (state.createdKnown)
-        out["createdRecord"] = state.createdRecord
-                                   ? json(state.createdRecord->toBase64().toStdString())
-                                   : json();
-    if (!state.hash.isEmpty())
-        out["xxh128"] = utf8(state.hash);
-    if (state.headSize >= 0) {
-        out["headSize"] = state.headSize;
-        out["tailXxh128"] = utf8(state.tailHash);
-    }
-    return out;
-}
-
-JournalFileState UndoJournal::stateFromJson(const json &in)
-{
-    JournalFileState state;
-    if (!in.is_object())
-        return state;
-    state.path = text(in.value("path", json()));
-    if (in.contains("device") && in["device"].is_number_unsigned())
-        state.device = in["device"].get<quint64>();
-    if (in.contains("inode") && in["inode"].is_number_unsigned())
-        state.inode = in["inode"].get<quint64>();
-    if (in.contains("size") && in["size"].is_number_integer())
-        state.size = in["size"].get<qint64>();
-    if (in.contains("modifiedNs") && in["modifiedNs"].is_number_integer())
-        state.modifiedNs = in["modifiedNs"].get<qint64>();
-    if (in.contains("birthNs") && in["birthNs"].is_number_integer())
-        state.birthNs = in["birthNs"].get<qint64>();
-    if (in.contains("createdRecord")) {
-        state.createdKnown = true;
-        if (in["createdRecord"].is_string())
-            state.createdRecord =
-                QByteArray::fromBase64(QByteArray::fromStdString(in["createdRecord"]));
-    }
-    state.hash = text(in.value("xxh128", json()));
-    if (in.contains("headSize") && in["headSize"].is_number_integer()) {
-        state.headSize = in["headSize"].get<qint64>();
-        state.tailHash = text(in.value("tailXxh128", json()));
-    }
-    return state;
-}
-
-QString UndoJournal::kindName(JournalChangeKind kind)
-{
-    switch (kind) {
-    case JournalChangeKind::Rename:
-        return QStringLiteral("rename");
-    case JournalChangeKind::Content:
-        return QStringLiteral("content");
-    case JournalChangeKind::Dates:
-        return QStringLiteral("dates");
-    case JournalChangeKind::Trash:
-        return QStringLiteral("trash");
     }
     return {};
 }

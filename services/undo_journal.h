@@ -76,10 +76,6 @@ public:
     // Forgets every step and blob.
     Status clear();
 
-    static nlohmann::ordered_json toJson(const JournalFileState &state);
-    static JournalFileState stateFromJson(const nlohmann::ordered_json &json);
-    static QString kindName(JournalChangeKind kind);
-
 private:
     QString stepsFolder() const;
     QString blobsFolder() const;

@@ -1,6 +1,7 @@
 #include "services/undo_runner.h"
 
 #include "services/journal_change_reverser.h"
+#include "services/journal_line_format.h"
 #include "services/journal_step_recorder.h"
 
 #include <QDateTime>
@@ -131,8 +132,8 @@ JournalOutcome UndoRunner::run(const JournalStep &stepArgument, bool undo)
 
         json line;
         line[undo ? "undone" : "redone"] = change.index;
-        line["before"] = UndoJournal::toJson(undo ? result.state : result.captured);
-        line["after"] = UndoJournal::toJson(undo ? result.captured : result.state);
+        line["before"] = JournalLineFormat::toJson(undo ? result.state : result.captured);
+        line["after"] = JournalLineFormat::toJson(undo ? result.captured : result.state);
         if (undo && !result.blob.isEmpty()) {
             line["afterBlob"] = result.blob.toStdString();
             line["afterBlobKind"] = result.blobKind.toStdString();
