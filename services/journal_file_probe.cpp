@@ -230,7 +230,15 @@ int JournalFileProbe::setDates(const QByteArray &native, const JournalFileState 
 std::optional<QString> JournalFileProbe::difference(const JournalFileState &current,
                                                     const JournalFileState &expected)
 {
-    if (expected.inode && current.inode
+    // Undoing a later step puts a file back through a replacement, which has a new
+    // inode, with its bytes and its modification time to the nanosecond. Another
+    // inode with the very bytes, or with the same size and time, is still the file
+    // this step left; another program's copy shows in its time or its content.
+    const bool sameBytes = !expected.hash.isEmpty() && expected.hash == current.hash;
+    const bool sameSizeAndTime = expected.size && current.size && *expected.size == *current.size
+                                 && expected.modifiedNs && current.modifiedNs
+                                 && *expected.modifiedNs == *current.modifiedNs;
+    if (!sameBytes && !sameSizeAndTime && expected.inode && current.inode
         && (*expected.inode != *current.inode || expected.device != current.device))
         return QStringLiteral("it was replaced by another file since");
     if (expected.size && current.size && *expected.size != *current.size)

@@ -111,6 +111,29 @@ private Q_SLOTS:
         QCOMPARE(snapshot(m_dir->path()), dated);
     }
 
+    // Two batches over the same photos, the second on top of the first: undoing the
+    // later one rewrites the files, and the earlier one must still know them.
+    void stepsOnTheSameFilesUndoneAndRedoneInTurn()
+    {
+        photo(QStringLiteral("a.jpg"));
+        photo(QStringLiteral("b.jpg"));
+        const auto original = snapshot(m_dir->path());
+        Run run = cli({QStringLiteral("place"), QStringLiteral("48.8584, 2.2945"),
+                       QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+        QCOMPARE(run.exitCode, 0);
+        run = cli({QStringLiteral("date"), QStringLiteral("2011-03-13"), QStringLiteral("a.jpg"),
+                   QStringLiteral("b.jpg")});
+        QCOMPARE(run.exitCode, 0);
+        const auto both = snapshot(m_dir->path());
+
+        run = cli({QStringLiteral("undo"), QStringLiteral("2")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QCOMPARE(snapshot(m_dir->path()), original);
+        run = cli({QStringLiteral("redo"), QStringLiteral("2")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QCOMPARE(snapshot(m_dir->path()), both);
+    }
+
     void windowStepsUndoneByTheCommandLine()
     {
         const QString a = photo(QStringLiteral("a.jpg"));

@@ -259,7 +259,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("content") << "content" << "changed since";
         QTest::newRow("modified time") << "touch" << "modification time differs";
-        QTest::newRow("replaced by a copy") << "replace" << "replaced by another file";
+        // Undoing a later step on the same file leaves just this: another inode with
+        // the very bytes and time the step left. Nothing of later work is in it.
+        QTest::newRow("replaced by an identical copy") << "replace" << "";
         QTest::newRow("deleted") << "delete" << "no longer there";
     }
 
@@ -302,6 +304,12 @@ private Q_SLOTS:
         const Snapshot tampered = snapshot(m_dir->path());
 
         const JournalOutcome outcome = undo();
+        if (reason.isEmpty()) {
+            QCOMPARE(outcome.files, 2);
+            QVERIFY(outcome.leftAlone.empty());
+            QCOMPARE(snapshot(m_dir->path()), original);
+            return;
+        }
         QCOMPARE(outcome.files, 1);
         QCOMPARE(outcome.leftAlone.size(), size_t(1));
         QCOMPARE(QFileInfo(outcome.leftAlone.front().path).fileName(), QStringLiteral("b.jpg"));
