@@ -2,14 +2,9 @@
 
 #include "views/bucket_drag_feedback.h"
 #include "views/date_bucket_mime.h"
-#include "views/file_paths_mime.h"
 
-#include <QApplication>
-#include <QDrag>
-#include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,9 +16,8 @@ const QColor teal(0x00, 0x96, 0x88);
 } // namespace
 
 BucketTile::BucketTile(DateBucket bucket, QWidget *parent)
-    : QFrame(parent), m_bucket(std::move(bucket))
+    : DraggableTile(teal, parent), m_bucket(std::move(bucket))
 {
-    setAcceptDrops(true);
     setAccessibleName(m_bucket.label());
     setCursor(Qt::OpenHandCursor);
 
@@ -89,98 +83,17 @@ QPixmap BucketTile::calendarIcon(const QColor &colour, int edge, qreal devicePix
     return pixmap;
 }
 
-void BucketTile::mousePressEvent(QMouseEvent *event)
+QMimeData *BucketTile::dragData() const
 {
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        m_pressPos = event->position().toPoint();
-    }
-    QFrame::mousePressEvent(event);
+    return DateBucketMime::encode(m_bucket);
 }
 
-void BucketTile::mouseMoveEvent(QMouseEvent *event)
+QPixmap BucketTile::dragImage(qreal devicePixelRatio) const
 {
-    if (m_pressed && (event->buttons() & Qt::LeftButton)
-        && (event->position().toPoint() - m_pressPos).manhattanLength()
-            >= QApplication::startDragDistance()) {
-        m_pressed = false;
-        startDrag();
-        return;
-    }
-    QFrame::mouseMoveEvent(event);
+    return BucketDragFeedback(m_bucket).pixmap(devicePixelRatio);
 }
 
-void BucketTile::startDrag()
+void BucketTile::filesArrived(const QStringList &paths)
 {
-    auto *drag = new QDrag(this);
-    drag->setMimeData(DateBucketMime::encode(m_bucket));
-    const QPixmap image = BucketDragFeedback(m_bucket).pixmap(devicePixelRatioF());
-    drag->setPixmap(image);
-    const QSize size = image.deviceIndependentSize().toSize();
-    drag->setHotSpot(QPoint(std::min(m_pressPos.x(), size.width() / 2),
-                            std::min(m_pressPos.y(), size.height() / 2)));
-    drag->exec(Qt::CopyAction);
-}
-
-void BucketTile::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (FilePathsMime::decode(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    setDropHover(true);
-}
-
-void BucketTile::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (m_dropHover)
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void BucketTile::dragLeaveEvent(QDragLeaveEvent *event)
-{
-    setDropHover(false);
-    QFrame::dragLeaveEvent(event);
-}
-
-void BucketTile::dropEvent(QDropEvent *event)
-{
-    setDropHover(false);
-    const QStringList paths = FilePathsMime::decode(event->mimeData());
-    if (paths.isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
     Q_EMIT filesDropped(m_bucket, paths);
-}
-
-void BucketTile::setDropHover(bool hover)
-{
-    if (m_dropHover == hover)
-        return;
-    m_dropHover = hover;
-    update();
-}
-
-void BucketTile::paintEvent(QPaintEvent *event)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (m_dropHover) {
-        QColor tint = teal;
-        tint.setAlphaF(0.12);
-        p.setBrush(tint);
-        p.setPen(QPen(teal, 1.5));
-    } else {
-        p.setBrush(palette().color(QPalette::Base));
-        p.setPen(QPen(palette().color(QPalette::Mid), 1));
-    }
-    p.drawRoundedRect(box, 6, 6);
-    p.end();
-    QFrame::paintEvent(event);
 }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "models/location_bucket.h"
+#include "views/draggable_tile.h"
 
-#include <QFrame>
-#include <QPoint>
 #include <QStringList>
 
 class QToolButton;
@@ -11,7 +10,7 @@ class QToolButton;
 // One location bucket in the panel: dragged onto rows to give them its place, and
 // a target for files dragged from the list. It hands both, and its close button,
 // to the panel.
-class LocationBucketTile : public QFrame
+class LocationBucketTile : public DraggableTile
 {
     Q_OBJECT
 public:
@@ -20,7 +19,6 @@ public:
     static QColor pinColour(); // deep orange, as the rows' highlight for a bucket
 
     const LocationBucket &bucket() const { return m_bucket; }
-    bool isDropHover() const { return m_dropHover; }
     QToolButton *removeButton() const { return m_remove; }
 
 Q_SIGNALS:
@@ -28,21 +26,11 @@ Q_SIGNALS:
     void filesDropped(const LocationBucket &bucket, const QStringList &paths);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dragLeaveEvent(QDragLeaveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    QMimeData *dragData() const override;
+    QPixmap dragImage(qreal devicePixelRatio) const override;
+    void filesArrived(const QStringList &paths) override;
 
 private:
-    void setDropHover(bool hover);
-    void startDrag();
-
     LocationBucket m_bucket;
     QToolButton *m_remove = nullptr;
-    QPoint m_pressPos;
-    bool m_pressed = false;
-    bool m_dropHover = false;
 };
