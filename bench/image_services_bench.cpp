@@ -1,7 +1,7 @@
 // Times the host's heavy image work and reports the peak memory it took:
 //   image_services_bench heic <file.heic> [runs]
 //   image_services_bench pdf <file.pdf> [maxDimension] [runs]
-#include "host/image_services.h"
+#include "host/desktop_services.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -34,7 +34,7 @@ int main(int argc, char **argv)
     const int maxDimension = pdf ? args.value(3, QStringLiteral("800")).toInt() : 0;
     const int runs = qMax(1, args.value(pdf ? 4 : 3, QStringLiteral("3")).toInt());
 
-    ImageServices services;
+    DesktopServices services;
     const long baseKb = peakRssKb();
     QElapsedTimer timer;
     qint64 bytes = 0;

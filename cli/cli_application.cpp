@@ -7,12 +7,14 @@
 #include "cli/history_command.h"
 #include "cli/info_command.h"
 #include "cli/list_command.h"
+#include "cli/module_command.h"
 #include "cli/place_command.h"
 #include "cli/suggest_command.h"
 #include "cli/title_command.h"
 #include "cli/undo_command.h"
 
-CliApplication::CliApplication()
+CliApplication::CliApplication(std::function<void()> prepare)
+    : m_prepare(std::move(prepare))
 {
     m_commands.push_back(std::make_unique<ListCommand>());
     m_commands.push_back(std::make_unique<InfoCommand>());
@@ -21,7 +23,9 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<ExifDatesCommand>());
     m_commands.push_back(std::make_unique<PlaceCommand>());
     m_commands.push_back(std::make_unique<TitleCommand>());
-    m_commands.push_back(std::make_unique<SuggestCommand>());
+    m_commands.push_back(std::make_unique<ModuleCommand>(
+        QStringLiteral("suggest"), SuggestCommand::headline(),
+        QStringLiteral("libtarvik-cli-suggest.so"), "tarvikSuggestCommand"));
     m_commands.push_back(std::make_unique<HistoryCommand>());
     m_commands.push_back(std::make_unique<UndoCommand>(false));
     m_commands.push_back(std::make_unique<UndoCommand>(true));
@@ -40,8 +44,11 @@ int CliApplication::run(const QStringList &arguments)
         return CliCommand::usageError;
     }
     for (const auto &command : m_commands) {
-        if (command->name() == first)
-            return command->run(arguments.mid(2));
+        if (command->name() != first)
+            continue;
+        if (m_prepare)
+            m_prepare();
+        return command->run(arguments.mid(2));
     }
     CliOutput::error(QStringLiteral("unknown command \"%1\"\nTry 'tarvik-cli --help'.").arg(first));
     return CliCommand::usageError;

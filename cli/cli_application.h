@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,7 +13,9 @@
 class CliApplication
 {
 public:
-    CliApplication();
+    // `prepare` runs once a command is found, before it runs: the help and
+    // usage errors answer without it.
+    explicit CliApplication(std::function<void()> prepare = {});
 
     // `arguments` as the process got them, program name first; gives the exit status.
     int run(const QStringList &arguments);
@@ -20,5 +23,6 @@ public:
 private:
     void printHelp() const;
 
+    std::function<void()> m_prepare;
     std::vector<std::unique_ptr<CliCommand>> m_commands;
 };

@@ -22,7 +22,7 @@ public:
     virtual QString summary() const = 0;
 
     // `arguments` are those after the command's name.
-    int run(const QStringList &arguments);
+    virtual int run(const QStringList &arguments);
 
 protected:
     virtual void configure(QCommandLineParser &parser) = 0;

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <optional>
+
 int main(int argc, char *argv[])
 {
     // No window system: the command line needs the event loop and the host's
@@ -14,13 +16,14 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
 
-    // Every change to a user's file is recorded for undo, before it is made.
-    JournalStepRecorder::instance().open(UndoJournal::defaultFolder());
-    CliInterrupt::install();
-    HostChannel channel;
-    NativeChannel::instance().install(&channel);
-
-    const int status = CliApplication().run(QCoreApplication::arguments());
+    std::optional<HostChannel> channel;
+    const auto prepare = [&channel] {
+        // Every change to a user's file is recorded for undo, before it is made.
+        JournalStepRecorder::instance().open(UndoJournal::defaultFolder());
+        CliInterrupt::install();
+        NativeChannel::instance().install(&channel.emplace());
+    };
+    const int status = CliApplication(prepare).run(QCoreApplication::arguments());
     NativeChannel::instance().install(nullptr);
     return status;
 }

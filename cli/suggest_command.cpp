@@ -160,9 +160,8 @@ std::optional<int> positiveNumber(const QString &text)
 
 QString SuggestCommand::summary() const
 {
-    return QStringLiteral(
-        "Asks the AI engine for names for images and renames nothing.\n"
-        "Each record of the run is one JSON line (status, index, fileName, suggestion,\n"
+    return headline() + QStringLiteral(
+        "\nEach record of the run is one JSON line (status, index, fileName, suggestion,\n"
         "error, cost); the last (\"done\") adds the narrative and the people met.\n"
         "With --apply it prints no records: it renames every image as suggested, with\n"
         "the date prefix, file dates, EXIF dates, title and caption of the window's\n"

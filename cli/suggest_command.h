@@ -9,6 +9,11 @@ class SuggestCommand : public CliCommand
 public:
     QString name() const override { return QStringLiteral("suggest"); }
     QString summary() const override;
+    // The first line of the help, which the list of commands shows.
+    static QString headline()
+    {
+        return QStringLiteral("Asks the AI engine for names for images and renames nothing.");
+    }
 
 protected:
     void configure(QCommandLineParser &parser) override;

@@ -1,6 +1,7 @@
 #include "host/channel_dispatcher.h"
 
 #include "host/channel_arguments.h"
+#include "host/desktop_calls.h"
 #include "host/file_services.h"
 #include "host/image_services.h"
 
@@ -58,6 +59,13 @@ ChannelDispatcher::ChannelDispatcher()
 }
 
 ChannelDispatcher::~ChannelDispatcher() = default;
+
+DesktopCalls *ChannelDispatcher::desktop()
+{
+    if (!m_desktop)
+        m_desktop = DesktopCalls::make();
+    return m_desktop.get();
+}
 
 void ChannelDispatcher::dispatch(const QString &method, const QVariant &argument,
                                  const Reply &reply)
@@ -132,12 +140,16 @@ void ChannelDispatcher::stopAccessing(const QVariant &argument, const Reply &rep
 
 void ChannelDispatcher::revealInFinder(const QVariant &argument, const Reply &reply)
 {
-    reply(withText(argument, *m_files, &FileServices::revealInFinder, "Path required"));
+    DesktopCalls *calls = desktop();
+    reply(calls ? withText(argument, *calls, &DesktopCalls::revealInFinder, "Path required")
+                : ChannelReply::notImplemented());
 }
 
 void ChannelDispatcher::copyToClipboard(const QVariant &argument, const Reply &reply)
 {
-    reply(withText(argument, *m_files, &FileServices::copyToClipboard, "Path required"));
+    DesktopCalls *calls = desktop();
+    reply(calls ? withText(argument, *calls, &DesktopCalls::copyToClipboard, "Path required")
+                : ChannelReply::notImplemented());
 }
 
 void ChannelDispatcher::moveToTrash(const QVariant &argument, const Reply &reply)
@@ -151,13 +163,17 @@ void ChannelDispatcher::renderPdfPage(const QVariant &argument, const Reply &rep
     const auto path = textKey(map, "path");
     if (!path)
         return reply(invalidArgument("Path required"));
-    const int maxDimension = ChannelArguments::maxDimension(key(*map, "maxDimension"));
-    reply(m_images->renderPdfPage(*path, maxDimension));
+    DesktopCalls *calls = desktop();
+    if (!calls)
+        return reply(ChannelReply::notImplemented());
+    reply(calls->renderPdfPage(*path, ChannelArguments::maxDimension(key(*map, "maxDimension"))));
 }
 
 void ChannelDispatcher::convertHeicToJpeg(const QVariant &argument, const Reply &reply)
 {
-    reply(withText(argument, *m_images, &ImageServices::convertHeicToJpeg, "Path required"));
+    DesktopCalls *calls = desktop();
+    reply(calls ? withText(argument, *calls, &DesktopCalls::convertHeicToJpeg, "Path required")
+                : ChannelReply::notImplemented());
 }
 
 void ChannelDispatcher::geocodeAddress(const QVariant &argument, const Reply &reply)
@@ -165,8 +181,11 @@ void ChannelDispatcher::geocodeAddress(const QVariant &argument, const Reply &re
     const auto address = ChannelArguments::text(argument);
     if (!address)
         return reply(invalidArgument("Address string required"));
+    DesktopCalls *calls = desktop();
+    if (!calls)
+        return reply(ChannelReply::notImplemented());
     // Answers later, from the search service's reply.
-    m_images->geocodeAddress(*address, reply);
+    calls->geocodeAddress(*address, reply);
 }
 
 void ChannelDispatcher::readImageMetadata(const QVariant &argument, const Reply &reply)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class DesktopCalls;
 class FileServices;
 class ImageServices;
 
@@ -50,6 +51,11 @@ private:
     void readImageMetadata(const QVariant &argument, const Reply &reply);
     void writeImageMetadata(const QVariant &argument, const Reply &reply);
 
+    // The desktop calls, made at the first such call: the command line gets
+    // them only once its AI command has loaded the window's library.
+    DesktopCalls *desktop();
+
     std::unique_ptr<FileServices> m_files;
     std::unique_ptr<ImageServices> m_images;
+    std::unique_ptr<DesktopCalls> m_desktop;
 };

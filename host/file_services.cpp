@@ -6,14 +6,10 @@
 #include "services/atomic_file.h"
 #include "services/journal_step_recorder.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVariantMap>
@@ -119,16 +115,6 @@ int writeCreatedRecord(const QByteArray &native, double milliseconds)
 ChannelReply systemError(const char *code, int err)
 {
     return ChannelReply::error(QString::fromLatin1(code), systemErrorText(err));
-}
-
-// Clipboard and desktop calls belong to the application's thread. Without a GUI
-// application (the command-line front) there is no desktop to talk to.
-void onGuiThread(std::function<void()> work)
-{
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!app)
-        return;
-    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
 }
 
 // Qt 6.4 writes the original location into the .trashinfo file as raw text,
@@ -287,31 +273,6 @@ ChannelReply FileServices::getFileDates(const QString &path)
 ChannelReply FileServices::stopAccessing(const QString &)
 {
     // Linux grants no scoped access, so there is nothing to end.
-    return ChannelReply::success();
-}
-
-ChannelReply FileServices::revealInFinder(const QString &path)
-{
-    if (!nativePath(path))
-        return ChannelReply::success();
-    const QUrl url = QUrl::fromLocalFile(path);
-    onGuiThread([url] { QDesktopServices::openUrl(url); });
-    return ChannelReply::success();
-}
-
-ChannelReply FileServices::copyToClipboard(const QString &path)
-{
-    if (!nativePath(path))
-        return ChannelReply::success();
-    const QUrl url = QUrl::fromLocalFile(path);
-    onGuiThread([url] {
-        auto *data = new QMimeData;
-        data->setUrls({url});
-        // GNOME-style file managers paste a file only from their own format.
-        data->setData(QStringLiteral("x-special/gnome-copied-files"),
-                      QByteArrayLiteral("copy\n") + url.toEncoded());
-        QGuiApplication::clipboard()->setMimeData(data);
-    });
     return ChannelReply::success();
 }
 

@@ -6,10 +6,9 @@
 
 #include <optional>
 
-// The host's file services (rename, Trash, dates, reveal, clipboard, bookmarks).
-// Arguments arrive already validated by the dispatcher. Every method runs on the
-// host's worker thread; the two that need the desktop hand their work to the
-// application's thread. Failures carry the method's code and the system's text.
+// The host's file services (rename, Trash, dates, bookmarks). Arguments arrive
+// already validated by the dispatcher. Every method runs on the host's worker
+// thread. Failures carry the method's code and the system's text.
 class FileServices
 {
 public:
@@ -21,7 +20,5 @@ public:
                               std::optional<double> modified);
     ChannelReply getFileDates(const QString &path);
     ChannelReply stopAccessing(const QString &path);
-    ChannelReply revealInFinder(const QString &path);
-    ChannelReply copyToClipboard(const QString &path);
     ChannelReply moveToTrash(const QString &path);
 };

@@ -1,21 +1,8 @@
 #include "host/image_services.h"
 
-#include "host/geocoder.h"
-#include "host/heic_converter.h"
 #include "host/image_metadata_store.h"
-#include "host/pdf_page_renderer.h"
 
 namespace {
-
-ChannelReply base64(const QByteArray &bytes)
-{
-    return ChannelReply::success(QString::fromLatin1(bytes.toBase64()));
-}
-
-ChannelReply pdfError(const char *message)
-{
-    return ChannelReply::error(QStringLiteral("PDF_ERROR"), QString::fromLatin1(message));
-}
 
 ChannelReply metaError(const char *message)
 {
@@ -25,45 +12,11 @@ ChannelReply metaError(const char *message)
 } // namespace
 
 ImageServices::ImageServices()
-    : m_pdf(std::make_unique<PdfPageRenderer>()),
-      m_heic(std::make_unique<HeicConverter>()),
-      m_metadata(std::make_unique<ImageMetadataStore>()),
-      m_geocoder(std::make_unique<Geocoder>())
+    : m_metadata(std::make_unique<ImageMetadataStore>())
 {
 }
 
 ImageServices::~ImageServices() = default;
-
-ChannelReply ImageServices::renderPdfPage(const QString &path, int maxDimension)
-{
-    const PdfPageRenderer::Result page = m_pdf->render(path, maxDimension);
-    switch (page.failure) {
-    case PdfPageRenderer::Failure::None:
-        return base64(page.png);
-    case PdfPageRenderer::Failure::Open:
-        return pdfError("Could not open PDF");
-    case PdfPageRenderer::Failure::Context:
-        return pdfError("Could not create graphics context");
-    case PdfPageRenderer::Failure::Render:
-        return pdfError("Could not render page");
-    case PdfPageRenderer::Failure::Encode:
-        break;
-    }
-    return pdfError("Could not encode PNG");
-}
-
-ChannelReply ImageServices::convertHeicToJpeg(const QString &path)
-{
-    if (const std::optional<QByteArray> jpeg = m_heic->toJpeg(path))
-        return base64(*jpeg);
-    return ChannelReply::error(QStringLiteral("CONVERT_ERROR"),
-                               QStringLiteral("Could not convert HEIC to JPEG"));
-}
-
-void ImageServices::geocodeAddress(const QString &address, const Reply &reply)
-{
-    m_geocoder->geocode(address, reply);
-}
 
 ChannelReply ImageServices::readImageMetadata(const QString &path)
 {

@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 #include "app/tarvik_app.h"
+#include "host/desktop_services.h"
 #include "host/file_dialog_folder_picker.h"
 #include "host/host_channel.h"
 #include "host/main_window.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     auto store = std::make_shared<SettingsPreferenceStore>(settingsFile);
     PlatformPlugins::instance().registerFolderPicker(std::make_shared<FileDialogFolderPicker>());
     PlatformPlugins::instance().registerPreferenceStore(store);
+    DesktopServices::install();
     HostChannel channel;
     NativeChannel::instance().install(&channel);
 

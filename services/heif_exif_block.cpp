@@ -1,21 +1,29 @@
 #include "services/heif_exif_block.h"
 
-#include "services/heif_ptr.h"
+#include "services/heif_library.h"
 
 #include <QFile>
 #include <QtEndian>
 
-#include <libheif/heif.h>
-
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace {
 
-using Context = HeifPtr<heif_context>;
-using Handle = HeifPtr<const heif_image_handle>;
+struct ContextFree
+{
+    void operator()(heif_context *context) const { HeifLibrary::get()->contextFree(context); }
+};
+struct HandleRelease
+{
+    void operator()(const heif_image_handle *handle) const
+    {
+        HeifLibrary::get()->handleRelease(handle);
+    }
+};
+using Context = std::unique_ptr<heif_context, ContextFree>;
+using Handle = std::unique_ptr<const heif_image_handle, HandleRelease>;
 
 bool isTiffHeader(const QByteArray &bytes, qsizetype at)
 {
@@ -25,46 +33,46 @@ bool isTiffHeader(const QByteArray &bytes, qsizetype at)
     return head == QByteArrayView("II*\0", 4) || head == QByteArrayView("MM\0*", 4);
 }
 
-Handle imageHandle(heif_context *context, heif_item_id id)
+Handle imageHandle(const HeifLibrary &heif, heif_context *context, heif_item_id id)
 {
     heif_image_handle *handle = nullptr;
-    if (heif_context_get_image_handle(context, id, &handle).code != heif_error_Ok)
+    if (heif.imageHandle(context, id, &handle).code != heif_error_Ok)
         return {};
     return Handle(handle);
 }
 
 // The images to look in, the primary one first: the EXIF item of a camera's
 // file describes the primary image, but some writers attach it to another.
-std::vector<Handle> imagesOf(heif_context *context)
+std::vector<Handle> imagesOf(const HeifLibrary &heif, heif_context *context)
 {
     std::vector<Handle> handles;
     heif_item_id primary = 0;
-    if (heif_context_get_primary_image_ID(context, &primary).code == heif_error_Ok) {
-        if (Handle handle = imageHandle(context, primary))
+    if (heif.primaryImageId(context, &primary).code == heif_error_Ok) {
+        if (Handle handle = imageHandle(heif, context, primary))
             handles.push_back(std::move(handle));
     }
-    const int count = std::clamp(heif_context_get_number_of_top_level_images(context), 0, 64);
+    const int count = std::clamp(heif.topLevelImageCount(context), 0, 64);
     std::vector<heif_item_id> ids(size_t(count), 0);
-    heif_context_get_list_of_top_level_image_IDs(context, ids.data(), count);
+    heif.topLevelImageIds(context, ids.data(), count);
     for (const heif_item_id id : ids) {
         if (id == primary)
             continue;
-        if (Handle handle = imageHandle(context, id))
+        if (Handle handle = imageHandle(heif, context, id))
             handles.push_back(std::move(handle));
     }
     return handles;
 }
 
-std::optional<QByteArray> exifItemOf(const heif_image_handle *handle)
+std::optional<QByteArray> exifItemOf(const HeifLibrary &heif, const heif_image_handle *handle)
 {
     heif_item_id id = 0;
-    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1)
+    if (heif.metadataBlockIds(handle, "Exif", &id, 1) < 1)
         return std::nullopt;
-    const size_t size = heif_image_handle_get_metadata_size(handle, id);
+    const size_t size = heif.metadataSize(handle, id);
     if (size == 0 || size > size_t(HeifExifBlock::maxItemSize))
         return std::nullopt;
     QByteArray item(qsizetype(size), '\0');
-    if (heif_image_handle_get_metadata(handle, id, item.data()).code != heif_error_Ok)
+    if (heif.metadata(handle, id, item.data()).code != heif_error_Ok)
         return std::nullopt;
     return item;
 }
@@ -73,18 +81,17 @@ std::optional<QByteArray> exifItemOf(const heif_image_handle *handle)
 
 std::optional<QByteArray> HeifExifBlock::tiffOf(const QString &path)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { heif_init(nullptr); });
-
-    const Context context(heif_context_alloc());
+    const HeifLibrary *heif = HeifLibrary::get();
+    if (!heif)
+        return std::nullopt;
+    const Context context(heif->contextAlloc());
     if (!context)
         return std::nullopt;
     const QByteArray native = QFile::encodeName(path);
-    if (heif_context_read_from_file(context.get(), native.constData(), nullptr).code
-        != heif_error_Ok)
+    if (heif->readFromFile(context.get(), native.constData(), nullptr).code != heif_error_Ok)
         return std::nullopt;
-    for (const Handle &handle : imagesOf(context.get())) {
-        if (const std::optional<QByteArray> item = exifItemOf(handle.get()))
+    for (const Handle &handle : imagesOf(*heif, context.get())) {
+        if (const std::optional<QByteArray> item = exifItemOf(*heif, handle.get()))
             return tiffOfItem(*item);
     }
     return QByteArray();

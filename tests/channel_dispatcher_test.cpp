@@ -1,6 +1,8 @@
 #include "host/channel_arguments.h"
+#include "host/desktop_services.h"
 #include "support/host_fixture.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariantMap>
@@ -146,6 +148,33 @@ private Q_SLOTS:
         const ChannelReply reply = HostFixture::call(method, dir.path());
         QVERIFY2(reply.isSuccess(), qPrintable(reply.errorText()));
         QVERIFY(reply.value().isNull());
+    }
+
+    // The command line runs without the window's library: the calls that need
+    // it answer not-implemented instead of reaching a library that is not there.
+    void desktopMethodsWithoutTheWindowLibrary_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariant>("argument");
+        QTest::newRow("reveal") << QStringLiteral("revealInFinder") << QVariant(somePath);
+        QTest::newRow("clipboard") << QStringLiteral("copyToClipboard") << QVariant(somePath);
+        QTest::newRow("pdf") << QStringLiteral("renderPdfPage")
+                             << QVariant(mapOf({{"path", somePath}}));
+        QTest::newRow("heic") << QStringLiteral("convertHeicToJpeg") << QVariant(somePath);
+        QTest::newRow("geocode") << QStringLiteral("geocodeAddress") << QVariant(somePath);
+    }
+
+    void desktopMethodsWithoutTheWindowLibrary()
+    {
+        QFETCH(QString, method);
+        QFETCH(QVariant, argument);
+        HostFixture host;
+        DesktopCalls::setFactory(nullptr); // before the first desktop call
+        const auto restore = qScopeGuard([] { DesktopServices::install(); });
+        QVERIFY(HostFixture::call(method, argument).isNotImplemented());
+        // The file calls stay.
+        QCOMPARE(HostFixture::call(QStringLiteral("getFileDates"), somePath).code(),
+                 QStringLiteral("GET_DATES_ERROR"));
     }
 
     void maxDimension_data()

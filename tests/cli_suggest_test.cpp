@@ -317,6 +317,36 @@ private Q_SLOTS:
         QTest::newRow("environment first") << kKey << kKey.toUtf8();
     }
 
+    // The AI command's library is a file of its own beside the program. A copy
+    // of the program without it still runs every other command and says what is
+    // missing instead of crashing.
+    void withoutItsLibrary()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir config;
+        const QString program = dir.filePath(QStringLiteral("tarvik-cli"));
+        QVERIFY(QFile::copy(QStringLiteral(TARVIK_CLI), program));
+        QVERIFY(FixtureFiles::write(dir.filePath(QStringLiteral("beach.jpg")), "x"));
+
+        const CliRun help = CliRun::start(program, dir.path(), config.path(), {"--help"});
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY(help.out.contains("suggest     Asks the AI engine for names"));
+
+        const CliRun run = CliRun::start(program, dir.path(), config.path(),
+                                         {QStringLiteral("suggest"), QStringLiteral("beach.jpg")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err == QByteArray(
+                     "tarvik-cli: suggest: the command's library libtarvik-cli-suggest.so "
+                     "could not be loaded\n"),
+                 run.err.constData());
+        QVERIFY(run.out.isEmpty());
+
+        const CliRun list = CliRun::start(program, dir.path(), config.path(),
+                                          {QStringLiteral("list"), dir.path()});
+        QCOMPARE(list.exitCode, 0);
+        QVERIFY(list.out.startsWith("beach.jpg\t"));
+    }
+
     void keyFromTheCredentialStore()
     {
         QFETCH(QString, environment);

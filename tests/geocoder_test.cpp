@@ -1,5 +1,5 @@
 #include "host/geocoder.h"
-#include "host/image_services.h"
+#include "host/desktop_services.h"
 #include "support/loopback_http_server.h"
 
 #include <QAtomicInt>
@@ -20,7 +20,7 @@ struct Answers
     QMutex mutex;
     QList<ChannelReply> replies;
 
-    ImageServices::Reply collector()
+    DesktopServices::Reply collector()
     {
         return [this](ChannelReply reply) {
             QMutexLocker lock(&mutex);
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QFETCH(QVariantMap, expected);
         m_server.enqueue(response);
 
-        ImageServices services;
+        DesktopServices services;
         Answers answers;
         services.geocodeAddress(QStringLiteral("Atlantis"), answers.collector());
         QTRY_COMPARE(answers.count(), 1);
@@ -140,7 +140,7 @@ private Q_SLOTS:
     {
         m_server.enqueue(Response::json(paris));
         const qsizetype before = m_server.requests().size();
-        ImageServices services;
+        DesktopServices services;
         Answers answers;
         services.geocodeAddress(QStringLiteral("Rue A & B #5, Zürich + 1=2"), answers.collector());
         QTRY_COMPARE(answers.count(), 1);
@@ -168,7 +168,7 @@ private Q_SLOTS:
             const QByteArray n = request.target.right(1);
             return Response::json("[{\"lat\":\"" + n + "\",\"lon\":\"" + n + "\"}]");
         });
-        ImageServices services;
+        DesktopServices services;
         Answers first, second, third;
         services.geocodeAddress(QStringLiteral("1"), first.collector());
         services.geocodeAddress(QStringLiteral("2"), second.collector());
@@ -200,7 +200,7 @@ private Q_SLOTS:
         worker.start();
         QObject context;
         context.moveToThread(&worker);
-        ImageServices services;
+        DesktopServices services;
         Answers answers;
         QThread *answeredOn = nullptr;
         QMetaObject::invokeMethod(&context, [&] {

@@ -1,4 +1,4 @@
-#include "host/image_services.h"
+#include "host/desktop_services.h"
 #include "host/pdf_page_renderer.h"
 #include "support/fixture_files.h"
 
@@ -157,7 +157,7 @@ private Q_SLOTS:
         QFETCH(QSize, expected);
         const QString path = m_dir.filePath(QStringLiteral("page.pdf"));
         QVERIFY(writeQtPdf(path, layout));
-        const QByteArray png = payload(ImageServices().renderPdfPage(path, maxDimension));
+        const QByteArray png = payload(DesktopServices().renderPdfPage(path, maxDimension));
         QVERIFY(png.startsWith("\x89PNG\r\n\x1A\n"));
         const QImage image = QImage::fromData(png, "PNG");
         QCOMPARE(image.size(), expected);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         // 55 × (56 / 55) is 55.99999999999999 in binary floating point.
         const QString path = m_dir.filePath(QStringLiteral("small.pdf"));
         QVERIFY(FixtureFiles::write(path, handMadePdf("[0 0 55 40]")));
-        const QImage image = QImage::fromData(payload(ImageServices().renderPdfPage(path, 56)));
+        const QImage image = QImage::fromData(payload(DesktopServices().renderPdfPage(path, 56)));
         QCOMPARE(image.size(), QSize(55, 40));
     }
 
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(writeQtPdf(path, pointLayout(QSizeF(595, 842)), [](QPainter &painter) {
             painter.fillRect(QRectF(0, 0, 100, 100), QColor(0, 0, 255, 128));
         }));
-        const QImage image = QImage::fromData(payload(ImageServices().renderPdfPage(path, 800)));
+        const QImage image = QImage::fromData(payload(DesktopServices().renderPdfPage(path, 800)));
         QCOMPARE(image.size(), QSize(565, 800));
         QVERIFY(near(image.pixel(400, 600), Qt::white, 0));
         QCOMPARE(qAlpha(image.pixel(400, 600)), 255);
@@ -191,7 +191,7 @@ private Q_SLOTS:
         // Drawn as the media box lies: portrait, the blue corner at the bottom left.
         const QString path = m_dir.filePath(QStringLiteral("rotated.pdf"));
         QVERIFY(FixtureFiles::write(path, handMadePdf("[0 0 612 792]", "/Rotate 90")));
-        const QImage image = QImage::fromData(payload(ImageServices().renderPdfPage(path, 400)));
+        const QImage image = QImage::fromData(payload(DesktopServices().renderPdfPage(path, 400)));
         QCOMPARE(image.size(), QSize(309, 400));
         QVERIFY(near(image.pixel(5, 395), Qt::blue));
         QVERIFY(near(image.pixel(300, 5), Qt::white));
@@ -233,7 +233,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const QString path = m_dir.filePath(QStringLiteral("bad.pdf"));
         QVERIFY(FixtureFiles::write(path, content));
-        const ChannelReply reply = ImageServices().renderPdfPage(path, maxDimension);
+        const ChannelReply reply = DesktopServices().renderPdfPage(path, maxDimension);
         QVERIFY(reply.isError());
         QCOMPARE(reply.code(), QStringLiteral("PDF_ERROR"));
         QCOMPARE(reply.message(), message);
@@ -256,7 +256,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, mediaBox);
         const QString path = m_dir.filePath(QStringLiteral("odd.pdf"));
         QVERIFY(FixtureFiles::write(path, handMadePdf(mediaBox)));
-        const ChannelReply reply = ImageServices().renderPdfPage(path, 800);
+        const ChannelReply reply = DesktopServices().renderPdfPage(path, 800);
         if (reply.isError()) {
             QCOMPARE(reply.code(), QStringLiteral("PDF_ERROR"));
         } else {
@@ -308,7 +308,7 @@ private Q_SLOTS:
         if (heic.isEmpty())
             QSKIP("heif-enc is not available");
         const QByteArray before = FixtureFiles::read(heic);
-        const QByteArray jpeg = payload(ImageServices().convertHeicToJpeg(heic));
+        const QByteArray jpeg = payload(DesktopServices().convertHeicToJpeg(heic));
         QVERIFY(jpeg.startsWith("\xFF\xD8\xFF"));
         const QImage image = QImage::fromData(jpeg, "JPEG");
         QCOMPARE(image.size(), QSize(64, 32));
@@ -332,7 +332,7 @@ private Q_SLOTS:
         bytes.replace(pixi, 16, QByteArray("\0\0\0\x10irot\x01", 9) + QByteArray(7, '\0'));
         QVERIFY(FixtureFiles::write(heic, bytes));
 
-        const QImage image = QImage::fromData(payload(ImageServices().convertHeicToJpeg(heic)));
+        const QImage image = QImage::fromData(payload(DesktopServices().convertHeicToJpeg(heic)));
         QCOMPARE(image.size(), QSize(32, 64));
         QVERIFY(near(image.pixel(16, 56), Qt::red, 40)); // the left half went down
         QVERIFY(near(image.pixel(16, 8), Qt::blue, 40));
@@ -345,7 +345,7 @@ private Q_SLOTS:
         withAlpha.fill(Qt::transparent);
         QVERIFY(withAlpha.save(path));
         const QImage image =
-            QImage::fromData(payload(ImageServices().convertHeicToJpeg(path)), "JPEG");
+            QImage::fromData(payload(DesktopServices().convertHeicToJpeg(path)), "JPEG");
         QCOMPARE(image.size(), QSize(40, 20));
         QVERIFY(near(image.pixel(10, 10), Qt::white, 8));
     }
@@ -385,7 +385,7 @@ private Q_SLOTS:
             }
             QVERIFY(FixtureFiles::write(path, bytes));
         }
-        const ChannelReply reply = ImageServices().convertHeicToJpeg(path);
+        const ChannelReply reply = DesktopServices().convertHeicToJpeg(path);
         QVERIFY(reply.isError());
         QCOMPARE(reply.code(), QStringLiteral("CONVERT_ERROR"));
         QCOMPARE(reply.message(), QStringLiteral("Could not convert HEIC to JPEG"));

@@ -1,11 +1,15 @@
 #include "support/host_fixture.h"
 
+#include "host/desktop_services.h"
 #include "services/native_channel.h"
 
 #include <QCoroTask>
 
-HostFixture::HostFixture() : m_channel(std::make_unique<HostChannel>())
+HostFixture::HostFixture()
 {
+    // The window's host: its desktop calls too.
+    DesktopServices::install();
+    m_channel = std::make_unique<HostChannel>();
     NativeChannel::instance().install(m_channel.get());
 }
 
