@@ -129,7 +129,6 @@ DirectoryScan::Result DirectoryScan::statEntries(const Names &names)
         return result;
     }
 
-    const QTimeZone zone = QTimeZone::systemTimeZone();
     QList<QString> keys;
     result.entries.reserve(names.names.size());
     keys.reserve(names.names.size());
@@ -166,7 +165,7 @@ DirectoryScan::Result DirectoryScan::statEntries(const Names &names)
         entry.path = names.paths[i];
         entry.name = entry.path.mid(names.folder.size());
         entry.size = qint64(status.stx_size);
-        entry.modified = LocalCalendar::fromEpochMilliseconds(milliseconds(status.stx_mtime), zone);
+        entry.modifiedMs = milliseconds(status.stx_mtime);
         entry.changedMs = milliseconds(status.stx_ctime);
         // A link that leads nowhere has no creation date of its own to report.
         if (!dangling) {
@@ -199,15 +198,15 @@ DirectoryScan::Result DirectoryScan::statEntries(const Names &names)
     return result;
 }
 
-QList<FileItem> DirectoryScan::items(const Result &scan)
+QList<FileItem> DirectoryScan::items(const QList<Entry> &entries)
 {
     const QTimeZone zone = QTimeZone::systemTimeZone();
     QList<FileItem> items;
-    items.reserve(scan.entries.size());
-    for (const Entry &entry : scan.entries) {
-        const qint64 createdMs = entry.createdMs.value_or(entry.changedMs);
+    items.reserve(entries.size());
+    for (const Entry &entry : entries) {
         items.append(FileItem(entry.path, entry.name, entry.size,
-                              LocalCalendar::fromEpochMilliseconds(createdMs, zone), entry.modified,
+                              LocalCalendar::fromEpochMilliseconds(entry.creationMs(), zone),
+                              LocalCalendar::fromEpochMilliseconds(entry.modifiedMs, zone),
                               entry.isDirectory));
     }
     return items;

@@ -35,12 +35,15 @@ public:
         QString path;
         QString name;
         qint64 size = 0;
-        QDateTime modified;
+        qint64 modifiedMs = 0;
         qint64 changedMs = 0; // status change: the creation date when nothing better is known
         // The creation record Tarvik keeps, else the birth time; nothing when the file
         // system reports neither (or for a broken link).
         std::optional<qint64> createdMs;
         bool isDirectory = false;
+
+        // The date shown as created.
+        qint64 creationMs() const { return createdMs.value_or(changedMs); }
     };
 
     struct Result
@@ -53,5 +56,5 @@ public:
     static Names readNames(const QString &path);
     static Result statEntries(const Names &names);
     // The items in the scan's order.
-    static QList<FileItem> items(const Result &scan);
+    static QList<FileItem> items(const QList<Entry> &entries);
 };
