@@ -60,14 +60,10 @@ QDateTime local(const QDateTime &dateTime)
 // 1 to 9999. A listing prints two of these per entry, and Qt's pattern formatter
 // costs more than everything else about an entry together, so the common years
 // are written directly; the rest go through Qt.
-qsizetype writeDirectly(char *text, const QDate &date, const QTime &time, char separator,
+qsizetype writeDirectly(char *text, const LocalClock::WallTime &wall, char separator,
                         bool withMilliseconds)
 {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    date.getDate(&year, &month, &day);
-    if (year < 1 || year > 9999 || !time.isValid())
+    if (wall.year < 1 || wall.year > 9999)
         return 0;
     char *out = text;
     const auto put = [&out](int value, int digits) {
@@ -75,29 +71,32 @@ qsizetype writeDirectly(char *text, const QDate &date, const QTime &time, char s
             out[i] = char('0' + value % 10);
         out += digits;
     };
-    put(year, 4);
+    put(wall.year, 4);
     *out++ = '-';
-    put(month, 2);
+    put(wall.month, 2);
     *out++ = '-';
-    put(day, 2);
+    put(wall.day, 2);
     *out++ = separator;
-    put(time.hour(), 2);
+    put(wall.hour, 2);
     *out++ = ':';
-    put(time.minute(), 2);
+    put(wall.minute, 2);
     *out++ = ':';
-    put(time.second(), 2);
+    put(wall.second, 2);
     if (withMilliseconds) {
         *out++ = '.';
-        put(time.msec(), 3);
+        put(wall.millisecond, 3);
     }
     return out - text;
 }
 
 QString formatted(const QDateTime &dateTime, char separator, bool withMilliseconds)
 {
+    const QTime time = dateTime.time();
+    LocalClock::WallTime wall{0, 0, 0, time.hour(), time.minute(), time.second(), time.msec()};
+    dateTime.date().getDate(&wall.year, &wall.month, &wall.day);
     char text[24];
     const qsizetype length =
-        writeDirectly(text, dateTime.date(), dateTime.time(), separator, withMilliseconds);
+        time.isValid() ? writeDirectly(text, wall, separator, withMilliseconds) : 0;
     if (length > 0)
         return QString::fromLatin1(text, length);
     QString pattern = QStringLiteral("yyyy-MM-dd") + QLatin1Char(separator)
@@ -124,9 +123,7 @@ void CliOutput::appendLocal(std::string &out, qint64 msecsSinceEpoch, LocalClock
 {
     if (const auto wall = clock.wallTime(msecsSinceEpoch)) {
         char text[24];
-        const QTime time(wall->hour, wall->minute, wall->second, wall->millisecond);
-        const qsizetype length =
-            writeDirectly(text, wall->date, time, separator, withMilliseconds);
+        const qsizetype length = writeDirectly(text, *wall, separator, withMilliseconds);
         if (length > 0) {
             out.append(text, size_t(length));
             return;

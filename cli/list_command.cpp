@@ -28,7 +28,7 @@ bool hasDiscrepancy(const DirectoryScan::Entry &entry, LocalClock &clock)
     if (entry.name.isEmpty() || !entry.name.front().isDigit())
         return false;
     const auto created = clock.wallTime(entry.creationMs());
-    return FileItem::hasDateDiscrepancy(entry.name, created ? created->date : QDate());
+    return FileItem::hasDateDiscrepancy(entry.name, created ? created->date() : QDate());
 }
 
 void appendLine(std::string &out, const DirectoryScan::Entry &entry, LocalClock &clock)

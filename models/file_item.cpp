@@ -2,6 +2,8 @@
 
 #include "models/local_calendar.h"
 
+#include <algorithm>
+
 namespace {
 
 // ECMAScript's \s, written out: QRegularExpression's own \s follows Unicode rules
@@ -141,9 +143,19 @@ QString FileItem::typeOf(const QString &name, bool isDirectory)
         return QStringLiteral("PDF Document");
     if (is("mp4"_L1) || is("mov"_L1))
         return QStringLiteral("Video");
-    // Lower case first, as the extension is everywhere else: the two differ for a
-    // few letters (the Kelvin sign upper-cases to itself, lower-cases to "k").
-    return name.mid(dot).toLower().mid(1).toUpper() + QStringLiteral(" File");
+    QString text(ext.size() + 5, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (const QChar c : ext) {
+        // Lower case first, as the extension is everywhere else: the two differ
+        // for a few letters (the Kelvin sign upper-cases to itself, lower-cases
+        // to "k").
+        if (c.unicode() >= 0x80)
+            return name.mid(dot).toLower().mid(1).toUpper() + QStringLiteral(" File");
+        const char16_t u = c.unicode();
+        *out++ = u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u;
+    }
+    std::copy_n(u" File", 5, out);
+    return text;
 }
 
 QString FileItem::formatSize(qint64 bytes)

@@ -73,7 +73,7 @@ std::optional<LocalClock::WallTime> LocalClock::wallTime(qint64 msecs)
         inDay += kMsecsPerDay;
     }
     WallTime wall;
-    wall.date = QDate(1970, 1, 1).addDays(days);
+    QDate(1970, 1, 1).addDays(days).getDate(&wall.year, &wall.month, &wall.day);
     wall.millisecond = int(inDay % 1000);
     wall.second = int(inDay / 1000 % 60);
     wall.minute = int(inDay / 60000 % 60);

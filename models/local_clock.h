@@ -15,11 +15,15 @@ class LocalClock
 public:
     struct WallTime
     {
-        QDate date;
+        int year = 0;
+        int month = 0;
+        int day = 0;
         int hour = 0;
         int minute = 0;
         int second = 0;
         int millisecond = 0;
+
+        QDate date() const { return QDate(year, month, day); }
     };
 
     // The system's zone, asked for once.
