@@ -256,9 +256,13 @@ QList<FileItem> DirectoryScan::items(const QList<Entry> &entries)
     QList<FileItem> items;
     items.reserve(entries.size());
     for (const Entry &entry : entries) {
-        items.append(FileItem(entry.path, entry.name, entry.size,
-                              LocalCalendar::fromEpochMilliseconds(entry.creationMs(), zone),
-                              LocalCalendar::fromEpochMilliseconds(entry.modifiedMs, zone),
+        // A file not written to since it was made has one date twice; converting a
+        // date is most of what making an item costs.
+        const QDateTime modified = LocalCalendar::fromEpochMilliseconds(entry.modifiedMs, zone);
+        const QDateTime created = entry.creationMs() == entry.modifiedMs
+            ? modified
+            : LocalCalendar::fromEpochMilliseconds(entry.creationMs(), zone);
+        items.append(FileItem(entry.path, entry.name, entry.size, created, modified,
                               entry.isDirectory));
     }
     return items;
