@@ -9,7 +9,7 @@ namespace {
 constexpr qint64 kMsecsPerDay = 24 * 60 * 60 * 1000;
 // About 31,000 years either side of 1970: wide enough for any date a file carries,
 // narrow enough that Qt converts every instant in it.
-constexpr qint64 kFarest = qint64(1) << 50;
+constexpr qint64 kFarthest = qint64(1) << 50;
 
 std::optional<int> qtOffset(qint64 msecs, const QTimeZone &zone)
 {
@@ -30,34 +30,39 @@ LocalClock::LocalClock() : LocalClock(QTimeZone::systemTimeZone()) {}
 
 LocalClock::LocalClock(QTimeZone zone) : m_zone(std::move(zone)) {}
 
-void LocalClock::learnAround(qint64 msecs)
+std::optional<LocalClock::Stretch> LocalClock::stretchAround(qint64 msecs, int offset) const
 {
-    m_from = m_until = 0;
-    const std::optional<int> offset = qtOffset(msecs, m_zone);
-    // Without a zone Qt asks the C library every time; so does this clock.
-    if (!offset || !m_zone.isValid() || msecs <= -kFarest || msecs >= kFarest - 1)
-        return;
     const QTimeZone::OffsetData before = m_zone.previousTransition(utc(msecs + 1));
     const QTimeZone::OffsetData after = m_zone.nextTransition(utc(msecs));
-    const qint64 from = before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch() : -kFarest;
-    const qint64 until = after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch() : kFarest;
+    const qint64 from = before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch() : -kFarthest;
+    const qint64 until = after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch() : kFarthest;
     // Kept only where Qt itself agrees at both ends of the stretch.
     if (from > msecs || until <= msecs || qtOffset(from, m_zone) != offset
         || qtOffset(until - 1, m_zone) != offset)
-        return;
-    m_from = from;
-    m_until = until;
-    m_offset = *offset;
+        return std::nullopt;
+    return Stretch{from, until, offset};
 }
 
 std::optional<int> LocalClock::offsetFromUtc(qint64 msecs)
 {
-    if (msecs >= m_from && msecs < m_until)
-        return m_offset;
-    learnAround(msecs);
-    if (msecs >= m_from && msecs < m_until)
-        return m_offset;
-    return qtOffset(msecs, m_zone);
+    if (m_known[m_last].holds(msecs))
+        return m_known[m_last].offset;
+    for (size_t i = 0; i < m_known.size(); ++i) {
+        if (m_known[i].holds(msecs)) {
+            m_last = i;
+            return m_known[i].offset;
+        }
+    }
+    const std::optional<int> offset = qtOffset(msecs, m_zone);
+    // Without a zone Qt asks the C library every time; so does this clock.
+    if (!offset || !m_zone.isValid() || msecs <= -kFarthest || msecs >= kFarthest - 1)
+        return offset;
+    if (const std::optional<Stretch> stretch = stretchAround(msecs, *offset)) {
+        m_last = m_next;
+        m_next = (m_next + 1) % m_known.size();
+        m_known[m_last] = *stretch;
+    }
+    return offset;
 }
 
 std::optional<LocalClock::WallTime> LocalClock::wallTime(qint64 msecs)

@@ -3,13 +3,14 @@
 #include <QDate>
 #include <QTimeZone>
 
+#include <array>
 #include <optional>
 
 // Turns instants into the wall-clock time of one zone, with the same result as
 // QDateTime::fromMSecsSinceEpoch in that zone (LocalCalendar::fromEpochMilliseconds),
 // at a fraction of the cost: Qt looks the offset up afresh for every date, while a
-// listing's dates mostly fall between the same two of the zone's transitions, so the
-// offset is kept for the whole stretch between them. One clock per thread.
+// listing's dates mostly fall between a few pairs of the zone's transitions, so the
+// offset is kept for the whole stretch between two of them. One clock per thread.
 class LocalClock
 {
 public:
@@ -36,11 +37,23 @@ public:
     const QTimeZone &zone() const { return m_zone; }
 
 private:
-    void learnAround(qint64 msecsSinceEpoch);
+    // The offset holds for instants in [from, until); empty at first.
+    struct Stretch
+    {
+        qint64 from = 0;
+        qint64 until = 0;
+        int offset = 0;
+
+        bool holds(qint64 msecs) const { return msecs >= from && msecs < until; }
+    };
+
+    // The stretch between the zone's transitions either side of the instant.
+    std::optional<Stretch> stretchAround(qint64 msecsSinceEpoch, int offset) const;
 
     QTimeZone m_zone;
-    // The offset holds for instants in [m_from, m_until); empty at first.
-    qint64 m_from = 0;
-    qint64 m_until = 0;
-    int m_offset = 0;
+    // A few stretches, so that dates alternating between two seasons (a photo taken
+    // in summer, copied in winter) do not make the clock ask Qt every time.
+    std::array<Stretch, 8> m_known;
+    size_t m_last = 0; // the one that answered last
+    size_t m_next = 0; // the one to replace next
 };
