@@ -1,5 +1,8 @@
 #include "cli/cli_output.h"
 
+#include "models/local_calendar.h"
+#include "models/local_clock.h"
+
 #include <QTimeZone>
 
 #include <cstdio>
@@ -33,6 +36,11 @@ void CliOutput::flush()
     std::fflush(stdout);
 }
 
+void CliOutput::write(std::string_view bytes)
+{
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
 namespace {
 
 // The date-time in local time. Dates from a listing are already in the system's
@@ -48,43 +56,54 @@ QDateTime local(const QDateTime &dateTime)
 }
 
 // "yyyy-MM-dd HH:mm:ss", with ".zzz" when asked and `separator` between date and
-// time. A listing prints two of these per entry, and Qt's pattern formatter costs
-// more than everything else about an entry together, so the common years are
-// written directly; the rest go through Qt.
-QString formatted(const QDateTime &dateTime, char separator, bool withMilliseconds)
+// time, written into `text` (24 characters at most); nothing outside the years
+// 1 to 9999. A listing prints two of these per entry, and Qt's pattern formatter
+// costs more than everything else about an entry together, so the common years
+// are written directly; the rest go through Qt.
+qsizetype writeDirectly(char *text, const LocalClock::WallTime &wall, char separator,
+                        bool withMilliseconds)
 {
-    const QDate date = dateTime.date();
-    const QTime time = dateTime.time();
-    if (date.year() < 1 || date.year() > 9999 || !time.isValid()) {
-        QString pattern = QStringLiteral("yyyy-MM-dd") + QLatin1Char(separator)
-                          + QStringLiteral("HH:mm:ss");
-        if (withMilliseconds)
-            pattern += QStringLiteral(".zzz");
-        return dateTime.toString(pattern);
-    }
-    char16_t text[24];
-    char16_t *out = text;
+    if (wall.year < 1 || wall.year > 9999)
+        return 0;
+    char *out = text;
     const auto put = [&out](int value, int digits) {
         for (int i = digits - 1; i >= 0; --i, value /= 10)
-            out[i] = char16_t(u'0' + value % 10);
+            out[i] = char('0' + value % 10);
         out += digits;
     };
-    put(date.year(), 4);
-    *out++ = u'-';
-    put(date.month(), 2);
-    *out++ = u'-';
-    put(date.day(), 2);
-    *out++ = char16_t(separator);
-    put(time.hour(), 2);
-    *out++ = u':';
-    put(time.minute(), 2);
-    *out++ = u':';
-    put(time.second(), 2);
+    put(wall.year, 4);
+    *out++ = '-';
+    put(wall.month, 2);
+    *out++ = '-';
+    put(wall.day, 2);
+    *out++ = separator;
+    put(wall.hour, 2);
+    *out++ = ':';
+    put(wall.minute, 2);
+    *out++ = ':';
+    put(wall.second, 2);
     if (withMilliseconds) {
-        *out++ = u'.';
-        put(time.msec(), 3);
+        *out++ = '.';
+        put(wall.millisecond, 3);
     }
-    return QString(reinterpret_cast<const QChar *>(text), out - text);
+    return out - text;
+}
+
+QString formatted(const QDateTime &dateTime, char separator, bool withMilliseconds)
+{
+    const QTime time = dateTime.time();
+    LocalClock::WallTime wall{0, 0, 0, time.hour(), time.minute(), time.second(), time.msec()};
+    dateTime.date().getDate(&wall.year, &wall.month, &wall.day);
+    char text[24];
+    const qsizetype length =
+        time.isValid() ? writeDirectly(text, wall, separator, withMilliseconds) : 0;
+    if (length > 0)
+        return QString::fromLatin1(text, length);
+    QString pattern = QStringLiteral("yyyy-MM-dd") + QLatin1Char(separator)
+                      + QStringLiteral("HH:mm:ss");
+    if (withMilliseconds)
+        pattern += QStringLiteral(".zzz");
+    return dateTime.toString(pattern);
 }
 
 } // namespace
@@ -97,6 +116,39 @@ QString CliOutput::localText(const QDateTime &dateTime)
 QString CliOutput::isoLocal(const QDateTime &dateTime, bool withMilliseconds)
 {
     return formatted(local(dateTime), 'T', withMilliseconds);
+}
+
+void CliOutput::appendLocal(std::string &out, qint64 msecsSinceEpoch, LocalClock &clock,
+                            char separator, bool withMilliseconds)
+{
+    if (const auto wall = clock.wallTime(msecsSinceEpoch)) {
+        char text[24];
+        const qsizetype length = writeDirectly(text, *wall, separator, withMilliseconds);
+        if (length > 0) {
+            out.append(text, size_t(length));
+            return;
+        }
+    }
+    const QDateTime dateTime =
+        LocalCalendar::fromEpochMilliseconds(msecsSinceEpoch, clock.zone());
+    out += formatted(dateTime, separator, withMilliseconds).toStdString();
+}
+
+void CliOutput::appendUtf8(std::string &out, QStringView text)
+{
+    // Names are mostly ASCII, which needs no encoder.
+    const size_t start = out.size();
+    out.resize(start + size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) {
+            out.resize(start);
+            const QByteArray bytes = text.toUtf8();
+            out.append(bytes.constData(), size_t(bytes.size()));
+            return;
+        }
+        out[start + size_t(i)] = char(c);
+    }
 }
 
 nlohmann::ordered_json CliOutput::text(const std::optional<QString> &value)

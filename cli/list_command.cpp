@@ -2,6 +2,7 @@
 
 #include "cli/cli_file_items.h"
 #include "cli/cli_output.h"
+#include "models/local_clock.h"
 #include "services/file_service.h"
 
 #include <QFileInfo>
@@ -10,37 +11,66 @@ namespace {
 
 const QString kJson = QStringLiteral("json");
 
-QString nameDateText(const FileItem &item)
+// The output goes out in pieces of about this size: one write for many lines.
+constexpr size_t kChunk = 64 * 1024;
+
+std::optional<QString> nameDateText(const QString &name)
 {
-    const std::optional<QDateTime> date = item.fileNameDate();
-    return date ? date->toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("-");
+    const std::optional<QDateTime> date = FileItem::fileNameDateOf(name);
+    if (!date)
+        return std::nullopt;
+    return date->toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-void printLine(const FileItem &item)
+bool hasDiscrepancy(const DirectoryScan::Entry &entry, LocalClock &clock)
 {
-    CliOutput::line(item.name() + QLatin1Char('\t') + item.type() + QLatin1Char('\t')
-                    + item.formattedSize() + QLatin1Char('\t')
-                    + CliOutput::localText(item.created()) + QLatin1Char('\t')
-                    + CliOutput::localText(item.modified()) + QLatin1Char('\t')
-                    + nameDateText(item) + QLatin1Char('\t')
-                    + (item.hasDateDiscrepancy() ? QStringLiteral("!") : QString()));
+    // Only a name that starts with a date has one to disagree with.
+    if (entry.name.isEmpty() || !entry.name.front().isDigit())
+        return false;
+    const auto created = clock.wallTime(entry.creationMs());
+    return FileItem::hasDateDiscrepancy(entry.name, created ? created->date() : QDate());
 }
 
-void printJson(const FileItem &item)
+void appendLine(std::string &out, const DirectoryScan::Entry &entry, LocalClock &clock)
 {
-    const std::optional<QDateTime> date = item.fileNameDate();
+    CliOutput::appendUtf8(out, entry.name);
+    out += '\t';
+    CliOutput::appendUtf8(out, FileItem::typeOf(entry.name, entry.isDirectory));
+    out += '\t';
+    CliOutput::appendUtf8(out, FileItem::formattedSizeOf(entry.size, entry.isDirectory));
+    out += '\t';
+    CliOutput::appendLocal(out, entry.creationMs(), clock, ' ', false);
+    out += '\t';
+    CliOutput::appendLocal(out, entry.modifiedMs, clock, ' ', false);
+    out += '\t';
+    if (const auto date = nameDateText(entry.name))
+        CliOutput::appendUtf8(out, *date);
+    else
+        out += '-';
+    out += '\t';
+    if (hasDiscrepancy(entry, clock))
+        out += '!';
+    out += '\n';
+}
+
+void printJson(const DirectoryScan::Entry &entry, LocalClock &clock)
+{
+    const auto localIso = [&clock](qint64 msecs) {
+        std::string text;
+        CliOutput::appendLocal(text, msecs, clock, 'T', true);
+        return text;
+    };
+    const std::optional<QString> date = nameDateText(entry.name);
     nlohmann::ordered_json object;
-    object["name"] = item.name().toStdString();
-    object["path"] = item.path().toStdString();
-    object["isDirectory"] = item.isDirectory();
-    object["type"] = item.type().toStdString();
-    object["size"] = item.size();
-    object["created"] = CliOutput::isoLocal(item.created(), true).toStdString();
-    object["modified"] = CliOutput::isoLocal(item.modified(), true).toStdString();
-    object["fileNameDate"] = date ? nlohmann::ordered_json(
-                                        date->toString(QStringLiteral("yyyy-MM-dd")).toStdString())
-                                  : nlohmann::ordered_json(nullptr);
-    object["dateDiscrepancy"] = item.hasDateDiscrepancy();
+    object["name"] = entry.name.toStdString();
+    object["path"] = entry.path.toStdString();
+    object["isDirectory"] = entry.isDirectory;
+    object["type"] = FileItem::typeOf(entry.name, entry.isDirectory).toStdString();
+    object["size"] = entry.size;
+    object["created"] = localIso(entry.creationMs());
+    object["modified"] = localIso(entry.modifiedMs);
+    object["fileNameDate"] = CliOutput::text(date);
+    object["dateDiscrepancy"] = hasDiscrepancy(entry, clock);
     CliOutput::json(object);
 }
 
@@ -75,13 +105,28 @@ QCoro::Task<int> ListCommand::execute(const QCommandLineParser &parser)
         CliOutput::error(QStringLiteral("%1: is a file, not a folder").arg(arguments.first()));
         co_return someFailed;
     }
-    const FileService::Listing listing = co_await files.listDirectory(folder);
+    const FileService::EntryListing listing = co_await files.listEntries(folder);
     if (listing.error) {
         CliOutput::error(QStringLiteral("%1: %2").arg(arguments.first(), *listing.error));
         co_return someFailed;
     }
-    const bool json = parser.isSet(kJson);
-    for (const FileItem &item : listing.items)
-        json ? printJson(item) : printLine(item);
+    // Dates are converted here, on a clock that keeps the zone's offset between
+    // transitions, rather than as date-times in the listing.
+    LocalClock clock;
+    if (parser.isSet(kJson)) {
+        for (const DirectoryScan::Entry &entry : listing.entries)
+            printJson(entry, clock);
+        co_return succeeded;
+    }
+    std::string out;
+    out.reserve(kChunk + 4096);
+    for (const DirectoryScan::Entry &entry : listing.entries) {
+        appendLine(out, entry, clock);
+        if (out.size() >= kChunk) {
+            CliOutput::write(out);
+            out.clear();
+        }
+    }
+    CliOutput::write(out);
     co_return succeeded;
 }

@@ -2,6 +2,8 @@
 
 #include "models/local_calendar.h"
 
+#include <algorithm>
+
 namespace {
 
 // ECMAScript's \s, written out: QRegularExpression's own \s follows Unicode rules
@@ -101,26 +103,59 @@ bool FileItem::isPreviewable() const
 
 QString FileItem::type() const
 {
-    if (m_isDirectory)
+    return typeOf(m_name, m_isDirectory);
+}
+
+QString FileItem::typeOf(const QString &name, bool isDirectory)
+{
+    if (isDirectory)
         return QStringLiteral("Folder");
-    const QString ext = extension();
-    if (ext == u".jpg" || ext == u".jpeg")
+    // The known extensions are plain ASCII, and no other character lower-cases to
+    // one of their letters, so they are told apart without a lower-case copy.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return QStringLiteral("File");
+    const QStringView ext = QStringView(name).mid(dot + 1);
+    const auto is = [ext](QLatin1StringView known) {
+        if (ext.size() != known.size())
+            return false;
+        for (qsizetype i = 0; i < ext.size(); ++i) {
+            char16_t c = ext[i].unicode();
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c + (u'a' - u'A'));
+            if (c != char16_t(known[i].unicode()))
+                return false;
+        }
+        return true;
+    };
+    using namespace Qt::Literals::StringLiterals;
+    if (is("jpg"_L1) || is("jpeg"_L1))
         return QStringLiteral("JPEG Image");
-    if (ext == u".png")
+    if (is("png"_L1))
         return QStringLiteral("PNG Image");
-    if (ext == u".tiff" || ext == u".tif")
+    if (is("tiff"_L1) || is("tif"_L1))
         return QStringLiteral("TIFF Image");
-    if (ext == u".heic")
+    if (is("heic"_L1))
         return QStringLiteral("HEIC Image");
-    if (ext == u".gif")
+    if (is("gif"_L1))
         return QStringLiteral("GIF Image");
-    if (ext == u".pdf")
+    if (is("pdf"_L1))
         return QStringLiteral("PDF Document");
-    if (ext == u".mp4" || ext == u".mov")
+    if (is("mp4"_L1) || is("mov"_L1))
         return QStringLiteral("Video");
-    if (!ext.isEmpty())
-        return ext.mid(1).toUpper() + QStringLiteral(" File");
-    return QStringLiteral("File");
+    QString text(ext.size() + 5, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (const QChar c : ext) {
+        // Lower case first, as the extension is everywhere else: the two differ
+        // for a few letters (the Kelvin sign upper-cases to itself, lower-cases
+        // to "k").
+        if (c.unicode() >= 0x80)
+            return name.mid(dot).toLower().mid(1).toUpper() + QStringLiteral(" File");
+        const char16_t u = c.unicode();
+        *out++ = u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u;
+    }
+    std::copy_n(u" File", 5, out);
+    return text;
 }
 
 QString FileItem::formatSize(qint64 bytes)
@@ -147,36 +182,41 @@ QString FileItem::formatSize(qint64 bytes)
 
 QString FileItem::formattedSize() const
 {
-    if (m_isDirectory)
-        return QStringLiteral("--");
-    return formatSize(m_size);
+    return formattedSizeOf(m_size, m_isDirectory);
 }
 
-std::optional<FileItem::NameDate> FileItem::nameDate() const
+QString FileItem::formattedSizeOf(qint64 size, bool isDirectory)
+{
+    if (isDirectory)
+        return QStringLiteral("--");
+    return formatSize(size);
+}
+
+std::optional<FileItem::NameDate> FileItem::nameDateOf(const QString &name)
 {
     // Every form starts with four digits; most names do not, and a listing asks
     // this of each entry, so they are turned away before any pattern runs.
-    if (m_name.size() < 4)
+    if (name.size() < 4)
         return std::nullopt;
     for (qsizetype i = 0; i < 4; ++i) {
-        const char16_t c = m_name[i].unicode();
+        const char16_t c = name[i].unicode();
         if (c < u'0' || c > u'9')
             return std::nullopt;
     }
-    QRegularExpressionMatch m = dayPattern().match(m_name);
+    QRegularExpressionMatch m = dayPattern().match(name);
     if (m.hasMatch()) {
         const QDate date = LocalCalendar::normalisedDate(m.captured(1).toInt(),
                                                          m.captured(2).toInt(),
                                                          m.captured(3).toInt());
         return NameDate{date, DateGranularity::day};
     }
-    m = monthPattern().match(m_name);
+    m = monthPattern().match(name);
     if (m.hasMatch()) {
         const QDate date = LocalCalendar::normalisedDate(m.captured(1).toInt(),
                                                          m.captured(2).toInt(), 15);
         return NameDate{date, DateGranularity::month};
     }
-    m = yearPattern().match(m_name);
+    m = yearPattern().match(name);
     if (m.hasMatch()) {
         const int year = m.captured(1).toInt();
         if (year < 1800 || year > 2100)
@@ -188,37 +228,53 @@ std::optional<FileItem::NameDate> FileItem::nameDate() const
 
 std::optional<QDateTime> FileItem::fileNameDate() const
 {
-    if (const auto found = nameDate())
+    return fileNameDateOf(m_name);
+}
+
+std::optional<QDateTime> FileItem::fileNameDateOf(const QString &name)
+{
+    if (const auto found = nameDateOf(name))
         return LocalCalendar::localDateTime(found->date, QTime(0, 0));
     return std::nullopt;
 }
 
 std::optional<DateGranularity> FileItem::fileNameDateGranularity() const
 {
-    if (const auto found = nameDate())
+    if (const auto found = nameDateOf(m_name))
         return found->granularity;
     return std::nullopt;
 }
 
 bool FileItem::hasDateDiscrepancy() const
 {
-    const auto found = nameDate();
+    const auto found = nameDateOf(m_name);
     if (!found)
         return false;
-    const QDate named = found->date;
     // Listed items carry local wall-clock dates already (local time or the
     // system's zone); only other forms need converting.
     const Qt::TimeSpec spec = m_created.timeSpec();
     const QDate created = spec == Qt::LocalTime || spec == Qt::TimeZone
         ? m_created.date()
         : m_created.toLocalTime().date();
+    return disagrees(*found, created);
+}
+
+bool FileItem::hasDateDiscrepancy(const QString &name, const QDate &created)
+{
+    const auto found = nameDateOf(name);
+    return found && disagrees(*found, created);
+}
+
+bool FileItem::disagrees(const NameDate &found, const QDate &created)
+{
+    const QDate named = found.date;
     if (named.year() != created.year())
         return true;
-    if (found->granularity == DateGranularity::year)
+    if (found.granularity == DateGranularity::year)
         return false;
     if (named.month() != created.month())
         return true;
-    if (found->granularity == DateGranularity::month)
+    if (found.granularity == DateGranularity::month)
         return false;
     return named.day() != created.day();
 }

@@ -43,6 +43,13 @@ public:
     static bool isImageName(const QString &name);
     static QString stripDatePrefixFrom(const QString &name);
     static QString formatSize(qint64 bytes);
+    // The same facts as the members of that name, for code that holds a listing's
+    // raw entries rather than items (the command line's list).
+    static QString typeOf(const QString &name, bool isDirectory);
+    static QString formattedSizeOf(qint64 size, bool isDirectory);
+    static std::optional<QDateTime> fileNameDateOf(const QString &name);
+    // Against the local date of the creation date.
+    static bool hasDateDiscrepancy(const QString &name, const QDate &created);
 
     static const QStringList &imageExtensions();
     static const QStringList &previewableExtensions();
@@ -55,7 +62,8 @@ private:
         QDate date;
         DateGranularity granularity;
     };
-    std::optional<NameDate> nameDate() const;
+    static std::optional<NameDate> nameDateOf(const QString &name);
+    static bool disagrees(const NameDate &named, const QDate &created);
 
     QString m_path;
     QString m_name;

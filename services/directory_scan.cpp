@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +47,74 @@ std::optional<qint64> createdRecord(const char *path)
 QString systemError(const QString &what, int error)
 {
     return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+constexpr qsizetype kTwoThreadsFrom = 2000;
+
+struct StatBatch
+{
+    QList<DirectoryScan::Entry> entries;
+    QList<QString> keys; // lower-case names, for sorting
+    int error = 0;       // a failure that ends the listing, at names[errorIndex]
+    qsizetype errorIndex = 0;
+};
+
+// One status query (following links) and one read of the creation record for each
+// of names[begin, end).
+StatBatch statRange(int dirFd, const QByteArray &folder, const DirectoryScan::Names &names,
+                    qsizetype begin, qsizetype end)
+{
+    StatBatch batch;
+    batch.entries.reserve(end - begin);
+    batch.keys.reserve(end - begin);
+    constexpr unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME;
+    // The record is read by full path (there is no directory-relative form), built
+    // in one buffer that only grows.
+    std::string fullPath(folder.constData(), size_t(folder.size()));
+    const size_t folderLength = fullPath.size();
+    for (qsizetype i = begin; i < end; ++i) {
+        const QByteArray &rawName = names.names[i];
+        struct statx status;
+        bool dangling = false;
+        if (::statx(dirFd, rawName.constData(), AT_STATX_SYNC_AS_STAT, mask, &status) != 0) {
+            const int error = errno;
+            if (error == EACCES || error == EPERM)
+                continue;
+            if (error == ENOENT || error == ELOOP) {
+                // A broken link or a link loop is listed as the link itself; an entry
+                // that vanished since the folder was read is simply gone.
+                if (::statx(dirFd, rawName.constData(),
+                            AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &status) != 0)
+                    continue;
+                dangling = true;
+            } else {
+                batch.error = error;
+                batch.errorIndex = i;
+                return batch;
+            }
+        }
+        DirectoryScan::Entry entry;
+        entry.nameIndex = i;
+        entry.name = names.texts[i];
+        entry.path.reserve(names.folder.size() + entry.name.size());
+        entry.path += names.folder;
+        entry.path += entry.name;
+        entry.size = qint64(status.stx_size);
+        entry.modifiedMs = milliseconds(status.stx_mtime);
+        entry.changedMs = milliseconds(status.stx_ctime);
+        // A link that leads nowhere has no creation date of its own to report.
+        if (!dangling) {
+            fullPath.resize(folderLength);
+            fullPath.append(rawName.constData(), size_t(rawName.size()));
+            entry.createdMs = createdRecord(fullPath.c_str());
+            if (!entry.createdMs && (status.stx_mask & STATX_BTIME))
+                entry.createdMs = milliseconds(status.stx_btime);
+        }
+        entry.isDirectory = S_ISDIR(status.stx_mode);
+        batch.keys.append(entry.name.toLower());
+        batch.entries.append(std::move(entry));
+    }
+    return batch;
 }
 
 class DirCloser
@@ -110,9 +180,11 @@ DirectoryScan::Names DirectoryScan::readNames(const QString &path)
             continue; // hidden entries, "." and ".." are never listed
         result.names.append(QByteArray(entry->d_name));
     }
-    result.paths.reserve(result.names.size());
+    // Qt reads file names as UTF-8 on Linux: the plain decoder gives what
+    // QFile::decodeName gives, without setting up a locale decoder for every name.
+    result.texts.reserve(result.names.size());
     for (const QByteArray &name : result.names)
-        result.paths.append(result.folder + QFile::decodeName(name));
+        result.texts.append(QString::fromUtf8(name));
     return result;
 }
 
@@ -129,58 +201,37 @@ DirectoryScan::Result DirectoryScan::statEntries(const Names &names)
         return result;
     }
 
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    QList<QString> keys;
-    result.entries.reserve(names.names.size());
-    keys.reserve(names.names.size());
-    constexpr unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME;
-    // The record is read by full path (there is no directory-relative form), built
-    // in one buffer that only grows.
-    std::string fullPath(folder.constData(), size_t(folder.size()));
-    const size_t folderLength = fullPath.size();
-    for (qsizetype i = 0; i < names.names.size(); ++i) {
-        const QByteArray &rawName = names.names[i];
-        struct statx status;
-        bool dangling = false;
-        if (::statx(dirFd, rawName.constData(), AT_STATX_SYNC_AS_STAT, mask, &status) != 0) {
-            const int error = errno;
-            if (error == EACCES || error == EPERM)
-                continue;
-            if (error == ENOENT || error == ELOOP) {
-                // A broken link or a link loop is listed as the link itself; an entry
-                // that vanished since the folder was read is simply gone.
-                if (::statx(dirFd, rawName.constData(),
-                            AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &status) != 0)
-                    continue;
-                dangling = true;
-            } else {
-                ::close(dirFd);
-                result.entries.clear();
-                result.failure = Failure::Other;
-                result.error = systemError(names.paths[i], error);
-                return result;
-            }
+    // A large folder's second half is queried on a thread of its own; the kernel
+    // answers both halves at once on a machine with two cores or more.
+    const qsizetype count = names.names.size();
+    qsizetype half = count >= kTwoThreadsFrom ? count / 2 : count;
+    StatBatch second;
+    std::thread helper;
+    if (half < count) {
+        try {
+            helper = std::thread(
+                [&] { second = statRange(dirFd, folder, names, half, count); });
+        } catch (const std::system_error &) {
+            half = count; // no thread to be had: all on this one
         }
-        Entry entry;
-        entry.nameIndex = i;
-        entry.path = names.paths[i];
-        entry.name = entry.path.mid(names.folder.size());
-        entry.size = qint64(status.stx_size);
-        entry.modified = LocalCalendar::fromEpochMilliseconds(milliseconds(status.stx_mtime), zone);
-        entry.changedMs = milliseconds(status.stx_ctime);
-        // A link that leads nowhere has no creation date of its own to report.
-        if (!dangling) {
-            fullPath.resize(folderLength);
-            fullPath.append(rawName.constData(), size_t(rawName.size()));
-            entry.createdMs = createdRecord(fullPath.c_str());
-            if (!entry.createdMs && (status.stx_mask & STATX_BTIME))
-                entry.createdMs = milliseconds(status.stx_btime);
-        }
-        entry.isDirectory = S_ISDIR(status.stx_mode);
-        keys.append(entry.name.toLower());
-        result.entries.append(std::move(entry));
     }
+    StatBatch first = statRange(dirFd, folder, names, 0, half);
+    if (helper.joinable())
+        helper.join();
     ::close(dirFd);
+    // The earlier entry's failure, as one pass in order would have met it first.
+    for (const StatBatch *batch : {&first, &second}) {
+        if (batch->error != 0) {
+            result.failure = Failure::Other;
+            result.error = systemError(names.folder + names.texts[batch->errorIndex],
+                                       batch->error);
+            return result;
+        }
+    }
+    result.entries = std::move(first.entries);
+    result.entries.append(std::move(second.entries));
+    QList<QString> keys = std::move(first.keys);
+    keys.append(std::move(second.keys));
 
     // Folders first, then by lower-case name in UTF-16 code units.
     QList<qsizetype> order(result.entries.size());
@@ -199,15 +250,19 @@ DirectoryScan::Result DirectoryScan::statEntries(const Names &names)
     return result;
 }
 
-QList<FileItem> DirectoryScan::items(const Result &scan)
+QList<FileItem> DirectoryScan::items(const QList<Entry> &entries)
 {
     const QTimeZone zone = QTimeZone::systemTimeZone();
     QList<FileItem> items;
-    items.reserve(scan.entries.size());
-    for (const Entry &entry : scan.entries) {
-        const qint64 createdMs = entry.createdMs.value_or(entry.changedMs);
-        items.append(FileItem(entry.path, entry.name, entry.size,
-                              LocalCalendar::fromEpochMilliseconds(createdMs, zone), entry.modified,
+    items.reserve(entries.size());
+    for (const Entry &entry : entries) {
+        // A file not written to since it was made has one date twice; converting a
+        // date is most of what making an item costs.
+        const QDateTime modified = LocalCalendar::fromEpochMilliseconds(entry.modifiedMs, zone);
+        const QDateTime created = entry.creationMs() == entry.modifiedMs
+            ? modified
+            : LocalCalendar::fromEpochMilliseconds(entry.creationMs(), zone);
+        items.append(FileItem(entry.path, entry.name, entry.size, created, modified,
                               entry.isDirectory));
     }
     return items;

@@ -14,7 +14,8 @@
 // two steps: first the whole folder is read, then each entry's status is queried
 // (following links) and the entries are sorted. One status query (with the birth
 // time) and one read of the creation record per entry give every date the listing
-// shows, the same dates the host's "getFileDates" reports, without asking it.
+// shows, the same dates the host's "getFileDates" reports, without asking it. Those
+// two queries are most of the time a large folder takes; they run on two threads.
 class DirectoryScan
 {
 public:
@@ -24,7 +25,7 @@ public:
     {
         QString folder;          // with a trailing "/"
         QList<QByteArray> names; // as the file system gives them, hidden ones left out
-        QStringList paths;       // the same entries as full paths
+        QStringList texts;       // the same names as text
         Failure failure = Failure::None;
         QString error; // for Failure::Other: what went wrong, with the system's text
     };
@@ -35,12 +36,15 @@ public:
         QString path;
         QString name;
         qint64 size = 0;
-        QDateTime modified;
+        qint64 modifiedMs = 0;
         qint64 changedMs = 0; // status change: the creation date when nothing better is known
         // The creation record Tarvik keeps, else the birth time; nothing when the file
         // system reports neither (or for a broken link).
         std::optional<qint64> createdMs;
         bool isDirectory = false;
+
+        // The date shown as created.
+        qint64 creationMs() const { return createdMs.value_or(changedMs); }
     };
 
     struct Result
@@ -53,5 +57,5 @@ public:
     static Names readNames(const QString &path);
     static Result statEntries(const Names &names);
     // The items in the scan's order.
-    static QList<FileItem> items(const Result &scan);
+    static QList<FileItem> items(const QList<Entry> &entries);
 };

@@ -35,16 +35,24 @@ std::optional<QString> failureText(DirectoryScan::Failure failure, const QString
 }
 
 // The whole listing in one worker job: reading the names, one status query and one
-// read of the creation record per entry, sorting and making the items.
-FileService::Listing scanFolder(const QString &path)
+// read of the creation record per entry, sorting (and making the items).
+FileService::EntryListing scanEntries(const QString &path)
 {
     const DirectoryScan::Names names = DirectoryScan::readNames(path);
     if (const auto error = failureText(names.failure, names.error))
-        return FileService::Listing{{}, *error};
-    const DirectoryScan::Result scan = DirectoryScan::statEntries(names);
+        return FileService::EntryListing{{}, *error};
+    DirectoryScan::Result scan = DirectoryScan::statEntries(names);
     if (const auto error = failureText(scan.failure, scan.error))
-        return FileService::Listing{{}, *error};
-    return FileService::Listing{DirectoryScan::items(scan), std::nullopt};
+        return FileService::EntryListing{{}, *error};
+    return FileService::EntryListing{std::move(scan.entries), std::nullopt};
+}
+
+FileService::Listing scanFolder(const QString &path)
+{
+    const FileService::EntryListing scan = scanEntries(path);
+    if (scan.error)
+        return FileService::Listing{{}, *scan.error};
+    return FileService::Listing{DirectoryScan::items(scan.entries), std::nullopt};
 }
 
 } // namespace
@@ -54,6 +62,12 @@ QCoro::Task<FileService::Listing> FileService::listDirectory(QString path) const
     // The future is made in a statement of its own: GCC 12 destroys temporaries
     // that share a full-expression with co_await twice.
     QFuture<Listing> scanning = QtConcurrent::run(&scanPool(), &scanFolder, path);
+    co_return co_await scanning;
+}
+
+QCoro::Task<FileService::EntryListing> FileService::listEntries(QString path) const
+{
+    QFuture<EntryListing> scanning = QtConcurrent::run(&scanPool(), &scanEntries, path);
     co_return co_await scanning;
 }
 

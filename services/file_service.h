@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/file_item.h"
+#include "services/directory_scan.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -30,6 +31,15 @@ public:
     // would report (Tarvik's creation record, else the birth time), read directly,
     // with the status-change time where the file system has neither.
     QCoro::Task<Listing> listDirectory(QString path) const;
+
+    // The same listing as raw entries (instants rather than date-times), for a
+    // caller that turns ten thousand dates into text and converts them itself.
+    struct EntryListing
+    {
+        QList<DirectoryScan::Entry> entries;
+        std::optional<QString> error;
+    };
+    QCoro::Task<EntryListing> listEntries(QString path) const;
 
     // ("/", "/"), ("Users", "/Users"), ... for every component of the path.
     static QList<QPair<QString, QString>> breadcrumbs(const QString &path);

@@ -157,6 +157,16 @@ private Q_SLOTS:
         QTest::newRow("leading dot only") << ".bashrc" << false << "" << "File" << false << false;
         QTest::newRow("leading dot and another") << ".hidden.png" << false << ".png" << "PNG Image" << true << true;
         QTest::newRow("trailing dot") << "name." << false << "." << " File" << false << false;
+        // Lower-cased before upper-casing: the Kelvin sign becomes k, then K; a
+        // capital I with a dot is no plain I.
+        QTest::newRow("Kelvin sign") << QStringLiteral("a.\u212Aey") << false << ".key"
+                                     << "KEY File" << false << false;
+        QTest::newRow("dotted capital I") << QStringLiteral("a.t\u0130f") << false
+                                          << QStringLiteral(".ti\u0307f")
+                                          << QStringLiteral("TI\u0307F File") << false << false;
+        QTest::newRow("accented") << QStringLiteral("a.\u00e9t\u00e9") << false
+                                  << QStringLiteral(".\u00e9t\u00e9")
+                                  << QStringLiteral("\u00c9T\u00c9 File") << false << false;
         QTest::newRow("folder with image name") << "Shots.jpg" << true << ".jpg" << "Folder" << true << true;
     }
 
