@@ -196,6 +196,10 @@ void HostChannel::startNext()
 {
     std::erase_if(m_answerLater,
                   [](const std::shared_ptr<Call> &call) { return call->answered->load(); });
+    // A call sent from a reply arrives before the worker's return is heard: the call
+    // under way must not be handed to the worker a second time.
+    if (m_running)
+        return;
     while (!m_running && !m_queue.empty()) {
         std::shared_ptr<Call> next = std::move(m_queue.front());
         m_queue.pop_front();
