@@ -112,6 +112,8 @@ ChannelReply HostChannel::givenUpReply(const QString &method)
         {"resolveBookmark", "RESOLVE_ERROR", nullptr},
         {"renameFile", "RENAME_ERROR", nullptr},
         {"setFileDates", "SET_DATES_ERROR", nullptr},
+        {"renameFiles", "RENAME_ERROR", nullptr},
+        {"setFileDatesBatch", "SET_DATES_ERROR", nullptr},
         {"getFileDates", "GET_DATES_ERROR", nullptr},
         {"moveToTrash", "TRASH_ERROR", nullptr},
         {"renderPdfPage", "PDF_ERROR", "Could not render page"},

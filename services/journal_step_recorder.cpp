@@ -36,6 +36,17 @@ json changeLine(JournalChangeKind kind, const JournalFileState &before,
     return line;
 }
 
+// The name of a step that no scope named: "Rename “a.jpg”", "Rename 3 files".
+QString implicitName(const QString &action, const QStringList &paths)
+{
+    if (paths.size() != 1)
+        return JournalStepScope::filesName(action, int(paths.size()));
+    // The Trash's step reads "Move “a.jpg” to the Trash".
+    const bool trash = action == QLatin1String("Move");
+    return action + QLatin1Char(' ') + quoted(paths.front())
+           + (trash ? QStringLiteral(" to the Trash") : QString());
+}
+
 JournalStepRecorder::Ticket refusal(const UndoJournal::Status &status)
 {
     JournalStepRecorder::Ticket ticket;
@@ -132,15 +143,25 @@ std::shared_ptr<UndoJournal> JournalStepRecorder::recordingJournal() const
     return m_journal;
 }
 
-JournalStepRecorder::Ticket JournalStepRecorder::record(const QString &implicitName,
-                                                        const std::function<Line()> &describe)
+std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::recordAll(
+    const QString &action, const QStringList &paths, const std::function<Line(size_t)> &describe)
 {
+    std::vector<Line> lines(size_t(paths.size()));
     const std::shared_ptr<UndoJournal> journal = recordingJournal();
     if (!journal)
-        return {};
-    // Reading the file is done outside the lock.
-    std::vector<Line> lines{describe()};
-    return commitLines(journal, implicitName, lines).front();
+        return std::vector<Ticket>(lines.size());
+    std::vector<bool> recorded(lines.size());
+    {
+        const std::lock_guard guard(m_mutex);
+        for (size_t i = 0; i < lines.size(); ++i)
+            recorded[i] = !ignores(paths[qsizetype(i)]);
+    }
+    // Reading the files is done outside the lock.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (recorded[i])
+            lines[i] = describe(i);
+    }
+    return commitLines(journal, implicitName(action, paths), lines);
 }
 
 std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::commitLines(
@@ -251,26 +272,30 @@ std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeReplaceAll(
         (*file.line)["beforeBlobKind"] = file.blobKind.toStdString();
         lines[file.index] = std::move(file.line);
     }
-    const QString name = replacements.size() == 1
-        ? QStringLiteral("Change ") + quoted(replacements.front().original)
-        : JournalStepScope::filesName(QStringLiteral("Change"), int(replacements.size()));
-    return commitLines(journal, name, lines);
+    QStringList paths;
+    for (const Replacement &replacement : replacements)
+        paths.append(replacement.original);
+    return commitLines(journal, implicitName(QStringLiteral("Change"), paths), lines);
 }
 
 JournalStepRecorder::Ticket JournalStepRecorder::beforeRename(const QString &from,
                                                              const QString &to)
 {
-    {
-        const std::lock_guard guard(m_mutex);
-        if (ignores(from))
-            return {};
-    }
-    return record(QStringLiteral("Rename ") + quoted(from), [&]() -> std::optional<json> {
+    return beforeRenameAll({{from, to}}).front();
+}
+
+std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeRenameAll(
+    const std::vector<std::pair<QString, QString>> &renames)
+{
+    QStringList paths;
+    for (const auto &rename : renames)
+        paths.append(rename.first);
+    return recordAll(QStringLiteral("Rename"), paths, [&renames](size_t i) -> Line {
         JournalFileState before;
-        if (JournalFileProbe::probe(from, before) != 0)
+        if (JournalFileProbe::probe(renames[i].first, before) != 0)
             return std::nullopt;
         JournalFileState after = before;
-        after.path = to;
+        after.path = renames[i].second;
         return changeLine(JournalChangeKind::Rename, before, after);
     });
 }
@@ -279,20 +304,25 @@ JournalStepRecorder::Ticket JournalStepRecorder::beforeSetDates(const QString &p
                                                                std::optional<double> createdMs,
                                                                std::optional<double> modifiedMs)
 {
-    {
-        const std::lock_guard guard(m_mutex);
-        if (ignores(path))
-            return {};
-    }
-    return record(QStringLiteral("Change dates of ") + quoted(path), [&]() -> std::optional<json> {
+    return beforeSetDatesAll({{path, createdMs, modifiedMs}}).front();
+}
+
+std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeSetDatesAll(
+    const std::vector<DatesChange> &changes)
+{
+    QStringList paths;
+    for (const DatesChange &change : changes)
+        paths.append(change.path);
+    return recordAll(QStringLiteral("Change dates of"), paths, [&changes](size_t i) -> Line {
+        const DatesChange &change = changes[i];
         JournalFileState before;
-        if (JournalFileProbe::probe(path, before) != 0)
+        if (JournalFileProbe::probe(change.path, before) != 0)
             return std::nullopt;
         JournalFileState after = before;
-        if (modifiedMs && std::isfinite(*modifiedMs))
-            after.modifiedNs = qint64(std::llround(*modifiedMs * 1.0e6));
+        if (change.modifiedMs && std::isfinite(*change.modifiedMs))
+            after.modifiedNs = qint64(std::llround(*change.modifiedMs * 1.0e6));
         // What the creation record becomes is known only afterwards.
-        if (createdMs) {
+        if (change.createdMs) {
             after.createdKnown = false;
             after.createdRecord.reset();
         }
@@ -302,18 +332,14 @@ JournalStepRecorder::Ticket JournalStepRecorder::beforeSetDates(const QString &p
 
 JournalStepRecorder::Ticket JournalStepRecorder::beforeTrash(const QString &path)
 {
-    {
-        const std::lock_guard guard(m_mutex);
-        if (ignores(path))
-            return {};
-    }
-    return record(QStringLiteral("Move ") + quoted(path) + QStringLiteral(" to the Trash"),
-                  [&]() -> std::optional<json> {
-                      JournalFileState before;
-                      if (JournalFileProbe::probe(path, before) != 0)
-                          return std::nullopt;
-                      return changeLine(JournalChangeKind::Trash, before, JournalFileState());
-                  });
+    const std::vector<Ticket> tickets =
+        recordAll(QStringLiteral("Move"), {path}, [&path](size_t) -> Line {
+            JournalFileState before;
+            if (JournalFileProbe::probe(path, before) != 0)
+                return std::nullopt;
+            return changeLine(JournalChangeKind::Trash, before, JournalFileState());
+        });
+    return tickets.front();
 }
 
 void JournalStepRecorder::trashed(const Ticket &ticket, const QString &trashedPath)

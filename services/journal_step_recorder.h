@@ -3,11 +3,13 @@
 #include "services/undo_journal.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Records every change Tarvik makes to a user's file in the undo journal, before
@@ -60,6 +62,16 @@ public:
     // Instants in milliseconds since the epoch, as the host gets them.
     Ticket beforeSetDates(const QString &path, std::optional<double> createdMs,
                           std::optional<double> modifiedMs);
+    // The same for changes made one after the other: their entries go to the
+    // disk together with one flush. One ticket each, in order.
+    std::vector<Ticket> beforeRenameAll(const std::vector<std::pair<QString, QString>> &renames);
+    struct DatesChange
+    {
+        QString path;
+        std::optional<double> createdMs;
+        std::optional<double> modifiedMs;
+    };
+    std::vector<Ticket> beforeSetDatesAll(const std::vector<DatesChange> &changes);
     Ticket beforeTrash(const QString &path);
     // Where the Trash put the item.
     void trashed(const Ticket &ticket, const QString &trashedPath);
@@ -93,7 +105,10 @@ private:
 
     // The journal to record in now, if any.
     std::shared_ptr<UndoJournal> recordingJournal() const;
-    Ticket record(const QString &implicitName, const std::function<Line()> &describe);
+    // Describes (outside the lock) and records a change of each of `paths` that is
+    // not ignored; a step opened for them is named after `action`.
+    std::vector<Ticket> recordAll(const QString &action, const QStringList &paths,
+                                  const std::function<Line(size_t)> &describe);
     // Appends the lines that are there, numbered, to the open step or to a new one
     // called `implicitName`, with one flush; a ticket for each line.
     std::vector<Ticket> commitLines(const std::shared_ptr<UndoJournal> &journal,
