@@ -3,12 +3,15 @@
 #include "services/durable_write.h"
 #include "services/journal_step_recorder.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@ struct AtomicFileGroup::Staged
 {
     AtomicFile::Target target;
     std::unique_ptr<QTemporaryFile> temp;
+    std::optional<QByteArray> bytes; // what was written, while the group holds it
     AtomicFile::Result result{true, {}};
 };
 
@@ -43,10 +47,21 @@ AtomicFile::Result AtomicFileGroup::stage(const QString &path,
     QTemporaryFile &temp = *staged->temp;
     if (!temp.open())
         return {false, temp.errorString()};
-    if (!write(temp))
+    // Written in memory first: the undo journal fingerprints these bytes instead of
+    // reading them back, and the disk gets them in one piece.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!write(buffer))
         return {false, QStringLiteral("Could not write the new content")};
-    if (!temp.flush())
+    const QByteArray &bytes = buffer.data();
+    if (temp.write(bytes) != bytes.size() || !temp.flush())
         return {false, temp.errorString()};
+    // The disk starts on it now, so the flush at the commit has less to wait for.
+    ::sync_file_range(temp.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (m_held + bytes.size() <= maxHeldBytes) {
+        staged->bytes = bytes;
+        m_held += bytes.size();
+    }
     if (AtomicFile::Result kept = AtomicFile::carryOver(temp.handle(), staged->target); !kept.ok)
         return kept;
     m_bytes += temp.size();
@@ -72,8 +87,8 @@ QList<AtomicFile::Result> AtomicFileGroup::commit()
     std::vector<JournalStepRecorder::Replacement> replacements;
     for (const std::unique_ptr<Staged> &staged : m_staged) {
         fds.push_back(staged->temp->handle());
-        replacements.push_back(
-            {QFile::decodeName(staged->target.native), staged->temp->fileName()});
+        replacements.push_back({QFile::decodeName(staged->target.native),
+                                staged->temp->fileName(), std::move(staged->bytes)});
     }
     std::vector<int> flushErrors;
     std::thread flusher([&fds, &flushErrors] { DurableWrite::syncAll(fds, &flushErrors); });
@@ -102,5 +117,6 @@ QList<AtomicFile::Result> AtomicFileGroup::commit()
     }
     m_staged.clear(); // closes the replacements, removing those that were not used
     m_bytes = 0;
+    m_held = 0;
     return results;
 }

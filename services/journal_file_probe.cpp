@@ -144,7 +144,14 @@ int JournalFileProbe::probeWithContent(const QString &path, JournalFileState &st
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return EIO;
-    QBuffer buffer(&bytes);
+    fingerprint(bytes, state);
+    return 0;
+}
+
+void JournalFileProbe::fingerprint(const QByteArray &bytes, JournalFileState &state)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     state.headSize = jpegHeadSize(buffer);
     state.hash = digest(bytes);
@@ -152,7 +159,6 @@ int JournalFileProbe::probeWithContent(const QString &path, JournalFileState &st
         ? Digest::toHex(XXH3_128bits(bytes.constData() + state.headSize,
                                      size_t(bytes.size() - state.headSize)))
         : QString();
-    return 0;
 }
 
 qint64 JournalFileProbe::jpegHeadSize(const QString &path)

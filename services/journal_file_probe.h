@@ -18,6 +18,8 @@ public:
     static int probeWithDigest(const QString &path, JournalFileState &state);
     // As probeWithDigest(), reading the file once, and gives its bytes.
     static int probeWithContent(const QString &path, JournalFileState &state, QByteArray &bytes);
+    // The content digests of `state` for a file with these bytes.
+    static void fingerprint(const QByteArray &bytes, JournalFileState &state);
 
     // Bytes before a JPEG's first scan, or -1 for content that is no JPEG or
     // has no scan.

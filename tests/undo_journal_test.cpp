@@ -371,10 +371,11 @@ private Q_SLOTS:
         const Snapshot original = snapshot(m_dir->path());
         std::vector<JournalStepRecorder::Replacement> replacements;
         for (const QString &file : files) {
-            const QString temp = siblingName(file, QStringLiteral(".new-") + QFileInfo(file).fileName());
+            const QString temp =
+                siblingName(file, QStringLiteral(".new-") + QFileInfo(file).fileName());
             QVERIFY(QFile::copy(file, temp));
             QVERIFY(FixtureFiles::exiftool(temp, {QStringLiteral("-Headline=New title")}));
-            replacements.push_back({file, temp});
+            replacements.push_back({file, temp, std::nullopt});
         }
         {
             const JournalStepScope step(QStringLiteral("Cut short"));
