@@ -3,15 +3,12 @@
 #include "services/durable_write.h"
 #include "services/journal_step_recorder.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -19,7 +16,6 @@ struct AtomicFileGroup::Staged
 {
     AtomicFile::Target target;
     std::unique_ptr<QTemporaryFile> temp;
-    std::optional<QByteArray> bytes; // what was written, while the group holds it
     AtomicFile::Result result{true, {}};
 };
 
@@ -47,21 +43,10 @@ AtomicFile::Result AtomicFileGroup::stage(const QString &path,
     QTemporaryFile &temp = *staged->temp;
     if (!temp.open())
         return {false, temp.errorString()};
-    // Written in memory first: the undo journal fingerprints these bytes instead of
-    // reading them back, and the disk gets them in one piece.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    if (!write(buffer))
+    if (!write(temp))
         return {false, QStringLiteral("Could not write the new content")};
-    const QByteArray &bytes = buffer.data();
-    if (temp.write(bytes) != bytes.size() || !temp.flush())
+    if (!temp.flush())
         return {false, temp.errorString()};
-    // The disk starts on it now, so the flush at the commit has less to wait for.
-    ::sync_file_range(temp.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
-    if (m_held + bytes.size() <= maxHeldBytes) {
-        staged->bytes = bytes;
-        m_held += bytes.size();
-    }
     if (AtomicFile::Result kept = AtomicFile::carryOver(temp.handle(), staged->target); !kept.ok)
         return kept;
     m_bytes += temp.size();
@@ -87,8 +72,8 @@ QList<AtomicFile::Result> AtomicFileGroup::commit()
     std::vector<JournalStepRecorder::Replacement> replacements;
     for (const std::unique_ptr<Staged> &staged : m_staged) {
         fds.push_back(staged->temp->handle());
-        replacements.push_back({QFile::decodeName(staged->target.native),
-                                staged->temp->fileName(), std::move(staged->bytes)});
+        replacements.push_back(
+            {QFile::decodeName(staged->target.native), staged->temp->fileName()});
     }
     std::vector<int> flushErrors;
     std::thread flusher([&fds, &flushErrors] { DurableWrite::syncAll(fds, &flushErrors); });
@@ -117,6 +102,5 @@ QList<AtomicFile::Result> AtomicFileGroup::commit()
     }
     m_staged.clear(); // closes the replacements, removing those that were not used
     m_bytes = 0;
-    m_held = 0;
     return results;
 }

@@ -47,10 +47,6 @@ public:
 
 private:
     struct Staged;
-    // Replacements up to this size in all are kept in memory until the commit.
-    static constexpr qint64 maxHeldBytes = qint64(64) * 1024 * 1024;
-
     std::vector<std::unique_ptr<Staged>> m_staged;
     qint64 m_bytes = 0;
-    qint64 m_held = 0;
 };

@@ -65,15 +65,9 @@ std::optional<json> describeReplacement(const JournalStepRecorder::Replacement &
     JournalFileState before;
     JournalFileState after;
     QByteArray old;
-    if (JournalFileProbe::probeWithContent(change.original, before, old) != 0)
+    if (JournalFileProbe::probeWithContent(change.original, before, old) != 0
+        || JournalFileProbe::probeWithDigest(change.replacement, after) != 0)
         return std::nullopt;
-    if (change.bytes) {
-        if (JournalFileProbe::probe(change.replacement, after) != 0)
-            return std::nullopt;
-        JournalFileProbe::fingerprint(*change.bytes, after);
-    } else if (JournalFileProbe::probeWithDigest(change.replacement, after) != 0) {
-        return std::nullopt;
-    }
     after.path = change.original;
     // A metadata rewrite leaves the compressed picture as it was: the part before
     // the first scan is all that must be kept to rebuild the old file.
@@ -221,7 +215,7 @@ std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::commitLines(
 JournalStepRecorder::Ticket JournalStepRecorder::beforeReplace(const QString &original,
                                                               const QString &replacement)
 {
-    return beforeReplaceAll({{original, replacement, std::nullopt}}).front();
+    return beforeReplaceAll({{original, replacement}}).front();
 }
 
 std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeReplaceAll(

@@ -52,8 +52,6 @@ public:
     {
         QString original;
         QString replacement;
-        // Its bytes when the caller still has them: they need not be read back.
-        std::optional<QByteArray> bytes;
     };
     // beforeReplace() for replacements renamed together (a group commit): what
     // undoes each is written and flushed together, then their entries with one

@@ -375,7 +375,7 @@ private Q_SLOTS:
                 siblingName(file, QStringLiteral(".new-") + QFileInfo(file).fileName());
             QVERIFY(QFile::copy(file, temp));
             QVERIFY(FixtureFiles::exiftool(temp, {QStringLiteral("-Headline=New title")}));
-            replacements.push_back({file, temp, std::nullopt});
+            replacements.push_back({file, temp});
         }
         {
             const JournalStepScope step(QStringLiteral("Cut short"));
