@@ -5,6 +5,8 @@
 #include "host/file_services.h"
 #include "host/image_services.h"
 
+#include <functional>
+
 namespace {
 
 ChannelReply invalidArgument(const char *message)
@@ -32,6 +34,50 @@ ChannelReply withText(const QVariant &argument, Service &service,
     return text ? (service.*method)(*text) : invalidArgument(message);
 }
 
+// The list under `name` of a map argument; nothing when either is missing.
+std::optional<QVariantList> listKey(const QVariant &argument, const char *name)
+{
+    const auto map = ChannelArguments::map(argument);
+    const QVariant list = map ? key(*map, name) : QVariant();
+    if (list.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    return list.toList();
+}
+
+// One entry of a batch's answer: {"path": ...} for a success, {"code", "message"}
+// for a failure.
+QVariant entryOf(const ChannelReply &reply)
+{
+    if (reply.isSuccess())
+        return QVariantMap{{QStringLiteral("path"), reply.value()}};
+    return QVariantMap{{QStringLiteral("code"), reply.code()},
+                       {QStringLiteral("message"), reply.message()}};
+}
+
+// A batch's answer: the entries `parse` reads are done together by `run`; one it
+// cannot read fails alone with `refusal`.
+template<typename Item>
+ChannelReply eachOf(const QVariantList &list,
+                    const std::function<std::optional<Item>(const QVariant &)> &parse,
+                    const char *refusal,
+                    const std::function<QList<ChannelReply>(const QList<Item> &)> &run)
+{
+    QList<Item> items;
+    QList<bool> readable;
+    for (const QVariant &entry : list) {
+        const std::optional<Item> item = parse(entry);
+        readable.append(item.has_value());
+        if (item)
+            items.append(*item);
+    }
+    const QList<ChannelReply> done = run(items);
+    QVariantList entries;
+    qsizetype next = 0;
+    for (const bool ok : readable)
+        entries.append(entryOf(ok ? done[next++] : invalidArgument(refusal)));
+    return ChannelReply::success(entries);
+}
+
 } // namespace
 
 // Names are tested in this order; the first equal one selects the handler.
@@ -40,6 +86,8 @@ const ChannelDispatcher::Route ChannelDispatcher::routes[] = {
     {"resolveBookmark", &ChannelDispatcher::resolveBookmark},
     {"renameFile", &ChannelDispatcher::renameFile},
     {"setFileDates", &ChannelDispatcher::setFileDates},
+    {"renameFiles", &ChannelDispatcher::renameFiles},
+    {"setFileDatesBatch", &ChannelDispatcher::setFileDatesBatch},
     {"getFileDates", &ChannelDispatcher::getFileDates},
     {"getFileDatesBatch", &ChannelDispatcher::getFileDatesBatch},
     {"stopAccessing", &ChannelDispatcher::stopAccessing},
@@ -107,6 +155,48 @@ void ChannelDispatcher::setFileDates(const QVariant &argument, const Reply &repl
         return reply(invalidArgument("Path and dates required"));
     reply(m_files->setFileDates(*path, ChannelArguments::instant(key(*map, "created")),
                                 ChannelArguments::instant(key(*map, "modified"))));
+}
+
+// {"renames": [{"oldPath", "newPath"}, ...]} -> one entry per rename, in order (see
+// entryOf); an entry without both paths fails alone.
+void ChannelDispatcher::renameFiles(const QVariant &argument, const Reply &reply)
+{
+    using Rename = QPair<QString, QString>;
+    const auto list = listKey(argument, "renames");
+    if (!list)
+        return reply(invalidArgument("Renames required"));
+    reply(eachOf<Rename>(
+        *list,
+        [](const QVariant &entry) -> std::optional<Rename> {
+            const auto map = ChannelArguments::map(entry);
+            const auto oldPath = textKey(map, "oldPath");
+            const auto newPath = textKey(map, "newPath");
+            return oldPath && newPath ? std::optional(Rename(*oldPath, *newPath)) : std::nullopt;
+        },
+        "oldPath and newPath required",
+        [this](const QList<Rename> &renames) { return m_files->renameFiles(renames); }));
+}
+
+// {"changes": [{"path", "created", "modified"}, ...]} -> one entry per change, in
+// order, as renameFiles answers.
+void ChannelDispatcher::setFileDatesBatch(const QVariant &argument, const Reply &reply)
+{
+    using Change = FileServices::DatesChange;
+    const auto list = listKey(argument, "changes");
+    if (!list)
+        return reply(invalidArgument("Changes required"));
+    reply(eachOf<Change>(
+        *list,
+        [](const QVariant &entry) -> std::optional<Change> {
+            const auto map = ChannelArguments::map(entry);
+            const auto path = textKey(map, "path");
+            if (!path)
+                return std::nullopt;
+            return Change{*path, ChannelArguments::instant(key(*map, "created")),
+                          ChannelArguments::instant(key(*map, "modified"))};
+        },
+        "Path and dates required",
+        [this](const QList<Change> &changes) { return m_files->setFileDatesBatch(changes); }));
 }
 
 void ChannelDispatcher::getFileDates(const QVariant &argument, const Reply &reply)

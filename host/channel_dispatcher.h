@@ -39,6 +39,8 @@ private:
     void resolveBookmark(const QVariant &argument, const Reply &reply);
     void renameFile(const QVariant &argument, const Reply &reply);
     void setFileDates(const QVariant &argument, const Reply &reply);
+    void renameFiles(const QVariant &argument, const Reply &reply);
+    void setFileDatesBatch(const QVariant &argument, const Reply &reply);
     void getFileDates(const QVariant &argument, const Reply &reply);
     void getFileDatesBatch(const QVariant &argument, const Reply &reply);
     void stopAccessing(const QVariant &argument, const Reply &reply);

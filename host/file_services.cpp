@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
@@ -189,69 +190,125 @@ ChannelReply FileServices::resolveBookmark(const QString &bookmark)
 
 ChannelReply FileServices::renameFile(const QString &oldPath, const QString &newPath)
 {
-    const auto from = nativePath(oldPath);
-    const auto to = nativePath(newPath);
-    if (!from || !to)
-        return systemError("RENAME_ERROR", EINVAL);
-    JournalStepRecorder &journal = JournalStepRecorder::instance();
-    const JournalStepRecorder::Ticket ticket = journal.beforeRename(oldPath, newPath);
-    if (ticket.refused)
-        return ChannelReply::error(QStringLiteral("RENAME_ERROR"), ticket.error);
-    if (const int err = NoReplaceRename::move(*from, *to); err != 0) {
-        journal.abandon(ticket);
-        return systemError("RENAME_ERROR", err);
+    return renameFiles({{oldPath, newPath}}).front();
+}
+
+QList<ChannelReply> FileServices::renameFiles(const QList<QPair<QString, QString>> &renames)
+{
+    QList<ChannelReply> replies(renames.size(), ChannelReply::success());
+    std::vector<std::pair<QString, QString>> recorded;
+    QList<qsizetype> index;
+    for (qsizetype i = 0; i < renames.size(); ++i) {
+        if (!nativePath(renames[i].first) || !nativePath(renames[i].second))
+            replies[i] = systemError("RENAME_ERROR", EINVAL);
+        else {
+            recorded.emplace_back(renames[i].first, renames[i].second);
+            index.append(i);
+        }
     }
-    return ChannelReply::success(newPath);
+    JournalStepRecorder &journal = JournalStepRecorder::instance();
+    const std::vector<JournalStepRecorder::Ticket> tickets = journal.beforeRenameAll(recorded);
+    for (qsizetype k = 0; k < index.size(); ++k) {
+        const auto &[oldPath, newPath] = recorded[size_t(k)];
+        const JournalStepRecorder::Ticket &ticket = tickets[size_t(k)];
+        ChannelReply &reply = replies[index[k]];
+        if (ticket.refused) {
+            reply = ChannelReply::error(QStringLiteral("RENAME_ERROR"), ticket.error);
+        } else if (const int err = NoReplaceRename::move(*nativePath(oldPath),
+                                                         *nativePath(newPath));
+                   err != 0) {
+            journal.abandon(ticket);
+            reply = systemError("RENAME_ERROR", err);
+        } else {
+            reply = ChannelReply::success(newPath);
+        }
+    }
+    return replies;
 }
 
 ChannelReply FileServices::setFileDates(const QString &path, std::optional<double> created,
                                         std::optional<double> modified)
 {
-    const auto native = nativePath(path);
-    if (!native)
-        return systemError("SET_DATES_ERROR", EINVAL);
+    return setFileDatesBatch({{path, created, modified}}).front();
+}
 
-    // The creation date comes first. Linux has no call that sets a birth time, so
-    // this step can only fail where setting it would: the item cannot be reached
-    // or the date cannot be held. The date itself is recorded after the check.
-    if (created) {
-        struct timespec unused {};
-        if (const int err = toTimespec(*created, unused); err != 0)
-            return systemError("SET_DATES_ERROR", err);
-        struct stat st {};
-        if (::stat(native->constData(), &st) != 0)
-            return systemError("SET_DATES_ERROR", errno);
-    }
-
-    struct timespec times[2] {};
-    times[0].tv_nsec = UTIME_OMIT; // the access time stays as it was
-    if (modified) {
-        if (const int err = toTimespec(*modified, times[1]); err != 0)
-            return systemError("SET_DATES_ERROR", err);
+QList<ChannelReply> FileServices::setFileDatesBatch(const QList<DatesChange> &changes)
+{
+    QList<ChannelReply> replies(changes.size(), ChannelReply::success());
+    std::vector<JournalStepRecorder::DatesChange> recorded;
+    QList<qsizetype> index;
+    QList<std::array<struct timespec, 2>> times;
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        const DatesChange &change = changes[i];
+        const auto native = nativePath(change.path);
+        if (!native) {
+            replies[i] = systemError("SET_DATES_ERROR", EINVAL);
+            continue;
+        }
+        // The creation date comes first. Linux has no call that sets a birth time,
+        // so this step can only fail where setting it would: the item cannot be
+        // reached or the date cannot be held. The date itself is recorded after.
+        if (change.created) {
+            struct timespec unused {};
+            struct stat st {};
+            if (const int err = toTimespec(*change.created, unused); err != 0) {
+                replies[i] = systemError("SET_DATES_ERROR", err);
+                continue;
+            }
+            if (::stat(native->constData(), &st) != 0) {
+                replies[i] = systemError("SET_DATES_ERROR", errno);
+                continue;
+            }
+        }
+        std::array<struct timespec, 2> pair {};
+        pair[0].tv_nsec = UTIME_OMIT; // the access time stays as it was
+        if (change.modified) {
+            if (const int err = toTimespec(*change.modified, pair[1]); err != 0) {
+                replies[i] = systemError("SET_DATES_ERROR", err);
+                continue;
+            }
+        }
+        recorded.push_back({change.path, change.created, change.modified});
+        index.append(i);
+        times.append(pair);
     }
 
     JournalStepRecorder &journal = JournalStepRecorder::instance();
-    const JournalStepRecorder::Ticket ticket = journal.beforeSetDates(path, created, modified);
-    if (ticket.refused)
-        return ChannelReply::error(QStringLiteral("SET_DATES_ERROR"), ticket.error);
-    if (modified && ::utimensat(AT_FDCWD, native->constData(), times, 0) != 0) {
-        const int err = errno;
-        journal.abandon(ticket);
-        return systemError("SET_DATES_ERROR", err);
-    }
-
-    if (created) {
-        FileDates dates;
-        if (const int err = readDates(*native, dates); err != 0)
-            return systemError("SET_DATES_ERROR", err);
-        const bool applied = dates.created
-                             && std::fabs(*dates.created - *created) / 1000.0 <= createdTolerance;
-        if (!applied) {
-            if (const int err = writeCreatedRecord(*native, *created); err != 0)
-                return systemError("SET_DATES_ERROR", err);
+    const std::vector<JournalStepRecorder::Ticket> tickets = journal.beforeSetDatesAll(recorded);
+    for (qsizetype k = 0; k < index.size(); ++k) {
+        const JournalStepRecorder::DatesChange &change = recorded[size_t(k)];
+        const JournalStepRecorder::Ticket &ticket = tickets[size_t(k)];
+        const QByteArray native = *nativePath(change.path);
+        ChannelReply &reply = replies[index[k]];
+        if (ticket.refused) {
+            reply = ChannelReply::error(QStringLiteral("SET_DATES_ERROR"), ticket.error);
+            continue;
+        }
+        if (change.modifiedMs
+            && ::utimensat(AT_FDCWD, native.constData(), times[k].data(), 0) != 0) {
+            const int err = errno;
+            journal.abandon(ticket);
+            reply = systemError("SET_DATES_ERROR", err);
+            continue;
+        }
+        if (change.createdMs) {
+            FileDates dates;
+            if (const int err = readDates(native, dates); err != 0) {
+                reply = systemError("SET_DATES_ERROR", err);
+                continue;
+            }
+            const bool applied =
+                dates.created
+                && std::fabs(*dates.created - *change.createdMs) / 1000.0 <= createdTolerance;
+            if (!applied) {
+                if (const int err = writeCreatedRecord(native, *change.createdMs); err != 0) {
+                    reply = systemError("SET_DATES_ERROR", err);
+                    continue;
+                }
+            }
         }
     }
-    return ChannelReply::success();
+    return replies;
 }
 
 ChannelReply FileServices::getFileDates(const QString &path)

@@ -2,6 +2,8 @@
 
 #include "services/channel_reply.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -18,6 +20,16 @@ public:
     // Instants are milliseconds since the epoch; an absent one is left alone.
     ChannelReply setFileDates(const QString &path, std::optional<double> created,
                               std::optional<double> modified);
+    // The same for many files, one after the other, recorded for undo together
+    // (one flush for all). One reply each, in order.
+    QList<ChannelReply> renameFiles(const QList<QPair<QString, QString>> &renames);
+    struct DatesChange
+    {
+        QString path;
+        std::optional<double> created;
+        std::optional<double> modified;
+    };
+    QList<ChannelReply> setFileDatesBatch(const QList<DatesChange> &changes);
     ChannelReply getFileDates(const QString &path);
     ChannelReply stopAccessing(const QString &path);
     ChannelReply moveToTrash(const QString &path);

@@ -112,6 +112,8 @@ ChannelReply HostChannel::givenUpReply(const QString &method)
         {"resolveBookmark", "RESOLVE_ERROR", nullptr},
         {"renameFile", "RENAME_ERROR", nullptr},
         {"setFileDates", "SET_DATES_ERROR", nullptr},
+        {"renameFiles", "RENAME_ERROR", nullptr},
+        {"setFileDatesBatch", "SET_DATES_ERROR", nullptr},
         {"getFileDates", "GET_DATES_ERROR", nullptr},
         {"moveToTrash", "TRASH_ERROR", nullptr},
         {"renderPdfPage", "PDF_ERROR", "Could not render page"},
@@ -196,6 +198,10 @@ void HostChannel::startNext()
 {
     std::erase_if(m_answerLater,
                   [](const std::shared_ptr<Call> &call) { return call->answered->load(); });
+    // A call sent from a reply arrives before the worker's return is heard: the call
+    // under way must not be handed to the worker a second time.
+    if (m_running)
+        return;
     while (!m_running && !m_queue.empty()) {
         std::shared_ptr<Call> next = std::move(m_queue.front());
         m_queue.pop_front();

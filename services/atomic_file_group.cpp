@@ -1,12 +1,11 @@
 #include "services/atomic_file_group.h"
 
+#include "services/durable_write.h"
 #include "services/journal_step_recorder.h"
 
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,10 +20,6 @@ struct AtomicFileGroup::Staged
 };
 
 namespace {
-
-// Flushes in parallel: the file system folds flushes that arrive together into
-// one journal commit, so a group costs about one flush instead of one per file.
-constexpr unsigned maxFlushThreads = 8;
 
 QString systemError(int err)
 {
@@ -71,40 +66,39 @@ bool AtomicFileGroup::isFull() const
 
 QList<AtomicFile::Result> AtomicFileGroup::commit()
 {
-    std::atomic<size_t> next{0};
-    const auto flushSome = [this, &next] {
-        for (size_t i = next++; i < m_staged.size(); i = next++) {
-            Staged &staged = *m_staged[i];
-            if (::fdatasync(staged.temp->handle()) != 0)
-                staged.result = {false, systemError(errno)};
-        }
-    };
-    const unsigned threads = unsigned(std::min<size_t>(m_staged.size(), maxFlushThreads));
-    std::vector<std::thread> flushers;
-    for (unsigned t = 1; t < threads; ++t)
-        flushers.emplace_back(flushSome);
-    flushSome();
-    for (std::thread &flusher : flushers)
-        flusher.join();
+    // The replacements go to the disk while the undo journal records them; an
+    // original is replaced only once both its replacement and its entry are there.
+    std::vector<int> fds;
+    std::vector<JournalStepRecorder::Replacement> replacements;
+    for (const std::unique_ptr<Staged> &staged : m_staged) {
+        fds.push_back(staged->temp->handle());
+        replacements.push_back(
+            {QFile::decodeName(staged->target.native), staged->temp->fileName()});
+    }
+    std::vector<int> flushErrors;
+    std::thread flusher([&fds, &flushErrors] { DurableWrite::syncAll(fds, &flushErrors); });
+    JournalStepRecorder &journal = JournalStepRecorder::instance();
+    const std::vector<JournalStepRecorder::Ticket> tickets = journal.beforeReplaceAll(replacements);
+    flusher.join();
 
     QList<AtomicFile::Result> results;
     results.reserve(size());
-    for (const std::unique_ptr<Staged> &staged : m_staged) {
-        if (staged->result.ok) {
-            // Each replacement is in the undo journal before it takes the original's place.
-            const JournalStepRecorder::Ticket ticket = JournalStepRecorder::instance().beforeReplace(
-                QFile::decodeName(staged->target.native), staged->temp->fileName());
-            const QByteArray temp = QFile::encodeName(staged->temp->fileName());
-            if (ticket.refused) {
-                staged->result = {false, ticket.error};
-            } else if (::rename(temp.constData(), staged->target.native.constData()) == 0) {
-                staged->temp->setAutoRemove(false); // it is the original now
-            } else {
-                staged->result = {false, systemError(errno)};
-                JournalStepRecorder::instance().abandon(ticket);
-            }
+    for (size_t i = 0; i < m_staged.size(); ++i) {
+        Staged &staged = *m_staged[i];
+        const JournalStepRecorder::Ticket &ticket = tickets[i];
+        const QByteArray temp = QFile::encodeName(staged.temp->fileName());
+        if (ticket.refused) {
+            staged.result = {false, ticket.error};
+        } else if (flushErrors[i] != 0) {
+            staged.result = {false, systemError(flushErrors[i])};
+            journal.abandon(ticket);
+        } else if (::rename(temp.constData(), staged.target.native.constData()) == 0) {
+            staged.temp->setAutoRemove(false); // it is the original now
+        } else {
+            staged.result = {false, systemError(errno)};
+            journal.abandon(ticket);
         }
-        results.append(staged->result);
+        results.append(staged.result);
     }
     m_staged.clear(); // closes the replacements, removing those that were not used
     m_bytes = 0;

@@ -84,6 +84,8 @@ QCoro::Task<QList<DateSyncResult>> DateService::applyBatch(QList<FileItem> files
     QList<std::optional<DateSyncResult>> outcome(files.size());
     QStringList paths;
     paths.reserve(files.size());
+    QList<QPair<QString, QString>> renames;
+    QList<qsizetype> renamed;
     for (qsizetype i = 0; i < files.size(); ++i) {
         const FileItem &file = files[i];
         paths.append(file.path());
@@ -94,15 +96,23 @@ QCoro::Task<QList<DateSyncResult>> DateService::applyBatch(QList<FileItem> files
         }
         if (preview.newPath() == file.path())
             continue;
+        renames.append({file.path(), preview.newPath()});
+        renamed.append(i);
+    }
+    if (!renames.isEmpty()) {
         try {
-            const ChannelReply renamed =
-                co_await HostCalls::renameFile(file.path(), preview.newPath());
-            if (!renamed.isSuccess())
-                outcome[i] = DateSyncResult::failed(renamed.errorText(), file.path());
-            else
-                paths[i] = HostCalls::renamedPath(renamed, preview.newPath());
+            const QList<ChannelReply> replies = co_await HostCalls::renameFiles(renames);
+            for (qsizetype k = 0; k < renamed.size(); ++k) {
+                const qsizetype i = renamed[k];
+                if (!replies[k].isSuccess())
+                    outcome[i] = DateSyncResult::failed(replies[k].errorText(), files[i].path());
+                else
+                    paths[i] = HostCalls::renamedPath(replies[k], renames[k].second);
+            }
         } catch (const std::exception &e) {
-            outcome[i] = DateSyncResult::failed(QString::fromLocal8Bit(e.what()), file.path());
+            for (const qsizetype i : renamed)
+                outcome[i] = DateSyncResult::failed(QString::fromLocal8Bit(e.what()),
+                                                    files[i].path());
         }
     }
 
@@ -123,23 +133,34 @@ QCoro::Task<QList<DateSyncResult>> DateService::applyBatch(QList<FileItem> files
         }
     }
 
-    QList<DateSyncResult> results;
-    results.reserve(files.size());
+    // Last, because the EXIF rewrite above changes the modified time.
+    QList<HostCalls::DatesChange> dating;
+    QList<qsizetype> dated;
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (!outcome[i]) {
-            // Last, because the EXIF rewrite above changes the modified time.
-            try {
-                const ChannelReply dated =
-                    co_await HostCalls::setFileDates(paths[i], dateTime, dateTime);
-                outcome[i] = dated.isSuccess()
+            dating.append({paths[i], dateTime, dateTime});
+            dated.append(i);
+        }
+    }
+    if (!dating.isEmpty()) {
+        try {
+            const QList<ChannelReply> replies = co_await HostCalls::setFileDatesBatch(dating);
+            for (qsizetype k = 0; k < dated.size(); ++k) {
+                const qsizetype i = dated[k];
+                outcome[i] = replies[k].isSuccess()
                     ? DateSyncResult::succeeded(paths[i])
-                    : DateSyncResult::failed(dated.errorText(), files[i].path());
-            } catch (const std::exception &e) {
+                    : DateSyncResult::failed(replies[k].errorText(), files[i].path());
+            }
+        } catch (const std::exception &e) {
+            for (const qsizetype i : dated)
                 outcome[i] = DateSyncResult::failed(QString::fromLocal8Bit(e.what()),
                                                     files[i].path());
-            }
         }
-        results.append(*outcome[i]);
     }
+
+    QList<DateSyncResult> results;
+    results.reserve(files.size());
+    for (const std::optional<DateSyncResult> &result : std::as_const(outcome))
+        results.append(*result);
     co_return results;
 }

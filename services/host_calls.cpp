@@ -3,6 +3,7 @@
 #include "services/native_channel.h"
 
 #include <QFileInfo>
+#include <QVariantList>
 #include <QVariantMap>
 
 // Every argument and call is a named local made before it is awaited: GCC 12
@@ -16,6 +17,41 @@ QCoro::Task<ChannelReply> send(const char *method, const QVariant &argument)
     const QVariant value = argument;
     QCoro::Task<ChannelReply> call = NativeChannel::instance().call(name, value);
     co_return co_await call;
+}
+
+QVariantMap datesArgument(const HostCalls::DatesChange &change)
+{
+    QVariantMap argument{{QStringLiteral("path"), change.path}};
+    if (change.created)
+        argument.insert(QStringLiteral("created"), double(change.created->toMSecsSinceEpoch()));
+    if (change.modified)
+        argument.insert(QStringLiteral("modified"),
+                        double(change.modified->toMSecsSinceEpoch()));
+    return argument;
+}
+
+// A batch's reply taken apart: each entry as the single call would have answered;
+// a reply for the whole batch that is no list of `count` entries answers each alike.
+QList<ChannelReply> eachReply(const ChannelReply &reply, qsizetype count)
+{
+    const QVariantList entries = reply.value().toList();
+    if (!reply.isSuccess() || entries.size() != count) {
+        const ChannelReply whole = reply.isSuccess()
+            ? ChannelReply::error(QStringLiteral("HOST_ERROR"),
+                                  QStringLiteral("The host answered with a list of the "
+                                                 "wrong length"))
+            : reply;
+        return QList<ChannelReply>(count, whole);
+    }
+    QList<ChannelReply> replies;
+    for (const QVariant &entry : entries) {
+        const QVariantMap map = entry.toMap();
+        replies.append(map.contains(QStringLiteral("code"))
+                           ? ChannelReply::error(map.value(QStringLiteral("code")).toString(),
+                                                 map.value(QStringLiteral("message")).toString())
+                           : ChannelReply::success(map.value(QStringLiteral("path"))));
+    }
+    return replies;
 }
 
 } // namespace
@@ -61,13 +97,35 @@ QCoro::Task<ChannelReply> HostCalls::setFileDates(const QString &path,
                                                   const std::optional<QDateTime> &created,
                                                   const std::optional<QDateTime> &modified)
 {
-    QVariantMap argument{{QStringLiteral("path"), path}};
-    if (created)
-        argument.insert(QStringLiteral("created"), double(created->toMSecsSinceEpoch()));
-    if (modified)
-        argument.insert(QStringLiteral("modified"), double(modified->toMSecsSinceEpoch()));
+    const QVariant argument = datesArgument({path, created, modified});
     QCoro::Task<ChannelReply> call = send("setFileDates", argument);
     co_return co_await call;
+}
+
+QCoro::Task<QList<ChannelReply>> HostCalls::renameFiles(
+    const QList<QPair<QString, QString>> &renames)
+{
+    QVariantList list;
+    for (const auto &[oldPath, newPath] : renames)
+        list.append(QVariantMap{{QStringLiteral("oldPath"), oldPath},
+                                {QStringLiteral("newPath"), newPath}});
+    const QVariant argument = QVariantMap{{QStringLiteral("renames"), list}};
+    const qsizetype count = renames.size();
+    QCoro::Task<ChannelReply> call = send("renameFiles", argument);
+    const ChannelReply reply = co_await call;
+    co_return eachReply(reply, count);
+}
+
+QCoro::Task<QList<ChannelReply>> HostCalls::setFileDatesBatch(const QList<DatesChange> &changes)
+{
+    QVariantList list;
+    for (const DatesChange &change : changes)
+        list.append(datesArgument(change));
+    const QVariant argument = QVariantMap{{QStringLiteral("changes"), list}};
+    const qsizetype count = changes.size();
+    QCoro::Task<ChannelReply> call = send("setFileDatesBatch", argument);
+    const ChannelReply reply = co_await call;
+    co_return eachReply(reply, count);
 }
 
 QCoro::Task<ChannelReply> HostCalls::revealInFinder(const QString &path)

@@ -4,6 +4,8 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +37,17 @@ public:
     static QCoro::Task<ChannelReply> setFileDates(const QString &path,
                                                   const std::optional<QDateTime> &created,
                                                   const std::optional<QDateTime> &modified);
+    // The same for many files at once, recorded for undo together: one reply each,
+    // in order, as the single call gives it.
+    static QCoro::Task<QList<ChannelReply>> renameFiles(
+        const QList<QPair<QString, QString>> &renames);
+    struct DatesChange
+    {
+        QString path;
+        std::optional<QDateTime> created;
+        std::optional<QDateTime> modified;
+    };
+    static QCoro::Task<QList<ChannelReply>> setFileDatesBatch(const QList<DatesChange> &changes);
 
     static QCoro::Task<ChannelReply> revealInFinder(const QString &path);
     static QCoro::Task<ChannelReply> copyToClipboard(const QString &path);

@@ -4,7 +4,14 @@
 
 #include <QFile>
 
+#include <QBuffer>
+
 #include <xxhash.h>
+#if defined(__x86_64__)
+// The library picks the widest vector unit of the processor at run time: two to
+// three times the speed of its portable code.
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -111,13 +118,13 @@ int JournalFileProbe::probeWithDigest(const QString &path, JournalFileState &sta
 {
     if (const int err = probe(path, state); err != 0)
         return err;
-    state.headSize = jpegHeadSize(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return EIO;
+    state.headSize = jpegHeadSize(file);
     Digest whole;
     Digest tail;
-    if (state.headSize >= 0 && !feed(file, state.headSize, whole, nullptr))
+    if (!file.seek(0) || (state.headSize >= 0 && !feed(file, state.headSize, whole, nullptr)))
         return EIO;
     if (!feed(file, -1, whole, state.headSize >= 0 ? &tail : nullptr))
         return EIO;
@@ -126,13 +133,47 @@ int JournalFileProbe::probeWithDigest(const QString &path, JournalFileState &sta
     return 0;
 }
 
+int JournalFileProbe::probeWithContent(const QString &path, JournalFileState &state,
+                                       QByteArray &bytes)
+{
+    if (const int err = probe(path, state); err != 0)
+        return err;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return EIO;
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return EIO;
+    fingerprint(bytes, state);
+    return 0;
+}
+
+void JournalFileProbe::fingerprint(const QByteArray &bytes, JournalFileState &state)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    state.headSize = jpegHeadSize(buffer);
+    state.hash = digest(bytes);
+    state.tailHash = state.headSize >= 0
+        ? Digest::toHex(XXH3_128bits(bytes.constData() + state.headSize,
+                                     size_t(bytes.size() - state.headSize)))
+        : QString();
+}
+
 qint64 JournalFileProbe::jpegHeadSize(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
+    return jpegHeadSize(file);
+}
+
+qint64 JournalFileProbe::jpegHeadSize(QIODevice &file)
+{
     uchar buf[4];
-    if (file.read(reinterpret_cast<char *>(buf), 2) != 2 || buf[0] != 0xFF || buf[1] != 0xD8)
+    if (!file.seek(0) || file.read(reinterpret_cast<char *>(buf), 2) != 2 || buf[0] != 0xFF
+        || buf[1] != 0xD8)
         return -1;
     // Segments up to the first scan each carry their own length.
     for (;;) {
@@ -155,7 +196,9 @@ qint64 JournalFileProbe::jpegHeadSize(const QString &path)
         if (file.read(reinterpret_cast<char *>(buf), 2) != 2)
             return -1;
         const int length = (buf[0] << 8) | buf[1];
-        if (length < 2 || !file.seek(file.pos() + length - 2))
+        // A segment running past the end is damage (and a buffer warns of the seek).
+        if (length < 2 || file.pos() + length - 2 > file.size()
+            || !file.seek(file.pos() + length - 2))
             return -1;
     }
 }

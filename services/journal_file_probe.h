@@ -3,6 +3,7 @@
 #include "models/journal_step.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 // Reads and sets what the undo journal keeps of a file: its identity, size, times,
@@ -15,10 +16,15 @@ public:
     static int probe(const QString &path, JournalFileState &state);
     // As probe(), plus the content digests. Returns 0 or an errno.
     static int probeWithDigest(const QString &path, JournalFileState &state);
+    // As probeWithDigest(), reading the file once, and gives its bytes.
+    static int probeWithContent(const QString &path, JournalFileState &state, QByteArray &bytes);
+    // The content digests of `state` for a file with these bytes.
+    static void fingerprint(const QByteArray &bytes, JournalFileState &state);
 
     // Bytes before a JPEG's first scan, or -1 for content that is no JPEG or
     // has no scan.
     static qint64 jpegHeadSize(const QString &path);
+    static qint64 jpegHeadSize(QIODevice &in);
     // The first `length` bytes, or the whole file for -1. Empty with `ok` false
     // on failure.
     static QByteArray readBytes(const QString &path, qint64 offset, qint64 length, bool &ok);

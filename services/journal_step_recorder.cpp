@@ -4,7 +4,9 @@
 #include "services/journal_line_format.h"
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <cmath>
 
 using json = nlohmann::ordered_json;
@@ -32,6 +34,51 @@ json changeLine(JournalChangeKind kind, const JournalFileState &before,
     line["before"] = JournalLineFormat::toJson(before);
     line["after"] = JournalLineFormat::toJson(after);
     return line;
+}
+
+// The name of a step that no scope named: "Rename “a.jpg”", "Rename 3 files".
+QString implicitName(const QString &action, const QStringList &paths)
+{
+    if (paths.size() != 1)
+        return JournalStepScope::filesName(action, int(paths.size()));
+    // The Trash's step reads "Move “a.jpg” to the Trash".
+    const bool trash = action == QLatin1String("Move");
+    return action + QLatin1Char(' ') + quoted(paths.front())
+           + (trash ? QStringLiteral(" to the Trash") : QString());
+}
+
+JournalStepRecorder::Ticket refusal(const UndoJournal::Status &status)
+{
+    JournalStepRecorder::Ticket ticket;
+    ticket.refused = true;
+    ticket.error = status.diskFull()
+        ? QStringLiteral("there is no room to record it for undo (%1)").arg(status.text)
+        : QStringLiteral("it could not be recorded for undo (%1)").arg(status.text);
+    return ticket;
+}
+
+// The line announcing that `replacement` takes the original's place, and the bytes
+// that rebuild the original (`blobKind` says which).
+std::optional<json> describeReplacement(const JournalStepRecorder::Replacement &change,
+                                        QByteArray &saved, QString &blobKind)
+{
+    JournalFileState before;
+    JournalFileState after;
+    QByteArray old;
+    if (JournalFileProbe::probeWithContent(change.original, before, old) != 0
+        || JournalFileProbe::probeWithDigest(change.replacement, after) != 0)
+        return std::nullopt;
+    after.path = change.original;
+    // A metadata rewrite leaves the compressed picture as it was: the part before
+    // the first scan is all that must be kept to rebuild the old file.
+    if (before.headSize >= 0 && after.headSize >= 0 && before.tailHash == after.tailHash) {
+        saved = old.first(before.headSize);
+        blobKind = QStringLiteral("head");
+    } else {
+        saved = old;
+        blobKind = QStringLiteral("file");
+    }
+    return changeLine(JournalChangeKind::Content, before, after);
 }
 
 } // namespace
@@ -88,130 +135,167 @@ void JournalStepRecorder::warn(const QString &reason)
         m_warningHandler(text);
 }
 
-JournalStepRecorder::Ticket JournalStepRecorder::record(
-    const QString &implicitName, const std::function<std::optional<json>()> &describe,
-    const std::function<UndoJournal::Status(UndoJournal &, json &)> &save)
+std::shared_ptr<UndoJournal> JournalStepRecorder::recordingJournal() const
 {
-    std::shared_ptr<UndoJournal> journal;
+    const std::lock_guard guard(m_mutex);
+    if (suppressed > 0 || !m_journal || (m_scope.depth > 0 && m_scope.broken))
+        return nullptr;
+    return m_journal;
+}
+
+std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::recordAll(
+    const QString &action, const QStringList &paths, const std::function<Line(size_t)> &describe)
+{
+    std::vector<Line> lines(size_t(paths.size()));
+    const std::shared_ptr<UndoJournal> journal = recordingJournal();
+    if (!journal)
+        return std::vector<Ticket>(lines.size());
+    std::vector<bool> recorded(lines.size());
     {
         const std::lock_guard guard(m_mutex);
-        if (suppressed > 0 || !m_journal || (m_scope.depth > 0 && m_scope.broken))
-            return {};
-        journal = m_journal;
+        for (size_t i = 0; i < lines.size(); ++i)
+            recorded[i] = !ignores(paths[qsizetype(i)]);
     }
-    // Reading and hashing the files is done outside the lock.
-    std::optional<json> line = describe();
-    if (!line)
-        return {};
-    const auto refuse = [](const UndoJournal::Status &status) {
-        Ticket ticket;
-        ticket.refused = true;
-        ticket.error = QStringLiteral("there is no room to record it for undo (%1)")
-                           .arg(status.text);
-        return ticket;
-    };
-    if (save) {
-        const UndoJournal::Status saved = save(*journal, *line);
-        if (!saved.ok()) {
-            if (saved.diskFull())
-                return refuse(saved);
-            const std::lock_guard guard(m_mutex);
-            warn(saved.text);
-            return {};
-        }
+    // Reading the files is done outside the lock.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (recorded[i])
+            lines[i] = describe(i);
     }
+    return commitLines(journal, implicitName(action, paths), lines);
+}
 
+std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::commitLines(
+    const std::shared_ptr<UndoJournal> &journal, const QString &implicitName,
+    std::vector<Line> &lines)
+{
+    std::vector<Ticket> tickets(lines.size());
+    if (std::none_of(lines.begin(), lines.end(), [](const Line &line) { return bool(line); }))
+        return tickets;
     const std::lock_guard guard(m_mutex);
-    if (journal != m_journal)
-        return {};
-    Ticket ticket;
+    if (journal != m_journal || (m_scope.depth > 0 && m_scope.broken))
+        return tickets;
     UndoJournal::Status status;
+    qint64 step = 0;
+    int change = 0;
     if (m_scope.depth > 0) {
-        if (m_scope.broken)
-            return {};
         if (m_scope.step == 0)
-            status = journal->beginStep(m_scope.name, m_scope.step);
-        if (status.ok()) {
-            ticket.step = m_scope.step;
-            ticket.change = m_scope.nextChange;
-        }
+            status = journal->beginStep(m_scope.name, step);
+        if (status.ok() && m_scope.step == 0)
+            m_scope.step = step;
+        step = m_scope.step;
+        change = m_scope.nextChange;
     } else {
-        status = journal->beginStep(implicitName, ticket.step);
-        ticket.change = 0;
+        status = journal->beginStep(implicitName, step);
     }
+    std::vector<json> written;
     if (status.ok()) {
-        (*line)["change"] = ticket.change;
-        status = journal->append(ticket.step, *line);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!lines[i])
+                continue;
+            (*lines[i])["change"] = change;
+            tickets[i].step = step;
+            tickets[i].change = change++;
+            written.push_back(std::move(*lines[i]));
+        }
+        status = journal->appendAll(step, written);
     }
     if (!status.ok()) {
         if (status.diskFull())
-            return refuse(status);
+            return std::vector<Ticket>(lines.size(), refusal(status));
         warn(status.text);
-        return {};
+        return std::vector<Ticket>(lines.size());
     }
     if (m_scope.depth > 0)
-        ++m_scope.nextChange;
+        m_scope.nextChange = change;
     else
         m_warnedAlone = false;
-    return ticket;
+    return tickets;
 }
 
 JournalStepRecorder::Ticket JournalStepRecorder::beforeReplace(const QString &original,
                                                               const QString &replacement)
 {
+    return beforeReplaceAll({{original, replacement}}).front();
+}
+
+std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeReplaceAll(
+    const std::vector<Replacement> &replacements)
+{
+    std::vector<Ticket> tickets(replacements.size());
+    const std::shared_ptr<UndoJournal> journal = recordingJournal();
+    if (!journal)
+        return tickets;
+    struct Described
+    {
+        size_t index = 0;
+        Line line;
+        QByteArray saved;
+        QString blobKind;
+    };
+    std::vector<Described> described;
     {
         const std::lock_guard guard(m_mutex);
-        if (ignores(original))
-            return {};
-    }
-    QString blobKind;
-    QByteArray saved;
-    const auto describe = [&]() -> std::optional<json> {
-        JournalFileState before;
-        JournalFileState after;
-        if (JournalFileProbe::probeWithDigest(original, before) != 0
-            || JournalFileProbe::probeWithDigest(replacement, after) != 0)
-            return std::nullopt;
-        after.path = original;
-        // A metadata rewrite leaves the compressed picture as it was: the part
-        // before the first scan is all that must be kept to rebuild the old file.
-        bool ok = false;
-        if (before.headSize >= 0 && after.headSize >= 0 && before.tailHash == after.tailHash) {
-            saved = JournalFileProbe::readBytes(original, 0, before.headSize, ok);
-            blobKind = QStringLiteral("head");
-        } else {
-            saved = JournalFileProbe::readBytes(original, 0, -1, ok);
-            blobKind = QStringLiteral("file");
+        for (size_t i = 0; i < replacements.size(); ++i) {
+            if (!ignores(replacements[i].original))
+                described.push_back({i, {}, {}, {}});
         }
-        if (!ok)
-            return std::nullopt;
-        return changeLine(JournalChangeKind::Content, before, after);
-    };
-    const auto save = [&](UndoJournal &journal, json &line) {
-        QString name;
-        const UndoJournal::Status status = journal.storeBlob(saved, name);
-        line["beforeBlob"] = name.toStdString();
-        line["beforeBlobKind"] = blobKind.toStdString();
-        saved.clear();
-        return status;
-    };
-    return record(QStringLiteral("Change ") + quoted(original), describe, save);
+    }
+    if (described.empty())
+        return tickets;
+    // Reading and fingerprinting both sides of each file is most of the work: it
+    // runs on every core, outside the lock.
+    QtConcurrent::blockingMap(described, [&replacements](Described &file) {
+        file.line = describeReplacement(replacements[file.index], file.saved, file.blobKind);
+    });
+    std::vector<QByteArray> blobs;
+    for (Described &file : described) {
+        if (file.line)
+            blobs.push_back(std::move(file.saved));
+    }
+    std::vector<QString> names;
+    if (const UndoJournal::Status stored = journal->storeBlobs(blobs, names); !stored.ok()) {
+        // A journal that cannot be written at all lets changes go ahead with a
+        // warning; one that fails to keep what undoes these must not see them made.
+        if (!stored.diskFull() && !journal->checkWritable().ok()) {
+            const std::lock_guard guard(m_mutex);
+            warn(stored.text);
+            return tickets;
+        }
+        return std::vector<Ticket>(replacements.size(), refusal(stored));
+    }
+    std::vector<Line> lines(replacements.size());
+    size_t blob = 0;
+    for (Described &file : described) {
+        if (!file.line)
+            continue;
+        (*file.line)["beforeBlob"] = names[blob++].toStdString();
+        (*file.line)["beforeBlobKind"] = file.blobKind.toStdString();
+        lines[file.index] = std::move(file.line);
+    }
+    QStringList paths;
+    for (const Replacement &replacement : replacements)
+        paths.append(replacement.original);
+    return commitLines(journal, implicitName(QStringLiteral("Change"), paths), lines);
 }
 
 JournalStepRecorder::Ticket JournalStepRecorder::beforeRename(const QString &from,
                                                              const QString &to)
 {
-    {
-        const std::lock_guard guard(m_mutex);
-        if (ignores(from))
-            return {};
-    }
-    return record(QStringLiteral("Rename ") + quoted(from), [&]() -> std::optional<json> {
+    return beforeRenameAll({{from, to}}).front();
+}
+
+std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeRenameAll(
+    const std::vector<std::pair<QString, QString>> &renames)
+{
+    QStringList paths;
+    for (const auto &rename : renames)
+        paths.append(rename.first);
+    return recordAll(QStringLiteral("Rename"), paths, [&renames](size_t i) -> Line {
         JournalFileState before;
-        if (JournalFileProbe::probe(from, before) != 0)
+        if (JournalFileProbe::probe(renames[i].first, before) != 0)
             return std::nullopt;
         JournalFileState after = before;
-        after.path = to;
+        after.path = renames[i].second;
         return changeLine(JournalChangeKind::Rename, before, after);
     });
 }
@@ -220,20 +304,25 @@ JournalStepRecorder::Ticket JournalStepRecorder::beforeSetDates(const QString &p
                                                                std::optional<double> createdMs,
                                                                std::optional<double> modifiedMs)
 {
-    {
-        const std::lock_guard guard(m_mutex);
-        if (ignores(path))
-            return {};
-    }
-    return record(QStringLiteral("Change dates of ") + quoted(path), [&]() -> std::optional<json> {
+    return beforeSetDatesAll({{path, createdMs, modifiedMs}}).front();
+}
+
+std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeSetDatesAll(
+    const std::vector<DatesChange> &changes)
+{
+    QStringList paths;
+    for (const DatesChange &change : changes)
+        paths.append(change.path);
+    return recordAll(QStringLiteral("Change dates of"), paths, [&changes](size_t i) -> Line {
+        const DatesChange &change = changes[i];
         JournalFileState before;
-        if (JournalFileProbe::probe(path, before) != 0)
+        if (JournalFileProbe::probe(change.path, before) != 0)
             return std::nullopt;
         JournalFileState after = before;
-        if (modifiedMs && std::isfinite(*modifiedMs))
-            after.modifiedNs = qint64(std::llround(*modifiedMs * 1.0e6));
+        if (change.modifiedMs && std::isfinite(*change.modifiedMs))
+            after.modifiedNs = qint64(std::llround(*change.modifiedMs * 1.0e6));
         // What the creation record becomes is known only afterwards.
-        if (createdMs) {
+        if (change.createdMs) {
             after.createdKnown = false;
             after.createdRecord.reset();
         }
@@ -243,18 +332,14 @@ JournalStepRecorder::Ticket JournalStepRecorder::beforeSetDates(const QString &p
 
 JournalStepRecorder::Ticket JournalStepRecorder::beforeTrash(const QString &path)
 {
-    {
-        const std::lock_guard guard(m_mutex);
-        if (ignores(path))
-            return {};
-    }
-    return record(QStringLiteral("Move ") + quoted(path) + QStringLiteral(" to the Trash"),
-                  [&]() -> std::optional<json> {
-                      JournalFileState before;
-                      if (JournalFileProbe::probe(path, before) != 0)
-                          return std::nullopt;
-                      return changeLine(JournalChangeKind::Trash, before, JournalFileState());
-                  });
+    const std::vector<Ticket> tickets =
+        recordAll(QStringLiteral("Move"), {path}, [&path](size_t) -> Line {
+            JournalFileState before;
+            if (JournalFileProbe::probe(path, before) != 0)
+                return std::nullopt;
+            return changeLine(JournalChangeKind::Trash, before, JournalFileState());
+        });
+    return tickets.front();
 }
 
 void JournalStepRecorder::trashed(const Ticket &ticket, const QString &trashedPath)

@@ -3,11 +3,14 @@
 #include "services/undo_journal.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Records every change Tarvik makes to a user's file in the undo journal, before
 // the change is made. The write paths call it at their lowest level (the atomic
@@ -17,8 +20,9 @@
 // is a step of its own.
 //
 // Callable from any thread. When the journal cannot be written the change still
-// goes ahead and the user is warned once that it cannot be undone; only a full disk
-// refuses it (the change must not happen unrecorded when the cause is shared).
+// goes ahead and the user is warned once that it cannot be undone; a full disk
+// refuses it (the change must not happen unrecorded when the cause is shared), and
+// so does a journal that takes steps but fails to keep the bytes that undo one.
 class JournalStepRecorder
 {
 public:
@@ -44,10 +48,30 @@ public:
     // or /proc/self/fd/N of one) is ready and just before it is renamed over
     // `original`. If the rename then fails, call abandon().
     Ticket beforeReplace(const QString &original, const QString &replacement);
+    struct Replacement
+    {
+        QString original;
+        QString replacement;
+    };
+    // beforeReplace() for replacements renamed together (a group commit): what
+    // undoes each is written and flushed together, then their entries with one
+    // flush. One ticket each, in order; a refusal refuses them all. Without a step
+    // open they become one step.
+    std::vector<Ticket> beforeReplaceAll(const std::vector<Replacement> &replacements);
     Ticket beforeRename(const QString &from, const QString &to);
     // Instants in milliseconds since the epoch, as the host gets them.
     Ticket beforeSetDates(const QString &path, std::optional<double> createdMs,
                           std::optional<double> modifiedMs);
+    // The same for changes made one after the other: their entries go to the
+    // disk together with one flush. One ticket each, in order.
+    std::vector<Ticket> beforeRenameAll(const std::vector<std::pair<QString, QString>> &renames);
+    struct DatesChange
+    {
+        QString path;
+        std::optional<double> createdMs;
+        std::optional<double> modifiedMs;
+    };
+    std::vector<Ticket> beforeSetDatesAll(const std::vector<DatesChange> &changes);
     Ticket beforeTrash(const QString &path);
     // Where the Trash put the item.
     void trashed(const Ticket &ticket, const QString &trashedPath);
@@ -77,10 +101,18 @@ private:
         QString warning;
     };
 
-    Ticket record(const QString &implicitName,
-                  const std::function<std::optional<nlohmann::ordered_json>()> &describe,
-                  const std::function<UndoJournal::Status(UndoJournal &,
-                                                          nlohmann::ordered_json &)> &save = {});
+    using Line = std::optional<nlohmann::ordered_json>;
+
+    // The journal to record in now, if any.
+    std::shared_ptr<UndoJournal> recordingJournal() const;
+    // Describes (outside the lock) and records a change of each of `paths` that is
+    // not ignored; a step opened for them is named after `action`.
+    std::vector<Ticket> recordAll(const QString &action, const QStringList &paths,
+                                  const std::function<Line(size_t)> &describe);
+    // Appends the lines that are there, numbered, to the open step or to a new one
+    // called `implicitName`, with one flush; a ticket for each line.
+    std::vector<Ticket> commitLines(const std::shared_ptr<UndoJournal> &journal,
+                                    const QString &implicitName, std::vector<Line> &lines);
     void warn(const QString &reason);
     bool ignores(const QString &path) const;
 

@@ -135,17 +135,35 @@ QCoro::Task<QList<LocationSyncResult>> LocationService::applyBatch(QList<FileIte
                     files[photoIndex[k]].name() + QStringLiteral(": ") + written[k].error());
         }
     }
+    // The modified times the rewrites moved go back together.
+    QList<HostCalls::DatesChange> restoring;
+    QList<qsizetype> restored;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (outcome[i])
+            continue;
+        if (keptModified[i]) {
+            restoring.append({files[i].path(), std::nullopt, keptModified[i]});
+            restored.append(i);
+        } else {
+            outcome[i] = LocationSyncResult::succeeded();
+        }
+    }
+    if (!restoring.isEmpty()) {
+        try {
+            const QList<ChannelReply> replies = co_await HostCalls::setFileDatesBatch(restoring);
+            for (qsizetype k = 0; k < restored.size(); ++k) {
+                outcome[restored[k]] = replies[k].isSuccess()
+                    ? LocationSyncResult::succeeded()
+                    : LocationSyncResult::failed(replies[k].errorText());
+            }
+        } catch (const std::exception &e) {
+            for (const qsizetype i : restored)
+                outcome[i] = LocationSyncResult::failed(QString::fromLocal8Bit(e.what()));
+        }
+    }
     QList<LocationSyncResult> results;
     results.reserve(files.size());
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        if (!outcome[i]) {
-            try {
-                outcome[i] = co_await restoreModified(files[i].path(), keptModified[i]);
-            } catch (const std::exception &e) {
-                outcome[i] = LocationSyncResult::failed(QString::fromLocal8Bit(e.what()));
-            }
-        }
-        results.append(*outcome[i]);
-    }
+    for (const std::optional<LocationSyncResult> &result : std::as_const(outcome))
+        results.append(*result);
     co_return results;
 }

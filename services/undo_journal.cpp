@@ -203,12 +203,21 @@ UndoJournal::Status UndoJournal::beginStep(const QString &name, qint64 &id)
 
 UndoJournal::Status UndoJournal::append(qint64 id, const json &line)
 {
+    return appendAll(id, {line});
+}
+
+UndoJournal::Status UndoJournal::appendAll(qint64 id, const std::vector<json> &lines)
+{
+    if (lines.empty())
+        return {};
     const QByteArray path = QFile::encodeName(stepFile(id));
     const int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CLOEXEC);
     if (fd < 0)
         return failure(errno);
+    QByteArray bytes;
+    for (const json &line : lines)
+        bytes += QByteArray::fromStdString(line.dump() + "\n");
     // A line cut short by a crash must not swallow the next one.
-    QByteArray bytes = QByteArray::fromStdString(line.dump() + "\n");
     struct stat st {};
     char last = '\n';
     if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1
@@ -223,17 +232,38 @@ UndoJournal::Status UndoJournal::append(qint64 id, const json &line)
 
 UndoJournal::Status UndoJournal::storeBlob(const QByteArray &bytes, QString &name)
 {
+    std::vector<QString> names;
+    const Status status = storeBlobs({bytes}, names);
+    name = names.empty() ? QString() : names.front();
+    return status;
+}
+
+UndoJournal::Status UndoJournal::storeBlobs(const std::vector<QByteArray> &blobs,
+                                            std::vector<QString> &names)
+{
+    names.clear();
     if (Status status = ensureFolders(); !status.ok())
         return status;
-    name = QString::fromLatin1(
-        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-    const QString path = blobsFolder() + QLatin1Char('/') + name;
-    if (QFileInfo(path).size() == bytes.size() && QFileInfo::exists(path)) {
-        // Touched so that a concurrent clean-up sees it as young.
-        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0);
-        return {};
+    std::vector<std::pair<QString, QByteArray>> missing;
+    std::set<QString> seen;
+    for (const QByteArray &bytes : blobs) {
+        const QString name = QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        names.push_back(name);
+        if (!seen.insert(name).second)
+            continue;
+        const QString path = blobsFolder() + QLatin1Char('/') + name;
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st {};
+        if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode)
+            && st.st_size == bytes.size()) {
+            // Touched so that a concurrent clean-up sees it as young.
+            ::utimensat(AT_FDCWD, native.constData(), nullptr, 0);
+            continue;
+        }
+        missing.emplace_back(path, bytes);
     }
-    if (const int err = DurableWrite::writeNewFile(path, bytes))
+    if (const int err = DurableWrite::writeNewFiles(blobsFolder(), missing))
         return failure(err);
     return {};
 }

@@ -64,8 +64,12 @@ public:
     // the bounds) and gives its id.
     Status beginStep(const QString &name, qint64 &id);
     Status append(qint64 id, const nlohmann::ordered_json &line);
+    // Several lines, on the disk together with one flush.
+    Status appendAll(qint64 id, const std::vector<nlohmann::ordered_json> &lines);
     // Stores bytes once by content; gives their name.
     Status storeBlob(const QByteArray &bytes, QString &name);
+    // Several at once, flushed together; `names` in the order of `blobs`.
+    Status storeBlobs(const std::vector<QByteArray> &blobs, std::vector<QString> &names);
     std::optional<QByteArray> readBlob(const QString &name) const;
 
     // Every step, oldest first; damaged ones carry their problem.

@@ -71,6 +71,15 @@ private Q_SLOTS:
         QTest::newRow("setFileDates, numeric path")
             << "setFileDates" << QVariant(mapOf({{QStringLiteral("path"), 3}})) << datesMessage;
 
+        QTest::newRow("renameFiles, one rename")
+            << "renameFiles"
+            << QVariant(mapOf({{QStringLiteral("oldPath"), somePath},
+                               {QStringLiteral("newPath"), somePath}}))
+            << "Renames required";
+        QTest::newRow("setFileDatesBatch, list") << "setFileDatesBatch"
+                                                 << QVariant(QVariantList{aMap})
+                                                 << "Changes required";
+
         QTest::newRow("getFileDates, map") << "getFileDates" << aMap << path;
         QTest::newRow("stopAccessing, nothing") << "stopAccessing" << none << path;
         QTest::newRow("revealInFinder, number") << "revealInFinder" << QVariant(1) << path;

@@ -266,6 +266,55 @@ private Q_SLOTS:
         QCOMPARE(got.value(QStringLiteral("modified")).toDouble(), 1'234'567'890'456.0);
     }
 
+    // A batch answers each entry as the single call would, in order; an entry it
+    // cannot read fails alone and the others still happen.
+    void batchesAnswerEachEntryOnItsOwn()
+    {
+        const QString a = path(QStringLiteral("a.txt"));
+        const QString a2 = path(QStringLiteral("a2.txt"));
+        const QString b = path(QStringLiteral("b.txt"));
+        const QString none = path(QStringLiteral("none"));
+        QVERIFY(FixtureFiles::write(a, "a"));
+        QVERIFY(FixtureFiles::write(b, "b"));
+        const auto rename = [](const QString &from, const QString &to) {
+            return QVariantMap{{QStringLiteral("oldPath"), from}, {QStringLiteral("newPath"), to}};
+        };
+        const QVariantList renames{rename(a, a2), QVariantMap{{QStringLiteral("oldPath"), a}},
+                                   rename(none, path(QStringLiteral("c.txt"))), rename(b, a2)};
+        const ChannelReply renamed = HostFixture::call(
+            QStringLiteral("renameFiles"), QVariantMap{{QStringLiteral("renames"), renames}});
+        QVERIFY2(renamed.isSuccess(), qPrintable(renamed.errorText()));
+        const QVariantList renameAnswers = renamed.value().toList();
+        QCOMPARE(renameAnswers.size(), 4);
+        const auto field = [](const QVariant &answer, const char *name) {
+            return answer.toMap().value(QString::fromLatin1(name)).toString();
+        };
+        QCOMPARE(field(renameAnswers[0], "path"), a2);
+        QCOMPARE(field(renameAnswers[1], "code"), QStringLiteral("INVALID_ARG"));
+        QCOMPARE(field(renameAnswers[2], "message"), strerrorText(ENOENT));
+        QCOMPARE(field(renameAnswers[3], "message"), strerrorText(EEXIST));
+        QCOMPARE(FixtureFiles::read(a2), QByteArray("a"));
+        QCOMPARE(FixtureFiles::read(b), QByteArray("b"));
+
+        const auto dating = [](const QString &item, const char *which, double ms) {
+            return QVariantMap{{QStringLiteral("path"), item}, {QString::fromLatin1(which), ms}};
+        };
+        const QVariantList changes{dating(a2, "modified", 1.0e12),
+                                   QVariantMap{{QStringLiteral("modified"), 1.0e12}},
+                                   dating(none, "created", 1.0e12), dating(b, "created", 2.0e12)};
+        const ChannelReply dated = HostFixture::call(
+            QStringLiteral("setFileDatesBatch"), QVariantMap{{QStringLiteral("changes"), changes}});
+        QVERIFY2(dated.isSuccess(), qPrintable(dated.errorText()));
+        const QVariantList dateAnswers = dated.value().toList();
+        QCOMPARE(dateAnswers.size(), 4);
+        QCOMPARE(field(dateAnswers[0], "code"), QString());
+        QCOMPARE(field(dateAnswers[1], "code"), QStringLiteral("INVALID_ARG"));
+        QCOMPARE(field(dateAnswers[2], "code"), QStringLiteral("SET_DATES_ERROR"));
+        QCOMPARE(field(dateAnswers[3], "code"), QString());
+        QCOMPARE(qlonglong(statTime(a2, false).tv_sec), 1'000'000'000LL);
+        QCOMPARE(createdRecord(b), QByteArray("2000000000000"));
+    }
+
     void fractionOfAMillisecondIsKept()
     {
         const QString item = path(QStringLiteral("f"));

@@ -211,6 +211,29 @@ private slots:
         QCOMPARE(stuck.channel.abandonedWorkers(), 1);
     }
 
+    // A caller that sends its next call from the reply (as every awaiting flow does)
+    // gets each call run once: a rename run twice fails the second time, and a date
+    // change is recorded twice.
+    void aCallSentFromAReplyRunsEachCallOnce()
+    {
+        HostChannel channel;
+        auto runs = std::make_shared<QMap<QString, int>>();
+        channel.setCallHook([runs](const QString &, const QVariant &argument) {
+            ++(*runs)[argument.toString()]; // the hook runs on the worker, one call at a time
+        });
+        Replies replies;
+        const QString second = m_file + QStringLiteral(".none");
+        channel.send(QStringLiteral("getFileDates"), m_file, [&](ChannelReply reply) {
+            replies.handler(QStringLiteral("first"))(reply);
+            channel.send(QStringLiteral("getFileDates"), second,
+                         replies.handler(QStringLiteral("second")));
+        });
+        QTRY_COMPARE(replies.order, QStringList({"first", "second"}));
+        QTest::qWait(50);
+        QCOMPARE(runs->value(m_file), 1);
+        QCOMPARE(runs->value(second), 1);
+    }
+
     // A handler that takes a while but returns within the limit keeps its answer.
     void slowCallWithinTheLimitIsNotGivenUp()
     {

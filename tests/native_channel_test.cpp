@@ -12,7 +12,7 @@ private Q_SLOTS:
     void unknownMethodIsNotImplemented_data()
     {
         QTest::addColumn<QString>("method");
-        QTest::newRow("misspelt") << QStringLiteral("renameFiles");
+        QTest::newRow("misspelt") << QStringLiteral("renameFle");
         QTest::newRow("other case") << QStringLiteral("RenameFile");
         QTest::newRow("empty") << QString();
     }

@@ -13,6 +13,7 @@
 #include "services/undo_runner.h"
 #include "support/fixture_files.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -356,6 +357,83 @@ private Q_SLOTS:
         const JournalOutcome outcome = undo();
         QCOMPARE(reasons(outcome), QStringList());
         QCOMPARE(snapshot(m_dir->path()), original);
+    }
+
+    // A group's entries are all on the disk before its first rename; a crash in the
+    // middle of the renames leaves some replaced and some not, and undo puts back
+    // the first and leaves the others as they are.
+    void groupCutShortBetweenItsEntriesAndItsRenames()
+    {
+        const QStringList files{photo(QStringLiteral("a.jpg")),
+                                photo(QStringLiteral("b.jpg"), {120, 80}),
+                                photo(QStringLiteral("c.jpg"))};
+        QVERIFY(!files.contains(QString()));
+        const Snapshot original = snapshot(m_dir->path());
+        std::vector<JournalStepRecorder::Replacement> replacements;
+        for (const QString &file : files) {
+            const QString temp =
+                siblingName(file, QStringLiteral(".new-") + QFileInfo(file).fileName());
+            QVERIFY(QFile::copy(file, temp));
+            QVERIFY(FixtureFiles::exiftool(temp, {QStringLiteral("-Headline=New title")}));
+            replacements.push_back({file, temp});
+        }
+        {
+            const JournalStepScope step(QStringLiteral("Cut short"));
+            const std::vector<JournalStepRecorder::Ticket> tickets =
+                JournalStepRecorder::instance().beforeReplaceAll(replacements);
+            QCOMPARE(tickets.size(), size_t(3));
+            for (size_t i = 0; i < tickets.size(); ++i) {
+                QVERIFY(tickets[i].recorded());
+                QCOMPARE(tickets[i].change, int(i));
+            }
+            QVERIFY(::rename(QFile::encodeName(replacements[0].replacement).constData(),
+                             QFile::encodeName(files[0]).constData())
+                    == 0);
+            QFile::remove(replacements[1].replacement);
+            QFile::remove(replacements[2].replacement);
+        }
+        QVERIFY(snapshot(m_dir->path()) != original);
+        const std::vector<JournalStep> steps = journal()->steps();
+        QCOMPARE(steps.size(), size_t(1));
+        QCOMPARE(steps.front().changes.size(), size_t(3));
+        const JournalOutcome outcome = undo();
+        QCOMPARE(reasons(outcome), QStringList());
+        QCOMPARE(snapshot(m_dir->path()), original);
+    }
+
+    // What undoes one photo of a group cannot be kept: no photo of the group is
+    // changed, each says why, and nothing is left behind.
+    void aBlobThatCannotBeWrittenLeavesTheWholeGroupAlone()
+    {
+        const QStringList files{photo(QStringLiteral("a.jpg")),
+                                photo(QStringLiteral("b.jpg"), {120, 80}),
+                                photo(QStringLiteral("c.jpg"), {64, 48})};
+        QVERIFY(!files.contains(QString()));
+        const Snapshot original = snapshot(m_dir->path());
+        // A folder where b's blob would go: no one, root included, can write it.
+        bool ok = false;
+        const QByteArray head =
+            JournalFileProbe::readBytes(files[1], 0, JournalFileProbe::jpegHeadSize(files[1]), ok);
+        QVERIFY(ok);
+        const QString blob =
+            QString::fromLatin1(QCryptographicHash::hash(head, QCryptographicHash::Sha256).toHex());
+        QVERIFY(QDir().mkpath(m_journalFolder + QStringLiteral("/blobs/") + blob));
+
+        QList<ExifWriteResult> results;
+        {
+            const JournalStepScope step(QStringLiteral("Date 3 files"));
+            results = ExifService::writeDatesGroupNow(files, QDateTime(QDate(2011, 3, 13),
+                                                                       QTime(14, 0)));
+        }
+        QCOMPARE(results.size(), 3);
+        for (const ExifWriteResult &result : results) {
+            QVERIFY(!result.success());
+            QVERIFY2(result.error().contains(QStringLiteral("could not be recorded for undo")),
+                     qPrintable(result.error()));
+        }
+        QCOMPARE(snapshot(m_dir->path()), original);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+        QVERIFY(!UndoRunner(journal()).nextUndo());
     }
 
     void damagedStepsAreSkipped_data()
