@@ -2,6 +2,7 @@
 
 #include "services/durable_write.h"
 #include "services/journal_line_format.h"
+#include "services/journal_step_files.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <set>
-#include <tuple>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,9 +26,6 @@ namespace {
 
 const char *const stepFormat = "tarvik-undo-step";
 const char *const journalFormat = "tarvik-undo";
-
-// Blobs this young may belong to a step another process is still recording.
-constexpr qint64 blobGraceSeconds = 120;
 
 UndoJournal::Status failure(int err)
 {
@@ -43,20 +40,6 @@ std::string utf8(const QString &text)
 QString text(const json &value)
 {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-
-QList<QFileInfo> stepFiles(const QString &folder)
-{
-    QDir dir(folder);
-    QList<QFileInfo> files = dir.entryInfoList({QStringLiteral("*.jsonl")}, QDir::Files, QDir::Name);
-    return files;
-}
-
-qint64 idOf(const QFileInfo &file)
-{
-    bool ok = false;
-    const qint64 id = file.completeBaseName().toLongLong(&ok);
-    return ok ? id : 0;
 }
 
 } // namespace
@@ -174,8 +157,8 @@ UndoJournal::Status UndoJournal::beginStep(const QString &name, qint64 &id)
         return status;
     prune();
     qint64 last = 0;
-    for (const QFileInfo &file : stepFiles(stepsFolder()))
-        last = std::max(last, idOf(file));
+    for (const QFileInfo &file : JournalStepFiles::in(stepsFolder()))
+        last = std::max(last, JournalStepFiles::idOf(file));
     id = last + 1;
 
     json header;
@@ -324,8 +307,8 @@ JournalStep UndoJournal::readStep(const QString &path, qint64 id) const
 std::vector<JournalStep> UndoJournal::steps() const
 {
     std::vector<JournalStep> result;
-    for (const QFileInfo &file : stepFiles(stepsFolder())) {
-        if (const qint64 id = idOf(file); id > 0)
+    for (const QFileInfo &file : JournalStepFiles::in(stepsFolder())) {
+        if (const qint64 id = JournalStepFiles::idOf(file); id > 0)
             result.push_back(readStep(file.absoluteFilePath(), id));
     }
     return result;
@@ -334,8 +317,8 @@ std::vector<JournalStep> UndoJournal::steps() const
 std::vector<qint64> UndoJournal::stepIds() const
 {
     std::vector<qint64> ids;
-    for (const QFileInfo &file : stepFiles(stepsFolder())) {
-        if (const qint64 id = idOf(file); id > 0)
+    for (const QFileInfo &file : JournalStepFiles::in(stepsFolder())) {
+        if (const qint64 id = JournalStepFiles::idOf(file); id > 0)
             ids.push_back(id);
     }
     return ids;
@@ -347,67 +330,6 @@ std::optional<JournalStep> UndoJournal::step(qint64 id) const
     if (!QFileInfo::exists(path))
         return std::nullopt;
     return readStep(path, id);
-}
-
-void UndoJournal::prune()
-{
-    QList<QFileInfo> files = stepFiles(stepsFolder());
-    bool removed = false;
-    // A new step ends what could be redone: those steps go first.
-    while (!files.isEmpty()) {
-        const JournalStep last = readStep(files.last().absoluteFilePath(), idOf(files.last()));
-        if (!last.undone)
-            break;
-        QFile::remove(files.takeLast().absoluteFilePath());
-        removed = true;
-    }
-    const QFileInfoList blobs =
-        QDir(blobsFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    qint64 total = 0;
-    for (const QFileInfo &file : files)
-        total += file.size();
-    for (const QFileInfo &blob : blobs)
-        total += blob.size();
-    // Room for the step about to begin; the common case reads no step.
-    if (!removed && files.size() < m_maxSteps && total <= m_maxBytes)
-        return;
-
-    std::vector<std::set<QString>> uses;
-    for (const QFileInfo &file : files) {
-        std::set<QString> names;
-        for (const JournalChange &change : readStep(file.absoluteFilePath(), idOf(file)).changes) {
-            names.insert(change.beforeBlob);
-            names.insert(change.afterBlob);
-        }
-        uses.push_back(std::move(names));
-    }
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const auto sizeKept = [&] {
-        std::set<QString> used;
-        for (const std::set<QString> &names : uses)
-            used.insert(names.begin(), names.end());
-        qint64 size = 0;
-        for (const QFileInfo &file : files)
-            size += file.size();
-        for (const QFileInfo &blob : blobs) {
-            if (used.count(blob.fileName()) != 0)
-                size += blob.size();
-        }
-        return std::pair{size, used};
-    };
-    auto [kept, used] = sizeKept();
-    while (!files.isEmpty() && (files.size() >= m_maxSteps || kept > m_maxBytes)) {
-        QFile::remove(files.takeFirst().absoluteFilePath());
-        uses.erase(uses.begin());
-        std::tie(kept, used) = sizeKept();
-    }
-    // What no step needs any more goes; a young blob may belong to a step that
-    // another process is recording right now.
-    for (const QFileInfo &blob : blobs) {
-        const bool young = now - blob.lastModified().toSecsSinceEpoch() < blobGraceSeconds;
-        if (used.count(blob.fileName()) == 0 && !young)
-            QFile::remove(blob.absoluteFilePath());
-    }
 }
 
 UndoJournal::Status UndoJournal::clear()
