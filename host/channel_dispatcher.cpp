@@ -34,6 +34,29 @@ ChannelReply withText(const QVariant &argument, Service &service,
     return text ? (service.*method)(*text) : invalidArgument(message);
 }
 
+using Rename = QPair<QString, QString>;
+
+// {"oldPath", "newPath"}: what "renameFile" takes and each entry of "renameFiles".
+std::optional<Rename> renameOf(const QVariant &argument)
+{
+    const auto map = ChannelArguments::map(argument);
+    const auto oldPath = textKey(map, "oldPath");
+    const auto newPath = textKey(map, "newPath");
+    return oldPath && newPath ? std::optional(Rename(*oldPath, *newPath)) : std::nullopt;
+}
+
+// {"path", "created", "modified"}: what "setFileDates" takes and each entry of
+// "setFileDatesBatch"; the dates are optional.
+std::optional<FileServices::DatesChange> datesChangeOf(const QVariant &argument)
+{
+    const auto map = ChannelArguments::map(argument);
+    const auto path = textKey(map, "path");
+    if (!path)
+        return std::nullopt;
+    return FileServices::DatesChange{*path, ChannelArguments::instant(key(*map, "created")),
+                                     ChannelArguments::instant(key(*map, "modified"))};
+}
+
 // The list under `name` of a map argument; nothing when either is missing.
 std::optional<QVariantList> listKey(const QVariant &argument, const char *name)
 {
@@ -139,41 +162,29 @@ void ChannelDispatcher::resolveBookmark(const QVariant &argument, const Reply &r
 
 void ChannelDispatcher::renameFile(const QVariant &argument, const Reply &reply)
 {
-    const auto map = ChannelArguments::map(argument);
-    const auto oldPath = textKey(map, "oldPath");
-    const auto newPath = textKey(map, "newPath");
-    if (!oldPath || !newPath)
+    const std::optional<Rename> rename = renameOf(argument);
+    if (!rename)
         return reply(invalidArgument("oldPath and newPath required"));
-    reply(m_files->renameFile(*oldPath, *newPath));
+    reply(m_files->renameFile(rename->first, rename->second));
 }
 
 void ChannelDispatcher::setFileDates(const QVariant &argument, const Reply &reply)
 {
-    const auto map = ChannelArguments::map(argument);
-    const auto path = textKey(map, "path");
-    if (!path)
+    const std::optional<FileServices::DatesChange> change = datesChangeOf(argument);
+    if (!change)
         return reply(invalidArgument("Path and dates required"));
-    reply(m_files->setFileDates(*path, ChannelArguments::instant(key(*map, "created")),
-                                ChannelArguments::instant(key(*map, "modified"))));
+    reply(m_files->setFileDates(change->path, change->created, change->modified));
 }
 
 // {"renames": [{"oldPath", "newPath"}, ...]} -> one entry per rename, in order (see
 // entryOf); an entry without both paths fails alone.
 void ChannelDispatcher::renameFiles(const QVariant &argument, const Reply &reply)
 {
-    using Rename = QPair<QString, QString>;
     const auto list = listKey(argument, "renames");
     if (!list)
         return reply(invalidArgument("Renames required"));
     reply(eachOf<Rename>(
-        *list,
-        [](const QVariant &entry) -> std::optional<Rename> {
-            const auto map = ChannelArguments::map(entry);
-            const auto oldPath = textKey(map, "oldPath");
-            const auto newPath = textKey(map, "newPath");
-            return oldPath && newPath ? std::optional(Rename(*oldPath, *newPath)) : std::nullopt;
-        },
-        "oldPath and newPath required",
+        *list, renameOf, "oldPath and newPath required",
         [this](const QList<Rename> &renames) { return m_files->renameFiles(renames); }));
 }
 
@@ -186,16 +197,7 @@ void ChannelDispatcher::setFileDatesBatch(const QVariant &argument, const Reply 
     if (!list)
         return reply(invalidArgument("Changes required"));
     reply(eachOf<Change>(
-        *list,
-        [](const QVariant &entry) -> std::optional<Change> {
-            const auto map = ChannelArguments::map(entry);
-            const auto path = textKey(map, "path");
-            if (!path)
-                return std::nullopt;
-            return Change{*path, ChannelArguments::instant(key(*map, "created")),
-                          ChannelArguments::instant(key(*map, "modified"))};
-        },
-        "Path and dates required",
+        *list, datesChangeOf, "Path and dates required",
         [this](const QList<Change> &changes) { return m_files->setFileDatesBatch(changes); }));
 }
 
