@@ -7,10 +7,10 @@
 #include "screens/home_screen.h"
 #include "screens/home_state.h"
 #include "screens/undo_flow.h"
-#include "services/folder_picker.h"
-#include "services/journal_step_recorder.h"
-#include "services/platform_plugins.h"
-#include "services/preferences_service.h"
+#include "services/platform/folder_picker.h"
+#include "services/writes/journal_step_recorder.h"
+#include "services/platform/platform_plugins.h"
+#include "services/platform/preferences_service.h"
 
 #include <QMainWindow>
 #include <QMessageBox>

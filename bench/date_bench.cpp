@@ -4,8 +4,8 @@
 
 #include "host/host_channel.h"
 #include "models/date_bucket.h"
-#include "services/date_service.h"
-#include "services/native_channel.h"
+#include "services/operations/date_service.h"
+#include "services/platform/native_channel.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -7,7 +7,7 @@
 //   exif_io_bench write-one FILE       one date write (for peak memory)
 //   exif_io_bench baseline FILE        the same start-up and a read, no write
 
-#include "services/exif_service.h"
+#include "services/metadata/exif_service.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

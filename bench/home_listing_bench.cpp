@@ -7,7 +7,7 @@
 #include "host/host_channel.h"
 #include "screens/home_screen.h"
 #include "screens/home_state.h"
-#include "services/native_channel.h"
+#include "services/platform/native_channel.h"
 
 #include <QApplication>
 #include <QCoroTask>

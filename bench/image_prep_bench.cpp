@@ -4,7 +4,7 @@
 //
 //   image_prep_bench [maxDimension=1024] [rounds=5]
 
-#include "services/image_prep_service.h"
+#include "services/ai/image_prep_service.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Times the host's heavy image work and reports the peak memory it took:
 //   image_services_bench heic <file.heic> [runs]
 //   image_services_bench pdf <file.pdf> [maxDimension] [runs]
-#include "host/desktop_services.h"
+#include "host/desktop/desktop_services.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

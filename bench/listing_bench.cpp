@@ -5,10 +5,10 @@
 // Without a folder a temporary one is filled with the given number of files.
 
 #include "host/host_channel.h"
-#include "services/directory_scan.h"
-#include "services/file_service.h"
-#include "services/host_calls.h"
-#include "services/native_channel.h"
+#include "services/operations/directory_scan.h"
+#include "services/operations/file_service.h"
+#include "services/platform/host_calls.h"
+#include "services/platform/native_channel.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

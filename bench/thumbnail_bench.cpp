@@ -12,8 +12,8 @@
 // idle cores) and the machine's load, which the figures depend on.
 
 #include "models/file_item.h"
-#include "services/thumbnail_cache.h"
-#include "services/thumbnail_loader.h"
+#include "services/images/thumbnail_cache.h"
+#include "services/images/thumbnail_loader.h"
 
 #include <QDir>
 #include <QElapsedTimer>

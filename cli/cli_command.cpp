@@ -2,8 +2,8 @@
 
 #include "cli/cli_output.h"
 #include "cli/one_run_preference_store.h"
-#include "services/journal_step_recorder.h"
-#include "services/preferences_service.h"
+#include "services/writes/journal_step_recorder.h"
+#include "services/platform/preferences_service.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "cli/cli_file_items.h"
 
-#include "services/file_service.h"
+#include "services/operations/file_service.h"
 
 #include <QDir>
 #include <QFileInfo>

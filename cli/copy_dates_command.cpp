@@ -2,8 +2,8 @@
 
 #include "cli/cli_file_items.h"
 #include "cli/cli_output.h"
-#include "services/file_date_copy_service.h"
-#include "services/preferences_service.h"
+#include "services/operations/file_date_copy_service.h"
+#include "services/platform/preferences_service.h"
 
 #include <QFileInfo>
 

@@ -4,8 +4,8 @@
 #include "cli/cli_file_loop.h"
 #include "cli/cli_output.h"
 #include "models/local_calendar.h"
-#include "services/atomic_file_group.h"
-#include "services/date_service.h"
+#include "services/writes/atomic_file_group.h"
+#include "services/operations/date_service.h"
 
 #include <QFileInfo>
 

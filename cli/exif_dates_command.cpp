@@ -3,7 +3,7 @@
 #include "cli/cli_file_items.h"
 #include "cli/cli_file_loop.h"
 #include "cli/cli_output.h"
-#include "services/bulk_exif_date_service.h"
+#include "services/operations/bulk_exif_date_service.h"
 
 QString ExifDatesCommand::summary() const
 {

@@ -1,7 +1,7 @@
 #include "cli/history_command.h"
 
 #include "cli/cli_output.h"
-#include "services/journal_step_recorder.h"
+#include "services/writes/journal_step_recorder.h"
 
 namespace {
 

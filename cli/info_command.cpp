@@ -2,7 +2,7 @@
 
 #include "cli/cli_file_items.h"
 #include "cli/cli_output.h"
-#include "services/exif_service.h"
+#include "services/metadata/exif_service.h"
 
 #include <deque>
 

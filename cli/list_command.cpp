@@ -3,7 +3,7 @@
 #include "cli/cli_file_items.h"
 #include "cli/cli_output.h"
 #include "models/local_clock.h"
-#include "services/file_service.h"
+#include "services/operations/file_service.h"
 
 #include <QFileInfo>
 

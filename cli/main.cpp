@@ -1,8 +1,8 @@
 #include "cli/cli_application.h"
 #include "cli/cli_interrupt.h"
 #include "host/host_channel.h"
-#include "services/journal_step_recorder.h"
-#include "services/native_channel.h"
+#include "services/writes/journal_step_recorder.h"
+#include "services/platform/native_channel.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/preference_store.h"
+#include "services/platform/preference_store.h"
 
 #include <memory>
 

@@ -3,8 +3,8 @@
 #include "cli/cli_file_items.h"
 #include "cli/cli_file_loop.h"
 #include "cli/cli_output.h"
-#include "services/atomic_file_group.h"
-#include "services/location_service.h"
+#include "services/writes/atomic_file_group.h"
+#include "services/operations/location_service.h"
 
 QString PlaceCommand::summary() const
 {

@@ -4,12 +4,12 @@
 #include "cli/cli_interrupt.h"
 #include "cli/cli_output.h"
 #include "cli/one_run_preference_store.h"
-#include "services/ai_rename_applier.h"
-#include "services/ai_rename_service.h"
-#include "services/anthropic_service.h"
-#include "services/api_key_service.h"
-#include "services/people_memory.h"
-#include "services/preferences_service.h"
+#include "services/ai/ai_rename_applier.h"
+#include "services/ai/ai_rename_service.h"
+#include "services/ai/anthropic_service.h"
+#include "services/ai/api_key_service.h"
+#include "services/ai/people_memory.h"
+#include "services/platform/preferences_service.h"
 
 #include <QCoroSignal>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "cli/suggest_command.h"
-#include "host/desktop_services.h"
+#include "host/desktop/desktop_services.h"
 
 #include <QtGlobal>
 

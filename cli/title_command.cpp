@@ -2,8 +2,8 @@
 
 #include "cli/cli_file_items.h"
 #include "cli/cli_output.h"
-#include "services/exif_service.h"
-#include "services/host_calls.h"
+#include "services/metadata/exif_service.h"
+#include "services/platform/host_calls.h"
 
 #include <QFileInfo>
 #include <QVariantMap>

@@ -1,8 +1,8 @@
 #include "cli/undo_command.h"
 
 #include "cli/cli_output.h"
-#include "services/journal_step_recorder.h"
-#include "services/undo_runner.h"
+#include "services/writes/journal_step_recorder.h"
+#include "services/writes/undo_runner.h"
 
 QString UndoCommand::summary() const
 {

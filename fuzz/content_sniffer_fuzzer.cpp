@@ -1,6 +1,6 @@
 // The content sniffer looks at the first bytes only and must never read past
 // what it was given; the answer for a head must not change with what follows it.
-#include "services/image_content_type.h"
+#include "services/metadata/image_content_type.h"
 
 #include <cstdint>
 #include <cstdlib>

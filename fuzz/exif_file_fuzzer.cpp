@@ -1,7 +1,7 @@
 // Whole files through the EXIF reads and the date and GPS writes: our segment
 // walk and tag interpretation with exiv2's decoder behind them. A write either
 // leaves every byte as it was or gives a file whose date and position read back.
-#include "services/exif_service.h"
+#include "services/metadata/exif_service.h"
 
 #include <QCoreApplication>
 #include <QFile>

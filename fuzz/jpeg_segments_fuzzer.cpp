@@ -1,7 +1,7 @@
 // The JPEG segment walk and the APP1 splice: any bytes given as a JPEG must
 // give a layout or nothing, and a splice over a located layout must copy every
 // byte outside the old segment unchanged.
-#include "services/jpeg_exif_splice.h"
+#include "services/metadata/jpeg_exif_splice.h"
 
 #include <QBuffer>
 

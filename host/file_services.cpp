@@ -3,8 +3,8 @@
 #include "host/bookmark_record.h"
 #include "host/no_replace_rename.h"
 #include "host/system_error.h"
-#include "services/atomic_file.h"
-#include "services/journal_step_recorder.h"
+#include "services/writes/atomic_file.h"
+#include "services/writes/journal_step_recorder.h"
 
 #include <QCoreApplication>
 #include <QDir>

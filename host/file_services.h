@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/channel_reply.h"
+#include "services/platform/channel_reply.h"
 
 #include <QList>
 #include <QPair>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/channel_transport.h"
+#include "services/platform/channel_transport.h"
 
 #include <QObject>
 #include <QSet>

@@ -1,10 +1,10 @@
 #include "host/image_metadata_store.h"
 
-#include "services/atomic_file.h"
-#include "services/exiv2_file.h"
-#include "services/exiv2_runtime.h"
-#include "services/image_content_type.h"
-#include "services/image_metadata_fields.h"
+#include "services/writes/atomic_file.h"
+#include "services/metadata/exiv2_file.h"
+#include "services/metadata/exiv2_runtime.h"
+#include "services/metadata/image_content_type.h"
+#include "services/metadata/image_metadata_fields.h"
 
 #include <QFile>
 

@@ -1,13 +1,13 @@
 #include "app/start_up.h"
 #include "app/tarvik_app.h"
-#include "host/desktop_services.h"
-#include "host/file_dialog_folder_picker.h"
+#include "host/desktop/desktop_services.h"
+#include "host/desktop/file_dialog_folder_picker.h"
 #include "host/host_channel.h"
-#include "host/main_window.h"
+#include "host/desktop/main_window.h"
 #include "host/settings_preference_store.h"
-#include "services/journal_step_recorder.h"
-#include "services/native_channel.h"
-#include "services/platform_plugins.h"
+#include "services/writes/journal_step_recorder.h"
+#include "services/platform/native_channel.h"
+#include "services/platform/platform_plugins.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
 #pragma once
 
 // The no-replace rename lives with the services, which undo renames too.
-#include "services/no_replace_rename.h"
+#include "services/writes/no_replace_rename.h"

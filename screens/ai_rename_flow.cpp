@@ -4,9 +4,9 @@
 #include "screens/date_assignment_flow.h"
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
-#include "services/api_key_service.h"
-#include "services/journal_step_recorder.h"
-#include "services/preferences_service.h"
+#include "services/ai/api_key_service.h"
+#include "services/writes/journal_step_recorder.h"
+#include "services/platform/preferences_service.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 
 #include "models/ai_rename_apply_outcome.h"
 #include "models/ai_rename_review_item.h"
-#include "services/ai_rename_applier.h"
+#include "services/ai/ai_rename_applier.h"
 
 #include <QCoroTask>
 #include <QObject>

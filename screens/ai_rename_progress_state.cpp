@@ -1,7 +1,7 @@
 #include "screens/ai_rename_progress_state.h"
 
-#include "services/ai_rename_service.h"
-#include "services/people_memory.h"
+#include "services/ai/ai_rename_service.h"
+#include "services/ai/people_memory.h"
 
 AiRenameProgressState::AiRenameProgressState(QList<FileItem> files, AiRenameSetupResult setup,
                                              AiRenameService *service,

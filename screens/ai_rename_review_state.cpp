@@ -1,6 +1,6 @@
 #include "screens/ai_rename_review_state.h"
 
-#include "services/people_memory.h"
+#include "services/ai/people_memory.h"
 
 AiRenameReviewState::AiRenameReviewState(AiRenameProgressResult run,
                                          PreferencesService &preferences, QObject *parent)

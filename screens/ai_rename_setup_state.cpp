@@ -2,9 +2,9 @@
 
 #include "models/json_list.h"
 #include "screens/settings_state.h"
-#include "services/ai_rename_service.h"
-#include "services/api_key_service.h"
-#include "services/preferences_service.h"
+#include "services/ai/ai_rename_service.h"
+#include "services/ai/api_key_service.h"
+#include "services/platform/preferences_service.h"
 
 #include <QCoroTask>
 

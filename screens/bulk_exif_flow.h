@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/bulk_exif_date_service.h"
+#include "services/operations/bulk_exif_date_service.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "models/date_bucket.h"
 #include "models/date_sync_preview.h"
-#include "services/date_service.h"
+#include "services/operations/date_service.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "screens/date_bucket_list.h"
 
 #include "models/json_list.h"
-#include "services/preferences_service.h"
+#include "services/platform/preferences_service.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "screens/dialog_prompts.h"
 
-#include "services/file_date_copy_service.h"
+#include "services/operations/file_date_copy_service.h"
 #include "views/batch_progress_dialog.h"
 #include "views/date_assignment_confirm_dialog.h"
 #include "views/dialog_answer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/file_item.h"
-#include "services/file_operations.h"
+#include "services/actions/file_operations.h"
 
 #include <QCoroTask>
 #include <QObject>

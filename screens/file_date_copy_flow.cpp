@@ -2,8 +2,8 @@
 
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
-#include "services/preferences_service.h"
-#include "services/journal_step_recorder.h"
+#include "services/platform/preferences_service.h"
+#include "services/writes/journal_step_recorder.h"
 
 #include <QPointer>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/file_date_copy_plan.h"
-#include "services/file_date_copy_service.h"
+#include "services/operations/file_date_copy_service.h"
 
 #include <QCoroTask>
 #include <QObject>

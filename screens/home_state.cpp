@@ -2,8 +2,8 @@
 
 #include "models/json_list.h"
 #include "screens/date_bucket_list.h"
-#include "services/bookmark_service.h"
-#include "services/preferences_service.h"
+#include "services/platform/bookmark_service.h"
+#include "services/platform/preferences_service.h"
 
 #include <QFileSystemWatcher>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "models/gps_location.h"
 #include "models/location_bucket.h"
 #include "models/sort_column.h"
-#include "services/file_service.h"
+#include "services/operations/file_service.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "screens/date_assignment_flow.h"
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
-#include "services/journal_step_recorder.h"
+#include "services/writes/journal_step_recorder.h"
 
 #include <QPointer>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/location_bucket.h"
-#include "services/location_service.h"
+#include "services/operations/location_service.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "models/json_list.h"
 #include "screens/home_state.h"
 #include "screens/location_assignment_flow.h"
-#include "services/preferences_service.h"
+#include "services/platform/preferences_service.h"
 
 #include <QPointer>
 

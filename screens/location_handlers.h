@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/location_bucket.h"
-#include "services/exif_service.h"
+#include "services/metadata/exif_service.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -2,8 +2,8 @@
 
 #include "screens/home_state.h"
 #include "screens/location_handlers.h"
-#include "services/geocoding_service.h"
-#include "services/map_tile_service.h"
+#include "services/operations/geocoding_service.h"
+#include "services/images/map_tile_service.h"
 #include "views/location_bucket_panel.h"
 #include "views/map_view.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/app_notifiers.h"
 #include "models/json_list.h"
-#include "services/preferences_service.h"
+#include "services/platform/preferences_service.h"
 
 #include <QCoroTask>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/app_theme_mode.h"
-#include "services/api_key_service.h"
+#include "services/ai/api_key_service.h"
 
 #include <QList>
 #include <QObject>

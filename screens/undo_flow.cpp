@@ -2,9 +2,9 @@
 
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
-#include "services/journal_step_recorder.h"
-#include "services/undo_runner.h"
-#include "services/worker_pool.h"
+#include "services/writes/journal_step_recorder.h"
+#include "services/writes/undo_runner.h"
+#include "services/platform/worker_pool.h"
 
 #include <QCoroFuture>
 #include <QFileInfo>

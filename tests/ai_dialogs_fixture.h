@@ -4,8 +4,8 @@
 // gnome-keyring, a loopback Messages API that answers by what each request asks,
 // and helpers that find and work controls by their accessible names.
 
-#include "services/api_key_service.h"
-#include "services/preferences_service.h"
+#include "services/ai/api_key_service.h"
+#include "services/platform/preferences_service.h"
 #include "support/fixture_files.h"
 #include "support/loopback_http_server.h"
 #include "support/memory_preference_store.h"

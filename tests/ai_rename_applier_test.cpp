@@ -2,7 +2,7 @@
 // date prefixes, collisions, dates, EXIF and title/caption, checked with
 // exiftool and stat as well as our own reader.
 
-#include "services/ai_rename_applier.h"
+#include "services/ai/ai_rename_applier.h"
 #include "service_test_files.h"
 #include "support/fixture_files.h"
 #include "support/host_fixture.h"

@@ -3,8 +3,8 @@
 
 #include "ai_dialogs_fixture.h"
 #include "screens/ai_rename_progress_state.h"
-#include "services/ai_rename_service.h"
-#include "services/anthropic_service.h"
+#include "services/ai/ai_rename_service.h"
+#include "services/ai/anthropic_service.h"
 #include "views/ai_identification_view.h"
 #include "views/ai_rename_progress_dialog.h"
 #include "views/busy_spinner.h"

@@ -1,7 +1,7 @@
 #include "models/anthropic_api_exception.h"
-#include "services/ai_rename_service.h"
-#include "services/anthropic_service.h"
-#include "services/model_resolver.h"
+#include "services/ai/ai_rename_service.h"
+#include "services/ai/anthropic_service.h"
+#include "services/ai/model_resolver.h"
 #include "support/loopback_http_server.h"
 #include "support/models_api.h"
 

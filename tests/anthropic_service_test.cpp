@@ -1,5 +1,5 @@
 #include "models/anthropic_api_exception.h"
-#include "services/anthropic_service.h"
+#include "services/ai/anthropic_service.h"
 #include "support/loopback_http_server.h"
 
 #include <QCoroTask>

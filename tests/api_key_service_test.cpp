@@ -1,7 +1,7 @@
 // ApiKeyService against a real gnome-keyring in the test's private D-Bus session.
 
-#include "services/api_key_service.h"
-#include "services/preferences_service.h"
+#include "services/ai/api_key_service.h"
+#include "services/platform/preferences_service.h"
 #include "support/memory_preference_store.h"
 #include "support/secret_tool.h"
 

@@ -3,8 +3,8 @@
 // has reached the real bus before.
 
 #include "screens/settings_state.h"
-#include "services/api_key_service.h"
-#include "services/preferences_service.h"
+#include "services/ai/api_key_service.h"
+#include "services/platform/preferences_service.h"
 #include "support/memory_preference_store.h"
 #include "views/api_key_field.h"
 #include "views/settings_dialog.h"

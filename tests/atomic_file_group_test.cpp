@@ -1,4 +1,4 @@
-#include "services/atomic_file_group.h"
+#include "services/writes/atomic_file_group.h"
 #include "support/fixture_files.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "services/atomic_file.h"
+#include "services/writes/atomic_file.h"
 #include "support/fixture_files.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "services/bulk_exif_date_service.h"
-#include "services/preferences_service.h"
+#include "services/operations/bulk_exif_date_service.h"
+#include "services/platform/preferences_service.h"
 #include "service_test_files.h"
 #include "support/host_fixture.h"
 

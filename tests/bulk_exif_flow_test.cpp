@@ -3,8 +3,8 @@
 
 #include "date_flow_fixture.h"
 #include "screens/bulk_exif_flow.h"
-#include "services/exif_service.h"
-#include "services/preferences_service.h"
+#include "services/metadata/exif_service.h"
+#include "services/platform/preferences_service.h"
 
 #include <QStandardPaths>
 

@@ -1,5 +1,5 @@
 #include "host/channel_arguments.h"
-#include "host/desktop_services.h"
+#include "host/desktop/desktop_services.h"
 #include "support/host_fixture.h"
 
 #include <QScopeGuard>

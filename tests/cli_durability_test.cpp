@@ -1,4 +1,4 @@
-#include "services/exif_service.h"
+#include "services/metadata/exif_service.h"
 #include "support/fixture_files.h"
 
 #include <QDir>

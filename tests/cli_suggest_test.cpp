@@ -2,8 +2,8 @@
 // loopback server playing the Messages API, on real JPEGs made here.
 
 #include "host/settings_preference_store.h"
-#include "services/api_key_service.h"
-#include "services/preferences_service.h"
+#include "services/ai/api_key_service.h"
+#include "services/platform/preferences_service.h"
 #include "support/cli_run.h"
 #include "support/fixture_files.h"
 #include "support/loopback_http_server.h"

@@ -3,9 +3,9 @@
 // same journal and runner, driven here in-process) both ways.
 
 #include "host/file_services.h"
-#include "services/journal_file_probe.h"
-#include "services/journal_step_recorder.h"
-#include "services/undo_runner.h"
+#include "services/writes/journal_file_probe.h"
+#include "services/writes/journal_step_recorder.h"
+#include "services/writes/undo_runner.h"
 #include "support/cli_run.h"
 #include "support/fixture_files.h"
 

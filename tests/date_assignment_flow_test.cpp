@@ -4,8 +4,8 @@
 
 #include "date_flow_fixture.h"
 #include "screens/date_assignment_flow.h"
-#include "services/exif_service.h"
-#include "services/preferences_service.h"
+#include "services/metadata/exif_service.h"
+#include "services/platform/preferences_service.h"
 #include "views/batch_progress_dialog.h"
 #include "views/date_assignment_confirm_dialog.h"
 

@@ -8,7 +8,7 @@
 #include "screens/date_panel_binding.h"
 #include "screens/dialog_prompts.h"
 #include "screens/home_state.h"
-#include "services/preferences_service.h"
+#include "services/platform/preferences_service.h"
 #include "support/memory_preference_store.h"
 #include "views/bucket_tile.h"
 #include "views/date_bucket_mime.h"

@@ -1,5 +1,5 @@
-#include "services/date_service.h"
-#include "services/preferences_service.h"
+#include "services/operations/date_service.h"
+#include "services/platform/preferences_service.h"
 #include "service_test_files.h"
 #include "support/host_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "services/decode_scheduler.h"
+#include "services/images/decode_scheduler.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>

@@ -4,7 +4,7 @@
 // wild (whole seconds, decimal minutes, full-range unsigned seconds, one decimal
 // degree value, altitudes below the sea).
 #include "exif_test_files.h"
-#include "services/exif_service.h"
+#include "services/metadata/exif_service.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
-#include "services/image_content_type.h"
-#include "services/jpeg_exif_splice.h"
+#include "services/metadata/image_content_type.h"
+#include "services/metadata/jpeg_exif_splice.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "exif_test_files.h"
 #include "hostile_files.h"
-#include "services/exif_service.h"
-#include "services/heif_exif_block.h"
-#include "services/native_channel.h"
+#include "services/metadata/exif_service.h"
+#include "services/metadata/heif_exif_block.h"
+#include "services/platform/native_channel.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

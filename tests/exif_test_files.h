@@ -3,7 +3,7 @@
 // Test images for the EXIF tests: real JPEGs made with Qt, tags added with
 // exiftool, and a few hand-built EXIF blocks for shapes exiftool will not write.
 
-#include "services/channel_transport.h"
+#include "services/platform/channel_transport.h"
 #include "support/fixture_files.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "exif_test_files.h"
-#include "services/exif_service.h"
-#include "services/native_channel.h"
+#include "services/metadata/exif_service.h"
+#include "services/platform/native_channel.h"
 
 #include <QCoroTask>
 #include <QDir>

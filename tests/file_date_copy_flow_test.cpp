@@ -4,8 +4,8 @@
 
 #include "date_flow_fixture.h"
 #include "screens/file_date_copy_flow.h"
-#include "services/exif_service.h"
-#include "services/preferences_service.h"
+#include "services/metadata/exif_service.h"
+#include "services/platform/preferences_service.h"
 #include "views/file_date_copy_confirm_dialog.h"
 
 #include <QPushButton>

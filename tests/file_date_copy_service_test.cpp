@@ -1,5 +1,5 @@
-#include "services/file_date_copy_service.h"
-#include "services/preferences_service.h"
+#include "services/operations/file_date_copy_service.h"
+#include "services/platform/preferences_service.h"
 #include "service_test_files.h"
 #include "support/host_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "exif_test_files.h"
 #include "image_test_files.h"
-#include "services/file_detail_loader.h"
+#include "services/images/file_detail_loader.h"
 #include "support/host_fixture.h"
 
 #include <QSignalSpy>

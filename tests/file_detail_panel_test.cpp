@@ -1,6 +1,6 @@
 #include "image_test_files.h"
-#include "services/exif_service.h"
-#include "services/file_detail_loader.h"
+#include "services/metadata/exif_service.h"
+#include "services/images/file_detail_loader.h"
 #include "support/host_fixture.h"
 #include "views/file_detail_panel.h"
 #include "views/file_preview_view.h"

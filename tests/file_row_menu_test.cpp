@@ -1,5 +1,5 @@
 #include "image_test_files.h"
-#include "services/file_operations.h"
+#include "services/actions/file_operations.h"
 #include "support/host_fixture.h"
 #include "views/file_row_menu.h"
 #include "views/rename_file_dialog.h"

@@ -1,6 +1,6 @@
-#include "services/directory_scan.h"
-#include "services/file_service.h"
-#include "services/native_channel.h"
+#include "services/operations/directory_scan.h"
+#include "services/operations/file_service.h"
+#include "services/platform/native_channel.h"
 #include "service_test_files.h"
 #include "support/host_fixture.h"
 

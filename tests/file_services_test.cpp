@@ -1,6 +1,6 @@
 #include "host/bookmark_record.h"
 #include "host/no_replace_rename.h"
-#include "services/atomic_file.h"
+#include "services/writes/atomic_file.h"
 #include "support/fixture_files.h"
 #include "support/host_fixture.h"
 

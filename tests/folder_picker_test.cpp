@@ -1,4 +1,4 @@
-#include "host/file_dialog_folder_picker.h"
+#include "host/desktop/file_dialog_folder_picker.h"
 
 #include <QApplication>
 #include <QDir>

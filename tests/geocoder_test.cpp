@@ -1,5 +1,5 @@
-#include "host/geocoder.h"
-#include "host/desktop_services.h"
+#include "host/desktop/geocoder.h"
+#include "host/desktop/desktop_services.h"
 #include "support/loopback_http_server.h"
 
 #include <QAtomicInt>

@@ -7,7 +7,7 @@
 #include "screens/file_actions.h"
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
-#include "services/preferences_service.h"
+#include "services/platform/preferences_service.h"
 #include "support/host_fixture.h"
 
 #include <QCoroTask>

@@ -1,4 +1,4 @@
-#include "services/image_content_type.h"
+#include "services/metadata/image_content_type.h"
 #include "host/image_services.h"
 #include "support/fixture_files.h"
 

@@ -1,5 +1,5 @@
-#include "services/image_prep_service.h"
-#include "services/native_channel.h"
+#include "services/ai/image_prep_service.h"
+#include "services/platform/native_channel.h"
 
 #include <QBuffer>
 #include <QCoroTask>

@@ -1,5 +1,5 @@
-#include "host/desktop_services.h"
-#include "host/pdf_page_renderer.h"
+#include "host/desktop/desktop_services.h"
+#include "host/desktop/pdf_page_renderer.h"
 #include "support/fixture_files.h"
 
 #include <QColorSpace>

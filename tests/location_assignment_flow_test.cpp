@@ -7,7 +7,7 @@
 #include "screens/home_screen.h"
 #include "screens/location_assignment_flow.h"
 #include "screens/location_handlers.h"
-#include "services/preferences_service.h"
+#include "services/platform/preferences_service.h"
 #include "support/fixture_files.h"
 #include "support/memory_preference_store.h"
 #include "views/detail_row.h"

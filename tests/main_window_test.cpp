@@ -1,4 +1,4 @@
-#include "host/main_window.h"
+#include "host/desktop/main_window.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -4,7 +4,7 @@
 
 #include "models/map_tile.h"
 #include "screens/location_panel_binding.h"
-#include "services/map_tile_service.h"
+#include "services/images/map_tile_service.h"
 #include "support/loopback_http_server.h"
 #include "views/map_view.h"
 

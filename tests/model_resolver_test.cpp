@@ -2,8 +2,8 @@
 // newest model of the family, the day-long cache, and the built-in identifiers
 // when no list can be had.
 
-#include "services/anthropic_service.h"
-#include "services/model_resolver.h"
+#include "services/ai/anthropic_service.h"
+#include "services/ai/model_resolver.h"
 #include "support/loopback_http_server.h"
 #include "support/models_api.h"
 

@@ -1,4 +1,4 @@
-#include "services/native_channel.h"
+#include "services/platform/native_channel.h"
 #include "support/host_fixture.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 // The people memory: the merge by lower-cased name and what is stored.
 
-#include "services/people_memory.h"
-#include "services/preferences_service.h"
+#include "services/ai/people_memory.h"
+#include "services/platform/preferences_service.h"
 #include "support/memory_preference_store.h"
 
 #include <QTest>

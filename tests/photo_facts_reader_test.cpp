@@ -1,6 +1,6 @@
-#include "services/exif_service.h"
-#include "services/jpeg_head.h"
-#include "services/photo_facts_reader.h"
+#include "services/metadata/exif_service.h"
+#include "services/metadata/jpeg_head.h"
+#include "services/metadata/photo_facts_reader.h"
 #include "support/fixture_files.h"
 #include "support/host_fixture.h"
 

@@ -1,5 +1,5 @@
 #include "models/json_list.h"
-#include "services/preferences_service.h"
+#include "services/platform/preferences_service.h"
 #include "support/memory_preference_store.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "host/settings_preference_store.h"
-#include "services/preferences_service.h"
+#include "services/platform/preferences_service.h"
 
 #include <QDir>
 #include <QFile>

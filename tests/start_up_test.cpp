@@ -4,8 +4,8 @@
 #include "app/tarvik_app.h"
 #include "screens/home_screen.h"
 #include "screens/home_state.h"
-#include "services/platform_plugins.h"
-#include "services/preferences_service.h"
+#include "services/platform/platform_plugins.h"
+#include "services/platform/preferences_service.h"
 #include "support/host_fixture.h"
 #include "support/memory_preference_store.h"
 

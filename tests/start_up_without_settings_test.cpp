@@ -1,8 +1,8 @@
 #include "app/app_notifiers.h"
 #include "app/start_up.h"
 #include "app/tarvik_app.h"
-#include "services/platform_plugins.h"
-#include "services/preferences_service.h"
+#include "services/platform/platform_plugins.h"
+#include "services/platform/preferences_service.h"
 #include "support/memory_preference_store.h"
 
 #include <QApplication>

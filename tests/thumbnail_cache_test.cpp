@@ -1,8 +1,8 @@
 #include "image_test_files.h"
-#include "services/heif_decoder.h"
-#include "services/thumbnail_cache.h"
-#include "services/thumbnail_loader.h"
-#include "services/thumbnail_maker.h"
+#include "services/images/heif_decoder.h"
+#include "services/images/thumbnail_cache.h"
+#include "services/images/thumbnail_loader.h"
+#include "services/images/thumbnail_maker.h"
 #include "support/fixture_files.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "image_test_files.h"
-#include "services/pdf_thumb_tables.h"
-#include "services/thumbnail_loader.h"
+#include "services/images/pdf_thumb_tables.h"
+#include "services/images/thumbnail_loader.h"
 #include "support/host_fixture.h"
 
 #include <QSignalSpy>

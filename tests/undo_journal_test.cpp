@@ -6,11 +6,11 @@
 
 #include "host/file_services.h"
 #include "host/image_metadata_store.h"
-#include "services/exif_service.h"
-#include "services/image_rotator.h"
-#include "services/journal_file_probe.h"
-#include "services/journal_step_recorder.h"
-#include "services/undo_runner.h"
+#include "services/metadata/exif_service.h"
+#include "services/images/image_rotator.h"
+#include "services/writes/journal_file_probe.h"
+#include "services/writes/journal_step_recorder.h"
+#include "services/writes/undo_runner.h"
 #include "support/fixture_files.h"
 
 #include <QCryptographicHash>

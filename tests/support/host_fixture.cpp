@@ -1,7 +1,7 @@
 #include "support/host_fixture.h"
 
-#include "host/desktop_services.h"
-#include "services/native_channel.h"
+#include "host/desktop/desktop_services.h"
+#include "services/platform/native_channel.h"
 
 #include <QCoroTask>
 

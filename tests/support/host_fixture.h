@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/host_channel.h"
-#include "services/channel_reply.h"
+#include "services/platform/channel_reply.h"
 
 #include <QString>
 #include <QVariant>

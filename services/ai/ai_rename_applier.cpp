@@ -1,0 +1,225 @@
+#include "services/ai/ai_rename_applier.h"
+
+#include "models/file_item.h"
+#include "services/writes/atomic_file.h"
+#include "services/metadata/exif_service.h"
+#include "services/platform/host_calls.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QVariantMap>
+
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kNarrativeName = QStringLiteral("_AI_Photo_Narrative.md");
+
+// What the model or the user wrote may hold characters that would move the file
+// into another folder or that no file manager shows.
+QString safeName(const QString &text)
+{
+    QString safe = text;
+    for (QChar &c : safe) {
+        if (c == u'/' || c == u':' || c.unicode() < 32)
+            c = u'-';
+    }
+    return safe;
+}
+
+QString exifPrefix(const QDateTime &date)
+{
+    const QDate day = date.date();
+    return QStringLiteral("%1-%2-%3 - ")
+        .arg(day.year())
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.day(), 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QString> captionOf(const AiRenameSuggestion &suggestion)
+{
+    QStringList parts;
+    if (suggestion.activity)
+        parts << *suggestion.activity;
+    if (!suggestion.people.isEmpty())
+        parts << QStringLiteral("People: ") + suggestion.people.join(QStringLiteral(", "));
+    if (suggestion.location)
+        parts << QStringLiteral("Location: ") + *suggestion.location;
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(QStringLiteral(". "));
+}
+
+bool existsAt(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink(); // a dangling link still holds the name
+}
+
+// On a file system that ignores case, a new name that differs only in case
+// finds the file itself; that is no collision.
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::lstat(QFile::encodeName(a).constData(), &first) == 0
+           && ::lstat(QFile::encodeName(b).constData(), &second) == 0
+           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::optional<QDateTime> millisecondsToDate(const QVariant &value)
+{
+    bool ok = false;
+    const double ms = value.toDouble(&ok);
+    if (!value.isValid() || !ok)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(ms));
+}
+
+// One item's failure: the text after "<originalName>: ".
+struct ItemFailed
+{
+    QString text;
+};
+
+} // namespace
+
+QCoro::Task<AiRenameApplyOutcome> AiRenameApplier::apply(QList<AiRenameReviewItem> items,
+                                                         AiRenameApplyOptions options,
+                                                         Progress progress)
+{
+    AiRenameApplyOutcome outcome;
+    ExifService exif;
+    const int total = int(items.size());
+    for (int i = 0; i < total; ++i) {
+        const AiRenameReviewItem item = items[i];
+        const AiRenameSuggestion &suggestion = item.suggestion;
+        const QString original = suggestion.originalPath;
+        QString path = original;
+        bool renamed = false;
+        std::optional<ItemFailed> failure;
+        try {
+            const QString cleaned = safeName(item.nameController);
+            if (cleaned.trimmed().isEmpty())
+                throw ItemFailed{QStringLiteral("The new name is empty")};
+            if (cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
+                throw ItemFailed{QStringLiteral("\"%1\" is not a file name").arg(cleaned)};
+
+            QCoro::Task<std::optional<QDateTime>> reading = exif.readDateTimeOriginal(original);
+            const std::optional<QDateTime> exifDate = co_await reading;
+            const std::optional<DateBucket> bucket = suggestion.dateBucket();
+
+            QString fileName = cleaned + item.extension;
+            if (options.prependDate && (exifDate || bucket)) {
+                const QRegularExpressionMatch prefix =
+                    FileItem::datePrefixPattern().match(fileName);
+                if (prefix.hasMatch())
+                    fileName.remove(0, prefix.capturedLength());
+                fileName.prepend(exifDate ? exifPrefix(*exifDate) : bucket->datePrefix());
+            }
+
+            const QString newPath = HostCalls::siblingPath(original, fileName);
+            if (newPath != original) {
+                // Also an earlier item of this run may have taken the name.
+                if (existsAt(newPath) && !sameFile(newPath, original)) {
+                    outcome.errors << QStringLiteral("Collision: ") + fileName
+                                          + QStringLiteral(" already exists");
+                    if (progress)
+                        progress(i + 1, total);
+                    continue;
+                }
+                QCoro::Task<ChannelReply> renaming = HostCalls::renameFile(original, newPath);
+                const ChannelReply reply = co_await renaming;
+                if (!reply.isSuccess()) {
+                    // The name was free a moment ago; the host never replaces a file.
+                    if (existsAt(newPath) && QFileInfo::exists(original)) {
+                        outcome.errors << QStringLiteral("Collision: ") + fileName
+                                              + QStringLiteral(" already exists");
+                        if (progress)
+                            progress(i + 1, total);
+                        continue;
+                    }
+                    throw ItemFailed{reply.errorText()};
+                }
+                path = HostCalls::renamedPath(reply, newPath);
+                renamed = true;
+            }
+
+            std::optional<QDateTime> when = exifDate;
+            if (!when && bucket)
+                when = bucket->defaultDateTime();
+            if (when && !exifDate && FileItem::isImageName(QFileInfo(path).fileName())
+                && ExifService::writesExif(path)) {
+                QCoro::Task<ExifWriteResult> writing = exif.writeDates(path, *when);
+                const ExifWriteResult written = co_await writing;
+                if (!written.success())
+                    throw ItemFailed{QStringLiteral("EXIF dates: ") + written.error()};
+            }
+
+            // Writing the title rewrites the file, which stamps it with the
+            // present; the file dates are therefore set after it, and a photo
+            // without a date gets its own dates back.
+            std::optional<QDateTime> created = when;
+            std::optional<QDateTime> modified = when;
+            const bool titled = options.writeTitleCaption && ExifService::takesMetadata(path);
+            if (titled && !when) {
+                QCoro::Task<ChannelReply> reading = HostCalls::getFileDates(path);
+                const ChannelReply dates = co_await reading;
+                if (dates.isSuccess()) {
+                    const QVariantMap map = dates.value().toMap();
+                    created = millisecondsToDate(map.value(QStringLiteral("created")));
+                    modified = millisecondsToDate(map.value(QStringLiteral("modified")));
+                }
+            }
+            if (titled) {
+                const QString title = FileItem::stripDatePrefixFrom(cleaned);
+                QCoro::Task<ChannelReply> titling =
+                    HostCalls::writeImageMetadata(path, title, captionOf(suggestion));
+                const ChannelReply written = co_await titling;
+                if (!written.isSuccess())
+                    throw ItemFailed{QStringLiteral("title and caption: ") + written.errorText()};
+            }
+            if (when || (titled && (created || modified))) {
+                QCoro::Task<ChannelReply> dating = HostCalls::setFileDates(path, created, modified);
+                const ChannelReply dated = co_await dating;
+                if (!dated.isSuccess())
+                    throw ItemFailed{dated.errorText()};
+            }
+            outcome.handledPaths << path;
+        } catch (const ItemFailed &e) {
+            failure = e;
+        }
+        if (failure) {
+            QString text = failure->text;
+            // The rename stays done; say so, or the user looks for the old name.
+            if (renamed)
+                text += QStringLiteral(" (renamed to %1)").arg(QFileInfo(path).fileName());
+            outcome.errors << suggestion.originalName + QStringLiteral(": ") + text;
+        }
+        if (progress)
+            progress(i + 1, total);
+    }
+    co_return outcome;
+}
+
+bool AiRenameApplier::saveNarrative(const QString &folder, const QString &narrative)
+{
+    const QString path = QDir(folder).filePath(kNarrativeName);
+    const QByteArray bytes = narrative.toUtf8();
+    if (QFileInfo::exists(path)) {
+        const AtomicFile::Result result = AtomicFile::replace(
+            path, [&bytes](QIODevice &out) { return out.write(bytes) == bytes.size(); });
+        return result.ok;
+    }
+    // A new file: written beside its final name and renamed into place, so a
+    // reader never sees half a narrative.
+    QSaveFile out(path);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return false;
+    return out.commit();
+}

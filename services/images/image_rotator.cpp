@@ -1,0 +1,166 @@
+#include "services/images/image_rotator.h"
+
+#include "services/metadata/exif_service.h"
+#include "services/platform/worker_pool.h"
+
+#include <QBuffer>
+#include <QCoroFuture>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QThreadPool>
+#include <QTransform>
+#include <QtConcurrent>
+
+#include <exiv2/exiv2.hpp>
+
+namespace {
+
+QThreadPool &rotationPool()
+{
+    static QThreadPool &pool = WorkerPool::bounded(1);
+    return pool;
+}
+
+// Formats whose metadata exiv2 can move into a freshly encoded file without
+// touching the image structure. TIFF keeps its picture in EXIF-like tags, so a
+// copied block would describe the old strips; there only dates and GPS are restored.
+bool canCarryMetadata(const QByteArray &format)
+{
+    return format == "jpeg" || format == "png" || format == "webp";
+}
+
+// Moves EXIF, IPTC and XMP from `original` into `encoded` with the orientation
+// reset. Nothing when exiv2 cannot do it; then `encoded` is used as it is.
+std::optional<QByteArray> carryMetadata(const QByteArray &original, const QByteArray &encoded,
+                                        const QSize &size)
+{
+    try {
+        auto source = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte *>(original.constData()), long(original.size()));
+        if (!source.get())
+            return std::nullopt;
+        source->readMetadata();
+        Exiv2::ExifData exif = source->exifData();
+        Exiv2::IptcData iptc = source->iptcData();
+        Exiv2::XmpData xmp = source->xmpData();
+        if (exif.empty() && iptc.empty() && xmp.empty())
+            return encoded; // nothing to carry
+        if (!exif.empty()) {
+            exif["Exif.Image.Orientation"] = uint16_t(1);
+            // The embedded preview still shows the old turn; drop it rather than lie.
+            Exiv2::ExifThumb(exif).erase();
+            for (const char *key : {"Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension"}) {
+                const auto it = exif.findKey(Exiv2::ExifKey(key));
+                if (it != exif.end())
+                    exif.erase(it);
+            }
+            exif["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
+            exif["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
+        }
+        if (xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) != xmp.end())
+            xmp["Xmp.tiff.Orientation"] = "1";
+
+        auto target = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte *>(encoded.constData()), long(encoded.size()));
+        if (!target.get())
+            return std::nullopt;
+        target->readMetadata();
+        target->setExifData(exif);
+        target->setIptcData(iptc);
+        target->setXmpData(xmp);
+        target->writeMetadata();
+        Exiv2::BasicIo &io = target->io();
+        io.seek(0, Exiv2::BasicIo::beg);
+        const long size2 = long(io.size());
+        QByteArray out(size2, Qt::Uninitialized);
+        if (io.read(reinterpret_cast<Exiv2::byte *>(out.data()), size2) != size2)
+            return std::nullopt;
+        return out;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+ImageRotator::Prepared ImageRotator::prepareNow(const QString &path, bool clockwise)
+{
+    Prepared result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    const QByteArray original = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.error = file.errorString();
+        return result;
+    }
+    file.close();
+
+    QBuffer buffer;
+    buffer.setData(original);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    result.format = reader.format();
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        result.status = Status::NotDecodable;
+        return result;
+    }
+    if (!QImageWriter::supportedImageFormats().contains(result.format)) {
+        result.status = Status::NoEncoder;
+        return result;
+    }
+
+    const QImage turned = image.transformed(QTransform().rotate(clockwise ? 90 : -90));
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, result.format);
+    if (result.format == "jpeg")
+        writer.setQuality(95);
+    if (!writer.write(turned)) {
+        result.error = writer.errorString();
+        return result;
+    }
+
+    result.bytes = encoded.data();
+    if (canCarryMetadata(result.format)) {
+        if (std::optional<QByteArray> withMetadata =
+                carryMetadata(original, result.bytes, turned.size())) {
+            result.bytes = *withMetadata;
+            result.metadataCarried = true;
+        }
+    }
+    // Read only when the re-encode lost them: the caller writes them back.
+    if (!result.metadataCarried) {
+        result.dateTaken = ExifService::readDateTimeOriginalNow(path);
+        result.gpsLocation = ExifService::readGpsLocationNow(path);
+    }
+    result.status = Status::Ready;
+    return result;
+}
+
+AtomicFile::Result ImageRotator::writeNow(const QString &path, const QByteArray &bytes)
+{
+    return AtomicFile::replace(path, [&bytes](QIODevice &out) {
+        return out.write(bytes) == bytes.size();
+    });
+}
+
+QCoro::Task<ImageRotator::Prepared> ImageRotator::prepare(const QString &path, bool clockwise)
+{
+    // Made before it is awaited (GCC 12 double-destroys temporaries in co_await).
+    QFuture<Prepared> work =
+        QtConcurrent::run(&rotationPool(), &ImageRotator::prepareNow, path, clockwise);
+    co_return co_await work;
+}
+
+QCoro::Task<AtomicFile::Result> ImageRotator::write(const QString &path, const QByteArray &bytes)
+{
+    QFuture<AtomicFile::Result> work =
+        QtConcurrent::run(&rotationPool(), &ImageRotator::writeNow, path, bytes);
+    co_return co_await work;
+}

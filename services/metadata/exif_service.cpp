@@ -1,0 +1,396 @@
+#include "services/metadata/exif_service.h"
+
+#include "services/writes/atomic_file_group.h"
+#include "services/metadata/exif_block_editor.h"
+#include "services/metadata/exif_block_reader.h"
+#include "services/metadata/exif_tag_reader.h"
+#include "services/metadata/exiv2_file.h"
+#include "services/metadata/exiv2_runtime.h"
+#include "services/platform/host_calls.h"
+#include "services/metadata/image_content_type.h"
+#include "services/metadata/jpeg_exif_splice.h"
+#include "services/platform/worker_pool.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QFutureWatcher>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+
+#include <exiv2/exiv2.hpp>
+
+#include <array>
+#include <cmath>
+#include <deque>
+#include <future>
+#include <list>
+#include <mutex>
+
+#include <sys/stat.h>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Worker pools
+
+QThreadPool &readPool()
+{
+    static QThreadPool &pool = WorkerPool::bounded(std::clamp(QThread::idealThreadCount(), 1, 4));
+    return pool;
+}
+
+QThreadPool &writePool()
+{
+    static QThreadPool &pool = WorkerPool::bounded(1);
+    return pool;
+}
+
+// The capture date as the reads see it; a position write keeps it in every date tag.
+std::optional<QDateTime> captureDate(const Exiv2::ExifData &exif)
+{
+    return ExifTagReader::captureDate(exif);
+}
+
+// ---------------------------------------------------------------------------
+// The two reads share one pass over the file
+
+struct ExifFacts
+{
+    std::optional<QDateTime> date;
+    std::optional<GpsLocation> gps;
+};
+
+// One version of one file. Any rewrite, even to the same size within the same
+// second, gives a new inode (atomic replace) or at least a new change time.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+    timespec changed {};
+
+    bool operator==(const FileIdentity &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// Callers read the date and then the position of the same photo (the detail
+// panel, the location flow), often both at once on the read pool; the facts of the
+// last few files are kept, and a read of a file already being parsed waits for that
+// parse, so the second read costs a stat instead of a second parse.
+std::optional<ExifFacts> readFacts(const QString &path)
+{
+    struct Entry
+    {
+        QString path;
+        FileIdentity identity;
+        ExifFacts facts;
+    };
+    struct Parsing
+    {
+        QString path;
+        FileIdentity identity;
+        std::shared_future<std::optional<ExifFacts>> result;
+    };
+    static std::mutex mutex;
+    static std::deque<Entry> recent;
+    static std::list<Parsing> parsing;
+    constexpr size_t kept = 16;
+
+    const std::optional<FileIdentity> identity = identityOf(path);
+    if (!identity)
+        return std::nullopt;
+    std::promise<std::optional<ExifFacts>> promise;
+    std::list<Parsing>::iterator mine;
+    {
+        std::unique_lock lock(mutex);
+        for (const Entry &entry : recent) {
+            if (entry.path == path && entry.identity == *identity)
+                return entry.facts;
+        }
+        for (const Parsing &other : parsing) {
+            if (other.path == path && other.identity == *identity) {
+                const std::shared_future<std::optional<ExifFacts>> result = other.result;
+                lock.unlock();
+                return result.get();
+            }
+        }
+        mine = parsing.insert(parsing.end(), {path, *identity, promise.get_future().share()});
+    }
+    std::optional<ExifFacts> facts;
+    try {
+        if (const std::optional<Exiv2::ExifData> exif = ExifBlockReader::read(path))
+            facts = ExifFacts{captureDate(*exif), ExifTagReader::gpsPosition(*exif)};
+    } catch (...) {
+        facts.reset();
+    }
+    {
+        const std::lock_guard lock(mutex);
+        parsing.erase(mine);
+        if (facts) {
+            std::erase_if(recent, [&](const Entry &entry) { return entry.path == path; });
+            recent.push_front({path, *identity, *facts});
+            if (recent.size() > kept)
+                recent.pop_back();
+        }
+    }
+    promise.set_value(facts);
+    return facts;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+std::optional<QString> replyText(const QVariantMap &map, const QString &key)
+{
+    const auto it = map.constFind(key);
+    if (it == map.constEnd() || it->isNull())
+        return std::nullopt;
+    return it->toString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+std::optional<QDateTime> ExifService::readDateTimeOriginalNow(const QString &path)
+{
+    const std::optional<ExifFacts> facts = readFacts(path);
+    return facts ? facts->date : std::nullopt;
+}
+
+std::optional<GpsLocation> ExifService::readGpsLocationNow(const QString &path)
+{
+    const std::optional<ExifFacts> facts = readFacts(path);
+    return facts ? facts->gps : std::nullopt;
+}
+
+std::optional<PhotoFacts> ExifService::readPhotoFactsNow(const QString &path)
+{
+    return PhotoFactsReader::read(path, takesMetadata(path));
+}
+
+ExifWriteResult ExifService::writeDatesNow(const QString &path, const QDateTime &dateTime)
+{
+    return writeDatesNow(path, dateTime, nullptr);
+}
+
+ExifWriteResult ExifService::writeGpsLocationNow(const QString &path,
+                                                 const GpsLocation &location)
+{
+    return writeGpsLocationNow(path, location, nullptr);
+}
+
+ExifWriteResult ExifService::writeDatesNow(const QString &path, const QDateTime &dateTime,
+                                           AtomicFileGroup *group)
+{
+    if (!writesExif(path))
+        return ExifWriteResult::failed(notJpegName);
+    const QString text = formatExifDateTime(dateTime);
+    return ExifBlockEditor::rewrite(
+        path, [&](Exiv2::ExifData &exif) { ExifBlockEditor::writeDateTags(exif, text); }, group);
+}
+
+namespace {
+
+// Stages each path's write in a group and commits the group whenever it is full
+// and at the end; a write that could not be staged, flushed or renamed fails alone.
+QList<ExifWriteResult> inGroups(
+    const QStringList &paths,
+    const std::function<ExifWriteResult(const QString &, AtomicFileGroup *)> &stage)
+{
+    QList<ExifWriteResult> results(paths.size(), ExifWriteResult::written());
+    AtomicFileGroup group;
+    QList<qsizetype> staged;
+    const auto commit = [&] {
+        const QList<AtomicFile::Result> done = group.commit();
+        for (qsizetype k = 0; k < staged.size(); ++k) {
+            if (!done[k].ok)
+                results[staged[k]] = ExifWriteResult::failed(done[k].error);
+        }
+        staged.clear();
+    };
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        results[i] = stage(paths[i], &group);
+        if (results[i].success())
+            staged.append(i);
+        if (group.isFull())
+            commit();
+    }
+    if (!staged.isEmpty())
+        commit();
+    return results;
+}
+
+} // namespace
+
+QList<ExifWriteResult> ExifService::writeDatesGroupNow(const QStringList &paths,
+                                                       const QDateTime &dateTime)
+{
+    return inGroups(paths, [&](const QString &path, AtomicFileGroup *group) {
+        return writeDatesNow(path, dateTime, group);
+    });
+}
+
+QList<ExifWriteResult> ExifService::writeGpsLocationGroupNow(const QStringList &paths,
+                                                             const GpsLocation &location)
+{
+    return inGroups(paths, [&](const QString &path, AtomicFileGroup *group) {
+        return writeGpsLocationNow(path, location, group);
+    });
+}
+
+ExifWriteResult ExifService::writeGpsLocationNow(const QString &path,
+                                                 const GpsLocation &location,
+                                                 AtomicFileGroup *group)
+{
+    if (!writesExif(path))
+        return ExifWriteResult::failed(notJpegName);
+    // A stored position is any number; EXIF holds degrees as 32-bit rationals, so
+    // a value off the globe would be written truncated.
+    if (!(std::fabs(location.latitude()) <= 90) || !(std::fabs(location.longitude()) <= 180))
+        return ExifWriteResult::failed(QStringLiteral("the position is off the globe"));
+    return ExifBlockEditor::rewrite(path, [&](Exiv2::ExifData &exif) {
+        // The dates take the capture date, as after any date write of it.
+        const std::optional<QDateTime> date = captureDate(exif);
+        ExifBlockEditor::removeGpsTags(exif);
+        if (date)
+            ExifBlockEditor::writeDateTags(exif, formatExifDateTime(*date));
+        ExifBlockEditor::writeGpsTags(exif, location);
+    }, group);
+}
+
+namespace {
+
+// A read that has not come back after this long is given up as "nothing".
+constexpr std::chrono::seconds readPatience(10);
+
+// Runs a blocking read on the read pool. Should a library call never return
+// on some crafted file, the caller gets nothing after `readPatience` and the
+// pool grows by one thread, so later reads are not held up behind it.
+template<typename Result>
+QCoro::Task<std::optional<Result>> readOffThread(std::optional<Result> (*read)(const QString &),
+                                                 QString path)
+{
+    QFutureWatcher<std::optional<Result>> watcher;
+    watcher.setFuture(QtConcurrent::run(&readPool(), read, path));
+    if (!watcher.isFinished()) {
+        const auto finished =
+            co_await qCoro(&watcher, &QFutureWatcherBase::finished, readPatience);
+        if (!finished) {
+            readPool().setMaxThreadCount(readPool().maxThreadCount() + 1);
+            co_return std::nullopt;
+        }
+    }
+    co_return watcher.result();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QDateTime>> ExifService::readDateTimeOriginal(const QString &path)
+{
+    co_return co_await readOffThread(&ExifService::readDateTimeOriginalNow, path);
+}
+
+QCoro::Task<std::optional<GpsLocation>> ExifService::readGpsLocation(const QString &path)
+{
+    co_return co_await readOffThread(&ExifService::readGpsLocationNow, path);
+}
+
+QCoro::Task<std::optional<PhotoFacts>> ExifService::readPhotoFacts(const QString &path)
+{
+    co_return co_await readOffThread(&ExifService::readPhotoFactsNow, path);
+}
+
+QCoro::Task<std::optional<ImageMetadata>> ExifService::readImageMetadata(const QString &path)
+{
+    if (!takesMetadata(path))
+        co_return std::nullopt;
+    QCoro::Task<ChannelReply> reading = HostCalls::readImageMetadata(path);
+    const ChannelReply reply = co_await reading;
+    if (!reply.isSuccess() || reply.value().typeId() != QMetaType::QVariantMap)
+        co_return std::nullopt;
+    const QVariantMap map = reply.value().toMap();
+    if (map.isEmpty())
+        co_return std::nullopt;
+    co_return ImageMetadata{replyText(map, QStringLiteral("headline")),
+                            replyText(map, QStringLiteral("caption")),
+                            replyText(map, QStringLiteral("description"))};
+}
+
+QCoro::Task<ExifWriteResult> ExifService::writeDates(const QString &path,
+                                                     const QDateTime &dateTime)
+{
+    QFuture<ExifWriteResult> writing =
+        QtConcurrent::run(&writePool(),
+                          qOverload<const QString &, const QDateTime &>(&writeDatesNow), path,
+                          dateTime);
+    co_return co_await writing;
+}
+
+QCoro::Task<ExifWriteResult> ExifService::writeGpsLocation(const QString &path,
+                                                           const GpsLocation &location)
+{
+    QFuture<ExifWriteResult> writing =
+        QtConcurrent::run(&writePool(),
+                          qOverload<const QString &, const GpsLocation &>(&writeGpsLocationNow),
+                          path, location);
+    co_return co_await writing;
+}
+
+QCoro::Task<QList<ExifWriteResult>> ExifService::writeDatesGroup(QStringList paths,
+                                                                 QDateTime dateTime)
+{
+    QFuture<QList<ExifWriteResult>> writing =
+        QtConcurrent::run(&writePool(), writeDatesGroupNow, paths, dateTime);
+    co_return co_await writing;
+}
+
+QCoro::Task<QList<ExifWriteResult>> ExifService::writeGpsLocationGroup(QStringList paths,
+                                                                       GpsLocation location)
+{
+    QFuture<QList<ExifWriteResult>> writing =
+        QtConcurrent::run(&writePool(), writeGpsLocationGroupNow, paths, location);
+    co_return co_await writing;
+}
+
+QCoro::Task<> ExifService::writeImageMetadata(const QString &path, const QString &title,
+                                              const std::optional<QString> &caption)
+{
+    if (!takesMetadata(path))
+        co_return;
+    QCoro::Task<ChannelReply> writing = HostCalls::writeImageMetadata(path, title, caption);
+    co_await writing;
+}
+
+const QString ExifService::notJpegName = QStringLiteral("only JPEG files take EXIF data");
+
+bool ExifService::writesExif(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+}
+
+bool ExifService::takesMetadata(const QString &path)
+{
+    static const QStringList suffixes = {
+        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+        QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("heic"),
+        QStringLiteral("heif")};
+    return suffixes.contains(QFileInfo(path).suffix().toLower());
+}

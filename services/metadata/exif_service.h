@@ -1,0 +1,77 @@
+#pragma once
+
+#include "models/exif_write_result.h"
+#include "models/gps_location.h"
+#include "models/image_metadata.h"
+#include "services/metadata/photo_facts_reader.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+class AtomicFileGroup;
+
+// Reads and writes image metadata. No operation throws: a bad file must not stop
+// a batch. A read gives nothing on failure; an EXIF write says whether the file
+// was rewritten and, when not, why.
+//
+// The EXIF work blocks on the disk and on exiv2, so it runs on bounded worker
+// pools; the coroutines resume on the caller's thread. Writes go through one
+// worker so that two writes to the same photo can never interleave.
+class ExifService
+{
+public:
+    QCoro::Task<std::optional<QDateTime>> readDateTimeOriginal(const QString &path);
+    QCoro::Task<std::optional<GpsLocation>> readGpsLocation(const QString &path);
+    QCoro::Task<std::optional<ImageMetadata>> readImageMetadata(const QString &path);
+    // The three reads above in one look at a JPEG's head (texts only for the names
+    // `takesMetadata` accepts); nothing when the content is no readable JPEG, and
+    // the caller then reads each fact on its own.
+    QCoro::Task<std::optional<PhotoFacts>> readPhotoFacts(const QString &path);
+
+    // Only JPEG names are written; any other name is a failure the caller may
+    // test for beforehand with `writesExif`.
+    QCoro::Task<ExifWriteResult> writeDates(const QString &path, const QDateTime &dateTime);
+    QCoro::Task<ExifWriteResult> writeGpsLocation(const QString &path,
+                                                  const GpsLocation &location);
+    // The same writes for many photos at once, committed in groups (AtomicFileGroup):
+    // the replacements of a group are written, flushed together, then each renames
+    // over its original. One result per path, in order.
+    QCoro::Task<QList<ExifWriteResult>> writeDatesGroup(QStringList paths, QDateTime dateTime);
+    QCoro::Task<QList<ExifWriteResult>> writeGpsLocationGroup(QStringList paths,
+                                                              GpsLocation location);
+    QCoro::Task<> writeImageMetadata(const QString &path, const QString &title,
+                                     const std::optional<QString> &caption = std::nullopt);
+
+    // "yyyy:MM:dd HH:mm:ss" and its variants; nothing when the text is no date.
+    static std::optional<QDateTime> parseExifDateTime(const QString &text);
+    static QString formatExifDateTime(const QDateTime &dateTime);
+
+    // Which files the writes touch, judged by name as callers see them: EXIF dates
+    // and GPS go only into .jpg/.jpeg files; title and caption into the image types
+    // the host rewrites.
+    static bool writesExif(const QString &path);
+    // The reason a write to any other name gives.
+    static const QString notJpegName;
+    static bool takesMetadata(const QString &path);
+
+    // The blocking halves of the reads and writes, for callers that already run
+    // on a worker thread (the command line, benchmarks). Same rules as above.
+    static std::optional<QDateTime> readDateTimeOriginalNow(const QString &path);
+    static std::optional<GpsLocation> readGpsLocationNow(const QString &path);
+    static std::optional<PhotoFacts> readPhotoFactsNow(const QString &path);
+    static ExifWriteResult writeDatesNow(const QString &path, const QDateTime &dateTime);
+    static ExifWriteResult writeGpsLocationNow(const QString &path,
+                                               const GpsLocation &location);
+    // With a group, the write is only staged in it (see ExifBlockEditor::rewrite).
+    static ExifWriteResult writeDatesNow(const QString &path, const QDateTime &dateTime,
+                                         AtomicFileGroup *group);
+    static ExifWriteResult writeGpsLocationNow(const QString &path, const GpsLocation &location,
+                                               AtomicFileGroup *group);
+    static QList<ExifWriteResult> writeDatesGroupNow(const QStringList &paths,
+                                                     const QDateTime &dateTime);
+    static QList<ExifWriteResult> writeGpsLocationGroupNow(const QStringList &paths,
+                                                           const GpsLocation &location);
+};

@@ -1,0 +1,39 @@
+#include "services/operations/bulk_exif_date_service.h"
+
+#include <exception>
+
+QCoro::Task<BulkExifDateSummary> BulkExifDateService::apply(QList<FileItem> files)
+{
+    int images = 0;
+    int applied = 0;
+    int skipped = 0;
+    int errors = 0;
+    QString firstError;
+    const auto fail = [&](const FileItem &file, const QString &reason) {
+        if (errors++ == 0)
+            firstError = file.name() + QStringLiteral(": ") + reason;
+    };
+    for (const FileItem &file : files) {
+        if (file.isDirectory() || !file.isImage())
+            continue;
+        ++images;
+        try {
+            const std::optional<QDateTime> taken = co_await m_exif.readDateTimeOriginal(file.path());
+            if (!taken) {
+                ++skipped;
+                continue;
+            }
+            const QDate day = taken->toLocalTime().date();
+            const DateSyncResult result =
+                co_await m_dates.applyDate(file, DateBucket(day.year(), day.month(), day.day()),
+                                           *taken);
+            if (result.success())
+                ++applied;
+            else
+                fail(file, result.error().value_or(QString()));
+        } catch (const std::exception &e) {
+            fail(file, QString::fromLocal8Bit(e.what()));
+        }
+    }
+    co_return BulkExifDateSummary(images, applied, skipped, errors, firstError);
+}

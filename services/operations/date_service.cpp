@@ -1,0 +1,166 @@
+#include "services/operations/date_service.h"
+
+#include "services/platform/host_calls.h"
+#include "services/platform/preferences_service.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
+const QString DateService::conflictPrefix = QStringLiteral("File already exists: ");
+
+QString DateService::exifFailure(const ExifWriteResult &result)
+{
+    return QStringLiteral("EXIF dates not written: ") + result.error();
+}
+
+QString DateService::datedName(const QString &name, const DateBucket &bucket, bool prependDate)
+{
+    const QString bare = FileItem::stripDatePrefixFrom(name);
+    return prependDate ? bucket.datePrefix() + bare : bare;
+}
+
+DateSyncPreview DateService::previewSync(const FileItem &file, const DateBucket &bucket) const
+{
+    const QString newName = datedName(file.name(), bucket, preferencesService().prependDate());
+    const QString newPath = HostCalls::siblingPath(file.path(), newName);
+    // Only a file counts as taken: a folder of that name is left for the host's
+    // rename to refuse.
+    const bool conflict = newPath != file.path() && QFileInfo(newPath).isFile();
+    return DateSyncPreview(file.name(), newName, file.path(), newPath, conflict);
+}
+
+QList<DateSyncPreview> DateService::previewBatch(const QList<FileItem> &files,
+                                                 const DateBucket &bucket) const
+{
+    QList<DateSyncPreview> previews;
+    previews.reserve(files.size());
+    for (const FileItem &file : files)
+        previews.append(previewSync(file, bucket));
+    return previews;
+}
+
+QCoro::Task<DateSyncResult> DateService::applyDate(FileItem file, DateBucket bucket,
+                                                   std::optional<QDateTime> timestamp)
+{
+    const DateSyncPreview preview = previewSync(file, bucket);
+    if (preview.hasConflict())
+        co_return DateSyncResult::failed(conflictPrefix + preview.newName(), file.path());
+
+    try {
+        QString path = file.path();
+        if (preview.newPath() != file.path()) {
+            const ChannelReply renamed =
+                co_await HostCalls::renameFile(file.path(), preview.newPath());
+            if (!renamed.isSuccess())
+                co_return DateSyncResult::failed(renamed.errorText(), file.path());
+            path = HostCalls::renamedPath(renamed, preview.newPath());
+        }
+
+        const QDateTime dateTime = timestamp.value_or(bucket.defaultDateTime());
+        if (ExifService::writesExif(path)) {
+            const ExifWriteResult written = co_await m_exif.writeDates(path, dateTime);
+            if (!written.success())
+                co_return DateSyncResult::failed(exifFailure(written), file.path());
+        }
+
+        // Last, because the EXIF rewrite above changes the modified time.
+        const ChannelReply dated = co_await HostCalls::setFileDates(path, dateTime, dateTime);
+        if (!dated.isSuccess())
+            co_return DateSyncResult::failed(dated.errorText(), file.path());
+        co_return DateSyncResult::succeeded(path);
+    } catch (const std::exception &e) {
+        co_return DateSyncResult::failed(QString::fromLocal8Bit(e.what()), file.path());
+    }
+}
+
+QCoro::Task<QList<DateSyncResult>> DateService::applyBatch(QList<FileItem> files, DateBucket bucket,
+                                                           std::optional<QDateTime> timestamp)
+{
+    // The steps of applyDate, each taken for the whole batch before the next, so
+    // that the EXIF rewrites are committed in groups: one flush to disk per group
+    // instead of one per photo. A file that fails a step skips the later ones.
+    const QDateTime dateTime = timestamp.value_or(bucket.defaultDateTime());
+    QList<std::optional<DateSyncResult>> outcome(files.size());
+    QStringList paths;
+    paths.reserve(files.size());
+    QList<QPair<QString, QString>> renames;
+    QList<qsizetype> renamed;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const FileItem &file = files[i];
+        paths.append(file.path());
+        const DateSyncPreview preview = previewSync(file, bucket);
+        if (preview.hasConflict()) {
+            outcome[i] = DateSyncResult::failed(conflictPrefix + preview.newName(), file.path());
+            continue;
+        }
+        if (preview.newPath() == file.path())
+            continue;
+        renames.append({file.path(), preview.newPath()});
+        renamed.append(i);
+    }
+    if (!renames.isEmpty()) {
+        try {
+            const QList<ChannelReply> replies = co_await HostCalls::renameFiles(renames);
+            for (qsizetype k = 0; k < renamed.size(); ++k) {
+                const qsizetype i = renamed[k];
+                if (!replies[k].isSuccess())
+                    outcome[i] = DateSyncResult::failed(replies[k].errorText(), files[i].path());
+                else
+                    paths[i] = HostCalls::renamedPath(replies[k], renames[k].second);
+            }
+        } catch (const std::exception &e) {
+            for (const qsizetype i : renamed)
+                outcome[i] = DateSyncResult::failed(QString::fromLocal8Bit(e.what()),
+                                                    files[i].path());
+        }
+    }
+
+    QStringList photos;
+    QList<qsizetype> photoIndex;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!outcome[i] && ExifService::writesExif(paths[i])) {
+            photos.append(paths[i]);
+            photoIndex.append(i);
+        }
+    }
+    if (!photos.isEmpty()) {
+        const QList<ExifWriteResult> written = co_await m_exif.writeDatesGroup(photos, dateTime);
+        for (qsizetype k = 0; k < photoIndex.size(); ++k) {
+            if (!written[k].success())
+                outcome[photoIndex[k]] =
+                    DateSyncResult::failed(exifFailure(written[k]), files[photoIndex[k]].path());
+        }
+    }
+
+    // Last, because the EXIF rewrite above changes the modified time.
+    QList<HostCalls::DatesChange> dating;
+    QList<qsizetype> dated;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!outcome[i]) {
+            dating.append({paths[i], dateTime, dateTime});
+            dated.append(i);
+        }
+    }
+    if (!dating.isEmpty()) {
+        try {
+            const QList<ChannelReply> replies = co_await HostCalls::setFileDatesBatch(dating);
+            for (qsizetype k = 0; k < dated.size(); ++k) {
+                const qsizetype i = dated[k];
+                outcome[i] = replies[k].isSuccess()
+                    ? DateSyncResult::succeeded(paths[i])
+                    : DateSyncResult::failed(replies[k].errorText(), files[i].path());
+            }
+        } catch (const std::exception &e) {
+            for (const qsizetype i : dated)
+                outcome[i] = DateSyncResult::failed(QString::fromLocal8Bit(e.what()),
+                                                    files[i].path());
+        }
+    }
+
+    QList<DateSyncResult> results;
+    results.reserve(files.size());
+    for (const std::optional<DateSyncResult> &result : std::as_const(outcome))
+        results.append(*result);
+    co_return results;
+}

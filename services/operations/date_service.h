@@ -1,0 +1,46 @@
+#pragma once
+
+#include "models/date_bucket.h"
+#include "models/date_sync_preview.h"
+#include "models/date_sync_result.h"
+#include "models/file_item.h"
+#include "services/metadata/exif_service.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+
+#include <optional>
+
+// Applies one date to files: the date prefix in the name, the EXIF dates of
+// images, then the created and modified times. Results come back per file; nothing
+// is thrown.
+class DateService
+{
+public:
+    static const QString conflictPrefix; // "File already exists: "
+
+    // Only tests whether the new name is taken.
+    DateSyncPreview previewSync(const FileItem &file, const DateBucket &bucket) const;
+    QList<DateSyncPreview> previewBatch(const QList<FileItem> &files, const DateBucket &bucket) const;
+
+    // `timestamp` defaults to the bucket's default date-time. Steps done before a
+    // failure stay done (a renamed file stays renamed); an EXIF write that fails
+    // is a failure too, and the file's times are then left as they were.
+    QCoro::Task<DateSyncResult> applyDate(FileItem file, DateBucket bucket,
+                                          std::optional<QDateTime> timestamp = std::nullopt);
+    // The same for many files, with the same results in list order; a failure does
+    // not stop the rest. Each step is taken for all files before the next, so that
+    // the EXIF rewrites are committed in groups (see ExifService::writeDatesGroup).
+    QCoro::Task<QList<DateSyncResult>> applyBatch(QList<FileItem> files, DateBucket bucket,
+                                                  std::optional<QDateTime> timestamp = std::nullopt);
+
+    // The name a file gets for a bucket, following the "prepend date" setting.
+    static QString datedName(const QString &name, const DateBucket &bucket, bool prependDate);
+
+    // "EXIF dates not written: " and the write's reason.
+    static QString exifFailure(const ExifWriteResult &result);
+
+private:
+    ExifService m_exif;
+};

@@ -1,0 +1,84 @@
+#include "services/operations/file_date_copy_service.h"
+
+#include "models/date_bucket.h"
+#include "services/operations/date_service.h"
+#include "services/platform/host_calls.h"
+#include "services/platform/preferences_service.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
+std::optional<FileDateCopyPlan> FileDateCopyService::plan(const QList<FileItem> &files,
+                                                          const QString &sourcePath,
+                                                          const QString &targetPath)
+{
+    const FileItem *source = nullptr;
+    const FileItem *target = nullptr;
+    for (const FileItem &item : files) {
+        if (!source && item.path() == sourcePath)
+            source = &item;
+        if (!target && item.path() == targetPath)
+            target = &item;
+    }
+    if (!source || !target)
+        return std::nullopt;
+    return plan(*source, *target, preferencesService().fileDateDragOffsetSeconds());
+}
+
+FileDateCopyPlan FileDateCopyService::plan(const FileItem &source, const FileItem &target,
+                                           qint64 offsetSeconds)
+{
+    return FileDateCopyPlan(source, target, source.created().addSecs(offsetSeconds),
+                            source.modified().addSecs(offsetSeconds), offsetSeconds);
+}
+
+QCoro::Task<FileDateCopyResult> FileDateCopyService::apply(FileDateCopyPlan plan)
+{
+    const FileItem &target = plan.target();
+    try {
+        QString path = target.path();
+        if (preferencesService().prependDate()) {
+            const QDate day = plan.newCreated().toLocalTime().date();
+            const DateBucket bucket(day.year(), day.month(), day.day());
+            const QString newName = DateService::datedName(target.name(), bucket, true);
+            const QString newPath = HostCalls::siblingPath(target.path(), newName);
+            const QFileInfo existing(newPath);
+            // A taken name is not a failure here: the dates are still copied.
+            if (newPath != path && !existing.exists() && !existing.isSymLink()) {
+                const ChannelReply renamed = co_await HostCalls::renameFile(path, newPath);
+                if (!renamed.isSuccess())
+                    co_return FileDateCopyResult(target.path(), renamed.errorText());
+                path = HostCalls::renamedPath(renamed, newPath);
+            }
+        }
+
+        // EXIF receives the created time, not the modified one.
+        if (ExifService::writesExif(path)) {
+            const ExifWriteResult written = co_await m_exif.writeDates(path, plan.newCreated());
+            if (!written.success())
+                co_return FileDateCopyResult(target.path(), DateService::exifFailure(written));
+        }
+
+        const ChannelReply dated =
+            co_await HostCalls::setFileDates(path, plan.newCreated(), plan.newModified());
+        if (!dated.isSuccess())
+            co_return FileDateCopyResult(target.path(), dated.errorText());
+        co_return FileDateCopyResult(path, std::nullopt);
+    } catch (const std::exception &e) {
+        co_return FileDateCopyResult(target.path(), QString::fromLocal8Bit(e.what()));
+    }
+}
+
+QString FileDateCopyService::formatOffset(qint64 seconds)
+{
+    const QString sign = seconds < 0 ? QStringLiteral("-") : QStringLiteral("+");
+    const quint64 a = seconds < 0 ? quint64(0) - quint64(seconds) : quint64(seconds);
+    if (a >= 86400)
+        return sign + QString::number(a / 86400) + QStringLiteral(" day");
+    if (a >= 3600)
+        return sign + QString::number(a / 3600) + QStringLiteral(" hour");
+    if (a >= 60)
+        return sign + QString::number(a / 60) + QStringLiteral(" minute");
+    return sign + QString::number(a) + QStringLiteral(" second");
+}

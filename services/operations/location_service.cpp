@@ -1,0 +1,169 @@
+#include "services/operations/location_service.h"
+
+#include "services/metadata/exif_service.h"
+#include "services/platform/host_calls.h"
+#include "services/platform/preferences_service.h"
+
+#include <QVariantMap>
+
+#include <cmath>
+#include <exception>
+
+const QString LocationService::jpegOnlySuffix =
+    QStringLiteral(": GPS can only be written to JPEG files");
+
+QCoro::Task<LocationSyncPreview> LocationService::previewSync(FileItem file)
+{
+    bool hasGps = false;
+    if (!file.isDirectory() && file.isImage())
+        hasGps = (co_await m_exif.readGpsLocation(file.path())).has_value();
+    co_return LocationSyncPreview(file.name(), hasGps);
+}
+
+QCoro::Task<QList<LocationSyncPreview>> LocationService::previewBatch(QList<FileItem> files)
+{
+    QList<LocationSyncPreview> previews;
+    previews.reserve(files.size());
+    for (const FileItem &file : files)
+        previews.append(co_await previewSync(file));
+    co_return previews;
+}
+
+namespace {
+
+// The modified time to put back after the write (none when the host reports
+// none), or the failure's text.
+struct KeptModified
+{
+    std::optional<QDateTime> modified;
+    std::optional<QString> failure;
+};
+
+QCoro::Task<KeptModified> keptModifiedOf(QString path)
+{
+    if (!preferencesService().locationPreserveModified())
+        co_return KeptModified{};
+    const ChannelReply dates = co_await HostCalls::getFileDates(path);
+    if (!dates.isSuccess())
+        co_return KeptModified{std::nullopt, dates.errorText()};
+    const QVariant modified = dates.value().toMap().value(QStringLiteral("modified"));
+    if (!modified.isValid() || modified.isNull())
+        co_return KeptModified{};
+    bool ok = false;
+    const double ms = modified.toDouble(&ok);
+    if (!ok || modified.typeId() == QMetaType::QString || !std::isfinite(ms)
+        || std::fabs(ms) > 8.64e15)
+        co_return KeptModified{std::nullopt,
+                               QStringLiteral("Unexpected modified time from the host: ")
+                                   + modified.toString()};
+    co_return KeptModified{QDateTime::fromMSecsSinceEpoch(std::llround(ms), Qt::LocalTime),
+                           std::nullopt};
+}
+
+QCoro::Task<LocationSyncResult> restoreModified(QString path, std::optional<QDateTime> modified)
+{
+    if (modified) {
+        const ChannelReply restored =
+            co_await HostCalls::setFileDates(path, std::nullopt, modified);
+        if (!restored.isSuccess())
+            co_return LocationSyncResult::failed(restored.errorText());
+    }
+    co_return LocationSyncResult::succeeded();
+}
+
+bool takesGps(const FileItem &file)
+{
+    // A folder named like a photo would otherwise "succeed" with nothing written.
+    return !file.isDirectory() && ExifService::writesExif(file.name());
+}
+
+} // namespace
+
+QCoro::Task<LocationSyncResult> LocationService::applyLocation(FileItem file, LocationBucket bucket)
+{
+    if (!takesGps(file))
+        co_return LocationSyncResult::failed(file.name() + jpegOnlySuffix);
+    try {
+        const KeptModified kept = co_await keptModifiedOf(file.path());
+        if (kept.failure)
+            co_return LocationSyncResult::failed(*kept.failure);
+        const ExifWriteResult written =
+            co_await m_exif.writeGpsLocation(file.path(), bucket.location());
+        if (!written.success())
+            co_return LocationSyncResult::failed(file.name() + QStringLiteral(": ")
+                                                 + written.error());
+        co_return co_await restoreModified(file.path(), kept.modified);
+    } catch (const std::exception &e) {
+        co_return LocationSyncResult::failed(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+QCoro::Task<QList<LocationSyncResult>> LocationService::applyBatch(QList<FileItem> files,
+                                                                   LocationBucket bucket)
+{
+    // The steps of applyLocation, each taken for the whole batch before the next,
+    // so that the rewrites are committed in groups: one flush to disk per group
+    // instead of one per photo. A file that fails a step skips the later ones.
+    QList<std::optional<LocationSyncResult>> outcome(files.size());
+    QList<std::optional<QDateTime>> keptModified(files.size());
+    QStringList photos;
+    QList<qsizetype> photoIndex;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!takesGps(files[i])) {
+            outcome[i] = LocationSyncResult::failed(files[i].name() + jpegOnlySuffix);
+            continue;
+        }
+        try {
+            const KeptModified kept = co_await keptModifiedOf(files[i].path());
+            if (kept.failure) {
+                outcome[i] = LocationSyncResult::failed(*kept.failure);
+                continue;
+            }
+            keptModified[i] = kept.modified;
+            photos.append(files[i].path());
+            photoIndex.append(i);
+        } catch (const std::exception &e) {
+            outcome[i] = LocationSyncResult::failed(QString::fromLocal8Bit(e.what()));
+        }
+    }
+    if (!photos.isEmpty()) {
+        const QList<ExifWriteResult> written =
+            co_await m_exif.writeGpsLocationGroup(photos, bucket.location());
+        for (qsizetype k = 0; k < photoIndex.size(); ++k) {
+            if (!written[k].success())
+                outcome[photoIndex[k]] = LocationSyncResult::failed(
+                    files[photoIndex[k]].name() + QStringLiteral(": ") + written[k].error());
+        }
+    }
+    // The modified times the rewrites moved go back together.
+    QList<HostCalls::DatesChange> restoring;
+    QList<qsizetype> restored;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (outcome[i])
+            continue;
+        if (keptModified[i]) {
+            restoring.append({files[i].path(), std::nullopt, keptModified[i]});
+            restored.append(i);
+        } else {
+            outcome[i] = LocationSyncResult::succeeded();
+        }
+    }
+    if (!restoring.isEmpty()) {
+        try {
+            const QList<ChannelReply> replies = co_await HostCalls::setFileDatesBatch(restoring);
+            for (qsizetype k = 0; k < restored.size(); ++k) {
+                outcome[restored[k]] = replies[k].isSuccess()
+                    ? LocationSyncResult::succeeded()
+                    : LocationSyncResult::failed(replies[k].errorText());
+            }
+        } catch (const std::exception &e) {
+            for (const qsizetype i : restored)
+                outcome[i] = LocationSyncResult::failed(QString::fromLocal8Bit(e.what()));
+        }
+    }
+    QList<LocationSyncResult> results;
+    results.reserve(files.size());
+    for (const std::optional<LocationSyncResult> &result : std::as_const(outcome))
+        results.append(*result);
+    co_return results;
+}

@@ -1,0 +1,211 @@
+#include "services/platform/host_calls.h"
+
+#include "services/platform/native_channel.h"
+
+#include <QFileInfo>
+#include <QVariantList>
+#include <QVariantMap>
+
+// Every argument and call is a named local made before it is awaited: GCC 12
+// destroys temporaries that share a full-expression with co_await twice. `send`
+// copies its argument before it first waits, as the calls start at once.
+namespace {
+
+QCoro::Task<ChannelReply> send(const char *method, const QVariant &argument)
+{
+    const QString name = QString::fromLatin1(method);
+    const QVariant value = argument;
+    QCoro::Task<ChannelReply> call = NativeChannel::instance().call(name, value);
+    co_return co_await call;
+}
+
+QVariantMap datesArgument(const HostCalls::DatesChange &change)
+{
+    QVariantMap argument{{QStringLiteral("path"), change.path}};
+    if (change.created)
+        argument.insert(QStringLiteral("created"), double(change.created->toMSecsSinceEpoch()));
+    if (change.modified)
+        argument.insert(QStringLiteral("modified"),
+                        double(change.modified->toMSecsSinceEpoch()));
+    return argument;
+}
+
+// A batch's reply taken apart: each entry as the single call would have answered;
+// a reply for the whole batch that is no list of `count` entries answers each alike.
+QList<ChannelReply> eachReply(const ChannelReply &reply, qsizetype count)
+{
+    const QVariantList entries = reply.value().toList();
+    if (!reply.isSuccess() || entries.size() != count) {
+        const ChannelReply whole = reply.isSuccess()
+            ? ChannelReply::error(QStringLiteral("HOST_ERROR"),
+                                  QStringLiteral("The host answered with a list of the "
+                                                 "wrong length"))
+            : reply;
+        return QList<ChannelReply>(count, whole);
+    }
+    QList<ChannelReply> replies;
+    for (const QVariant &entry : entries) {
+        const QVariantMap map = entry.toMap();
+        replies.append(map.contains(QStringLiteral("code"))
+                           ? ChannelReply::error(map.value(QStringLiteral("code")).toString(),
+                                                 map.value(QStringLiteral("message")).toString())
+                           : ChannelReply::success(map.value(QStringLiteral("path"))));
+    }
+    return replies;
+}
+
+} // namespace
+
+QCoro::Task<ChannelReply> HostCalls::renameFile(const QString &oldPath, const QString &newPath)
+{
+    const QVariant argument = QVariantMap{{QStringLiteral("oldPath"), oldPath},
+                                          {QStringLiteral("newPath"), newPath}};
+    QCoro::Task<ChannelReply> call = send("renameFile", argument);
+    co_return co_await call;
+}
+
+QString HostCalls::renamedPath(const ChannelReply &reply, const QString &newPath)
+{
+    const QVariant value = reply.value();
+    if (value.typeId() == QMetaType::QString && !value.toString().isEmpty())
+        return value.toString();
+    return newPath;
+}
+
+QCoro::Task<ChannelReply> HostCalls::moveToTrash(const QString &path)
+{
+    const QVariant argument(path);
+    QCoro::Task<ChannelReply> call = send("moveToTrash", argument);
+    co_return co_await call;
+}
+
+QCoro::Task<ChannelReply> HostCalls::getFileDates(const QString &path)
+{
+    const QVariant argument(path);
+    QCoro::Task<ChannelReply> call = send("getFileDates", argument);
+    co_return co_await call;
+}
+
+QCoro::Task<ChannelReply> HostCalls::getFileDatesBatch(const QStringList &paths)
+{
+    const QVariant argument = QVariantMap{{QStringLiteral("paths"), paths}};
+    QCoro::Task<ChannelReply> call = send("getFileDatesBatch", argument);
+    co_return co_await call;
+}
+
+QCoro::Task<ChannelReply> HostCalls::setFileDates(const QString &path,
+                                                  const std::optional<QDateTime> &created,
+                                                  const std::optional<QDateTime> &modified)
+{
+    const QVariant argument = datesArgument({path, created, modified});
+    QCoro::Task<ChannelReply> call = send("setFileDates", argument);
+    co_return co_await call;
+}
+
+QCoro::Task<QList<ChannelReply>> HostCalls::renameFiles(
+    const QList<QPair<QString, QString>> &renames)
+{
+    QVariantList list;
+    for (const auto &[oldPath, newPath] : renames)
+        list.append(QVariantMap{{QStringLiteral("oldPath"), oldPath},
+                                {QStringLiteral("newPath"), newPath}});
+    const QVariant argument = QVariantMap{{QStringLiteral("renames"), list}};
+    const qsizetype count = renames.size();
+    QCoro::Task<ChannelReply> call = send("renameFiles", argument);
+    const ChannelReply reply = co_await call;
+    co_return eachReply(reply, count);
+}
+
+QCoro::Task<QList<ChannelReply>> HostCalls::setFileDatesBatch(const QList<DatesChange> &changes)
+{
+    QVariantList list;
+    for (const DatesChange &change : changes)
+        list.append(datesArgument(change));
+    const QVariant argument = QVariantMap{{QStringLiteral("changes"), list}};
+    const qsizetype count = changes.size();
+    QCoro::Task<ChannelReply> call = send("setFileDatesBatch", argument);
+    const ChannelReply reply = co_await call;
+    co_return eachReply(reply, count);
+}
+
+QCoro::Task<ChannelReply> HostCalls::revealInFinder(const QString &path)
+{
+    const QVariant argument(path);
+    QCoro::Task<ChannelReply> call = send("revealInFinder", argument);
+    co_return co_await call;
+}
+
+QCoro::Task<ChannelReply> HostCalls::copyToClipboard(const QString &path)
+{
+    const QVariant argument(path);
+    QCoro::Task<ChannelReply> call = send("copyToClipboard", argument);
+    co_return co_await call;
+}
+
+QCoro::Task<ChannelReply> HostCalls::createBookmark(const QString &path)
+{
+    const QVariant argument(path);
+    QCoro::Task<ChannelReply> call = send("createBookmark", argument);
+    co_return co_await call;
+}
+
+QCoro::Task<ChannelReply> HostCalls::resolveBookmark(const QString &bookmark)
+{
+    const QVariant argument(bookmark);
+    QCoro::Task<ChannelReply> call = send("resolveBookmark", argument);
+    co_return co_await call;
+}
+
+QCoro::Task<ChannelReply> HostCalls::stopAccessing(const QString &path)
+{
+    const QVariant argument(path);
+    QCoro::Task<ChannelReply> call = send("stopAccessing", argument);
+    co_return co_await call;
+}
+
+QCoro::Task<ChannelReply> HostCalls::convertHeicToJpeg(const QString &path)
+{
+    const QVariant argument(path);
+    QCoro::Task<ChannelReply> call = send("convertHeicToJpeg", argument);
+    co_return co_await call;
+}
+
+QCoro::Task<ChannelReply> HostCalls::renderPdfPage(const QString &path, int maxDimension)
+{
+    const QVariant argument = QVariantMap{{QStringLiteral("path"), path},
+                                          {QStringLiteral("maxDimension"), maxDimension}};
+    QCoro::Task<ChannelReply> call = send("renderPdfPage", argument);
+    co_return co_await call;
+}
+
+QCoro::Task<ChannelReply> HostCalls::readImageMetadata(const QString &path)
+{
+    const QVariant argument(path);
+    QCoro::Task<ChannelReply> call = send("readImageMetadata", argument);
+    co_return co_await call;
+}
+
+QCoro::Task<ChannelReply> HostCalls::writeImageMetadata(const QString &path, const QString &title,
+                                                        const std::optional<QString> &caption)
+{
+    QVariantMap argument{{QStringLiteral("path"), path}, {QStringLiteral("title"), title}};
+    if (caption)
+        argument.insert(QStringLiteral("caption"), *caption);
+    QCoro::Task<ChannelReply> call = send("writeImageMetadata", argument);
+    co_return co_await call;
+}
+
+QCoro::Task<ChannelReply> HostCalls::geocodeAddress(const QString &address)
+{
+    const QVariant argument(address);
+    QCoro::Task<ChannelReply> call = send("geocodeAddress", argument);
+    co_return co_await call;
+}
+
+QString HostCalls::siblingPath(const QString &path, const QString &name)
+{
+    const QString folder = QFileInfo(path).path();
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}

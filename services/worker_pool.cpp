@@ -1,8 +1,0 @@
-#include "services/worker_pool.h"
-
-QThreadPool &WorkerPool::bounded(int maxThreads)
-{
-    auto *pool = new QThreadPool;
-    pool->setMaxThreadCount(maxThreads);
-    return *pool;
-}

@@ -1,0 +1,106 @@
+#include "services/writes/atomic_file_group.h"
+
+#include "services/writes/durable_write.h"
+#include "services/writes/journal_step_recorder.h"
+
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+
+struct AtomicFileGroup::Staged
+{
+    AtomicFile::Target target;
+    std::unique_ptr<QTemporaryFile> temp;
+    AtomicFile::Result result{true, {}};
+};
+
+namespace {
+
+QString systemError(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+} // namespace
+
+AtomicFileGroup::AtomicFileGroup() = default;
+AtomicFileGroup::~AtomicFileGroup() = default;
+
+AtomicFile::Result AtomicFileGroup::stage(const QString &path,
+                                          const std::function<bool(QIODevice &)> &write)
+{
+    auto staged = std::make_unique<Staged>();
+    if (AtomicFile::Result check = AtomicFile::checkTarget(path, staged->target); !check.ok)
+        return check;
+    const QFileInfo info(path);
+    staged->temp = std::make_unique<QTemporaryFile>(
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile &temp = *staged->temp;
+    if (!temp.open())
+        return {false, temp.errorString()};
+    if (!write(temp))
+        return {false, QStringLiteral("Could not write the new content")};
+    if (!temp.flush())
+        return {false, temp.errorString()};
+    if (AtomicFile::Result kept = AtomicFile::carryOver(temp.handle(), staged->target); !kept.ok)
+        return kept;
+    m_bytes += temp.size();
+    m_staged.push_back(std::move(staged));
+    return {true, {}};
+}
+
+qsizetype AtomicFileGroup::size() const
+{
+    return qsizetype(m_staged.size());
+}
+
+bool AtomicFileGroup::isFull() const
+{
+    return size() >= maxFiles || m_bytes >= maxBytes;
+}
+
+QList<AtomicFile::Result> AtomicFileGroup::commit()
+{
+    // The replacements go to the disk while the undo journal records them; an
+    // original is replaced only once both its replacement and its entry are there.
+    std::vector<int> fds;
+    std::vector<JournalStepRecorder::Replacement> replacements;
+    for (const std::unique_ptr<Staged> &staged : m_staged) {
+        fds.push_back(staged->temp->handle());
+        replacements.push_back(
+            {QFile::decodeName(staged->target.native), staged->temp->fileName()});
+    }
+    std::vector<int> flushErrors;
+    std::thread flusher([&fds, &flushErrors] { DurableWrite::syncAll(fds, &flushErrors); });
+    JournalStepRecorder &journal = JournalStepRecorder::instance();
+    const std::vector<JournalStepRecorder::Ticket> tickets = journal.beforeReplaceAll(replacements);
+    flusher.join();
+
+    QList<AtomicFile::Result> results;
+    results.reserve(size());
+    for (size_t i = 0; i < m_staged.size(); ++i) {
+        Staged &staged = *m_staged[i];
+        const JournalStepRecorder::Ticket &ticket = tickets[i];
+        const QByteArray temp = QFile::encodeName(staged.temp->fileName());
+        if (ticket.refused) {
+            staged.result = {false, ticket.error};
+        } else if (flushErrors[i] != 0) {
+            staged.result = {false, systemError(flushErrors[i])};
+            journal.abandon(ticket);
+        } else if (::rename(temp.constData(), staged.target.native.constData()) == 0) {
+            staged.temp->setAutoRemove(false); // it is the original now
+        } else {
+            staged.result = {false, systemError(errno)};
+            journal.abandon(ticket);
+        }
+        results.append(staged.result);
+    }
+    m_staged.clear(); // closes the replacements, removing those that were not used
+    m_bytes = 0;
+    return results;
+}

@@ -1,0 +1,263 @@
+#include "services/writes/journal_change_reverser.h"
+
+#include "services/writes/atomic_file.h"
+#include "services/writes/journal_file_probe.h"
+#include "services/writes/journal_step_recorder.h"
+#include "services/writes/no_replace_rename.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+using Result = JournalChangeReverser::Result;
+
+Result leftAlone(const QString &reason)
+{
+    Result result;
+    result.reason = reason;
+    return result;
+}
+
+QString systemText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+Result gone(int err)
+{
+    if (err == ENOENT || err == ENOTDIR)
+        return leftAlone(QStringLiteral("it is no longer there (moved, deleted, or on a disk "
+                                        "that is not attached)"));
+    return leftAlone(systemText(err));
+}
+
+QString quotedName(const QString &path)
+{
+    return QStringLiteral("\u201C") + QFileInfo(path).fileName() + QStringLiteral("\u201D");
+}
+
+// Where a trashed item went when the step did not get to write it down: the home
+// Trash is searched for the very file.
+QString findInTrash(const JournalFileState &state)
+{
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                          + QStringLiteral("/Trash/files");
+    const QFileInfoList entries =
+        QDir(trash).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        JournalFileState found;
+        if (JournalFileProbe::probe(entry.absoluteFilePath(), found) == 0 && found.inode
+            && found.inode == state.inode && found.device == state.device)
+            return entry.absoluteFilePath();
+    }
+    return {};
+}
+
+} // namespace
+
+QString JournalChangeReverser::undoPath(const JournalChange &change)
+{
+    return change.after.path.isEmpty() ? change.before.path : change.after.path;
+}
+
+Result JournalChangeReverser::undo(const JournalChange &change,
+                                   const std::optional<JournalFileState> &expected)
+{
+    switch (change.kind) {
+    case JournalChangeKind::Rename:
+        return move(change.after.path, change.before.path, expected.value_or(change.after),
+                    QStringLiteral("its old name %1 is now taken by another file")
+                        .arg(quotedName(change.before.path)));
+    case JournalChangeKind::Dates:
+        return setDates(change.after.path, expected.value_or(change.after), change.before);
+    case JournalChangeKind::Content:
+        return rewrite(change.after.path, expected.value_or(change.after), change.before,
+                       change.beforeBlob, change.beforeBlobKind, true);
+    case JournalChangeKind::Trash:
+        return undoTrash(change, expected);
+    }
+    return leftAlone(QStringLiteral("unknown change"));
+}
+
+Result JournalChangeReverser::redo(const JournalChange &change,
+                                   const std::optional<JournalFileState> &expected)
+{
+    const JournalFileState &want = expected ? *expected : change.before;
+    switch (change.kind) {
+    case JournalChangeKind::Rename:
+        return move(change.before.path, change.after.path, want,
+                    QStringLiteral("the name %1 is now taken by another file")
+                        .arg(quotedName(change.after.path)));
+    case JournalChangeKind::Dates:
+        return setDates(change.before.path, want, change.after);
+    case JournalChangeKind::Content:
+        return rewrite(change.before.path, want, change.after, change.afterBlob,
+                       change.afterBlobKind, false);
+    case JournalChangeKind::Trash:
+        return redoTrash(change, want);
+    }
+    return leftAlone(QStringLiteral("unknown change"));
+}
+
+Result JournalChangeReverser::move(const QString &from, const QString &to,
+                                   const JournalFileState &expected, const QString &takenText)
+{
+    JournalFileState current;
+    if (const int err = JournalFileProbe::probe(from, current); err != 0) {
+        // Already where it belongs: a run cut short after the move.
+        JournalFileState there;
+        if (JournalFileProbe::probe(to, there) == 0 && there.inode == expected.inode
+            && there.device == expected.device) {
+            Result result;
+            result.ok = true;
+            result.state = there;
+            return result;
+        }
+        return gone(err);
+    }
+    if (const auto differs = JournalFileProbe::difference(current, expected))
+        return leftAlone(*differs);
+    const int err = NoReplaceRename::move(QFile::encodeName(from), QFile::encodeName(to));
+    if (err == EEXIST || err == ENOTEMPTY)
+        return leftAlone(takenText);
+    if (err != 0)
+        return leftAlone(systemText(err));
+    Result result;
+    result.ok = true;
+    result.captured = current;
+    result.state = current;
+    result.state.path = to;
+    return result;
+}
+
+Result JournalChangeReverser::setDates(const QString &path, const JournalFileState &expected,
+                                       const JournalFileState &target)
+{
+    JournalFileState current;
+    if (const int err = JournalFileProbe::probe(path, current); err != 0)
+        return gone(err);
+    const bool timeMoves = expected.modifiedNs != target.modifiedNs;
+    const bool alreadyThere = timeMoves && !JournalFileProbe::difference(current, target);
+    if (!alreadyThere) {
+        if (const auto differs = JournalFileProbe::difference(current, expected))
+            return leftAlone(*differs);
+    }
+    if (const int err = JournalFileProbe::restoreDates(path, target); err != 0)
+        return leftAlone(systemText(err));
+    Result result;
+    result.ok = true;
+    result.captured = current;
+    if (const int err = JournalFileProbe::probe(path, result.state); err != 0)
+        return gone(err);
+    return result;
+}
+
+Result JournalChangeReverser::rewrite(const QString &path, const JournalFileState &expected,
+                                      const JournalFileState &target, const QString &blob,
+                                      const QString &kind, bool saveCurrent)
+{
+    JournalFileState current;
+    if (const int err = JournalFileProbe::probeWithDigest(path, current); err != 0)
+        return gone(err);
+    Result result;
+    result.captured = current;
+    if (current.hash == target.hash) {
+        // The replacement never happened: the run was cut short before it.
+        result.ok = true;
+        result.state = current;
+        return result;
+    }
+    if (const auto differs = JournalFileProbe::difference(current, expected))
+        return leftAlone(*differs);
+
+    bool ok = false;
+    if (saveCurrent) {
+        // What is there now is kept for a redo, as compactly as the old side was.
+        const bool sameTail = current.headSize >= 0 && target.headSize >= 0
+                              && current.tailHash == target.tailHash;
+        const QByteArray bytes =
+            JournalFileProbe::readBytes(path, 0, sameTail ? current.headSize : -1, ok);
+        if (ok && m_journal.storeBlob(bytes, result.blob).ok())
+            result.blobKind = sameTail ? QStringLiteral("head") : QStringLiteral("file");
+        else
+            result.blob.clear();
+    }
+
+    const std::optional<QByteArray> saved = m_journal.readBlob(blob);
+    if (!saved)
+        return leftAlone(QStringLiteral("the copy kept to restore it is missing or damaged"));
+    QByteArray bytes = *saved;
+    if (kind == QLatin1String("head")) {
+        if (current.headSize < 0)
+            return leftAlone(QStringLiteral("it is no longer a JPEG image"));
+        bytes += JournalFileProbe::readBytes(path, current.headSize, -1, ok);
+        if (!ok)
+            return leftAlone(QStringLiteral("it could not be read"));
+    }
+    if (JournalFileProbe::digest(bytes) != target.hash)
+        return leftAlone(QStringLiteral("the kept copy does not rebuild it exactly"));
+
+    const JournalStepRecorder::Suppress notRecorded;
+    const AtomicFile::Result written = AtomicFile::replace(path, [&bytes](QIODevice &out) {
+        return out.write(bytes) == bytes.size();
+    });
+    if (!written.ok)
+        return leftAlone(written.error);
+    if (const int err = JournalFileProbe::restoreDates(path, target, true); err != 0)
+        return leftAlone(systemText(err));
+    if (const int err = JournalFileProbe::probe(path, result.state); err != 0)
+        return gone(err);
+    result.state.hash = target.hash;
+    result.state.tailHash = target.tailHash;
+    result.state.headSize = target.headSize;
+    result.ok = true;
+    return result;
+}
+
+Result JournalChangeReverser::undoTrash(const JournalChange &change,
+                                       const std::optional<JournalFileState> &expected)
+{
+    QString trashed = change.completed ? change.after.path : QString();
+    if (trashed.isEmpty() || !QFileInfo::exists(trashed))
+        trashed = findInTrash(change.before);
+    if (trashed.isEmpty())
+        return leftAlone(QStringLiteral("it is no longer in the Trash"));
+    JournalFileState want = expected.value_or(change.completed ? change.after : change.before);
+    want.path = trashed;
+    Result result = move(trashed, change.before.path, want,
+                         QStringLiteral("its old name %1 is now taken by another file")
+                             .arg(quotedName(change.before.path)));
+    if (result.ok) {
+        // The Trash's note on the item goes with it, as a file manager's restore does.
+        const QFileInfo item(trashed);
+        QFile::remove(item.absolutePath() + QStringLiteral("/../info/") + item.fileName()
+                      + QStringLiteral(".trashinfo"));
+    }
+    return result;
+}
+
+Result JournalChangeReverser::redoTrash(const JournalChange &change,
+                                       const JournalFileState &expected)
+{
+    JournalFileState current;
+    if (const int err = JournalFileProbe::probe(change.before.path, current); err != 0)
+        return gone(err);
+    if (const auto differs = JournalFileProbe::difference(current, expected))
+        return leftAlone(*differs);
+    QFile item(change.before.path);
+    if (!item.moveToTrash())
+        return leftAlone(item.errorString());
+    Result result;
+    result.ok = true;
+    result.captured = current;
+    if (JournalFileProbe::probe(item.fileName(), result.state) != 0)
+        result.state.path = item.fileName();
+    return result;
+}

@@ -1,0 +1,165 @@
+#include "services/writes/journal_line_format.h"
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString text(const json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+JournalChange *changeAt(JournalStep &step, const json &index)
+{
+    if (!index.is_number_integer())
+        return nullptr;
+    const int i = index.get<int>();
+    if (i < 0 || i >= int(step.changes.size()))
+        return nullptr;
+    return &step.changes[size_t(i)];
+}
+
+} // namespace
+
+JournalChangeKind JournalLineFormat::kindFrom(const QString &name, bool &ok)
+{
+    ok = true;
+    if (name == QLatin1String("rename"))
+        return JournalChangeKind::Rename;
+    if (name == QLatin1String("content"))
+        return JournalChangeKind::Content;
+    if (name == QLatin1String("dates"))
+        return JournalChangeKind::Dates;
+    if (name == QLatin1String("trash"))
+        return JournalChangeKind::Trash;
+    ok = false;
+    return JournalChangeKind::Content;
+}
+
+
+void JournalLineFormat::applyLine(JournalStep &step, const json &line)
+{
+    if (line.contains("change")) {
+        bool known = false;
+        JournalChange change;
+        change.index = int(step.changes.size());
+        change.kind = kindFrom(text(line.value("kind", json())), known);
+        // Changes announced from several threads may reach the file out of order.
+        const json index = line["change"];
+        if (!known || !index.is_number_integer() || index.get<int>() < 0)
+            return;
+        change.index = index.get<int>();
+        change.before = JournalLineFormat::stateFromJson(line.value("before", json::object()));
+        change.after = JournalLineFormat::stateFromJson(line.value("after", json::object()));
+        change.beforeBlob = text(line.value("beforeBlob", json()));
+        change.beforeBlobKind = text(line.value("beforeBlobKind", json()));
+        if (size_t(change.index) >= step.changes.size())
+            step.changes.resize(size_t(change.index) + 1);
+        step.changes[size_t(change.index)] = change;
+    } else if (line.contains("abandoned")) {
+        if (JournalChange *change = changeAt(step, line["abandoned"]))
+            change->abandoned = true;
+    } else if (line.contains("trashed")) {
+        if (JournalChange *change = changeAt(step, line["trashed"])) {
+            change->after = JournalLineFormat::stateFromJson(line.value("after", json::object()));
+            change->completed = true;
+        }
+    } else if (line.contains("undone") || line.contains("redone")) {
+        const bool undo = line.contains("undone");
+        JournalChange *change = changeAt(step, undo ? line["undone"] : line["redone"]);
+        if (!change)
+            return;
+        change->undone = undo;
+        if (line.contains("before"))
+            change->before = JournalLineFormat::stateFromJson(line["before"]);
+        if (line.contains("after"))
+            change->after = JournalLineFormat::stateFromJson(line["after"]);
+        if (line.contains("afterBlob")) {
+            change->afterBlob = text(line["afterBlob"]);
+            change->afterBlobKind = text(line.value("afterBlobKind", json()));
+        }
+    } else if (line.contains("event")) {
+        const QString event = text(line["event"]);
+        if (event == QLatin1String("undo"))
+            step.undone = true;
+        else if (event == QLatin1String("redo"))
+            step.undone = false;
+    }
+}
+
+json JournalLineFormat::toJson(const JournalFileState &state)
+{
+    json out;
+    out["path"] = utf8(state.path);
+    if (state.device)
+        out["device"] = *state.device;
+    if (state.inode)
+        out["inode"] = *state.inode;
+    if (state.size)
+        out["size"] = *state.size;
+    if (state.modifiedNs)
+        out["modifiedNs"] = *state.modifiedNs;
+    if (state.birthNs)
+        out["birthNs"] = *state.birthNs;
+    if (state.createdKnown)
+        out["createdRecord"] = state.createdRecord
+                                   ? json(state.createdRecord->toBase64().toStdString())
+                                   : json();
+    if (!state.hash.isEmpty())
+        out["xxh128"] = utf8(state.hash);
+    if (state.headSize >= 0) {
+        out["headSize"] = state.headSize;
+        out["tailXxh128"] = utf8(state.tailHash);
+    }
+    return out;
+}
+
+JournalFileState JournalLineFormat::stateFromJson(const json &in)
+{
+    JournalFileState state;
+    if (!in.is_object())
+        return state;
+    state.path = text(in.value("path", json()));
+    if (in.contains("device") && in["device"].is_number_unsigned())
+        state.device = in["device"].get<quint64>();
+    if (in.contains("inode") && in["inode"].is_number_unsigned())
+        state.inode = in["inode"].get<quint64>();
+    if (in.contains("size") && in["size"].is_number_integer())
+        state.size = in["size"].get<qint64>();
+    if (in.contains("modifiedNs") && in["modifiedNs"].is_number_integer())
+        state.modifiedNs = in["modifiedNs"].get<qint64>();
+    if (in.contains("birthNs") && in["birthNs"].is_number_integer())
+        state.birthNs = in["birthNs"].get<qint64>();
+    if (in.contains("createdRecord")) {
+        state.createdKnown = true;
+        if (in["createdRecord"].is_string())
+            state.createdRecord =
+                QByteArray::fromBase64(QByteArray::fromStdString(in["createdRecord"]));
+    }
+    state.hash = text(in.value("xxh128", json()));
+    if (in.contains("headSize") && in["headSize"].is_number_integer()) {
+        state.headSize = in["headSize"].get<qint64>();
+        state.tailHash = text(in.value("tailXxh128", json()));
+    }
+    return state;
+}
+
+QString JournalLineFormat::kindName(JournalChangeKind kind)
+{
+    switch (kind) {
+    case JournalChangeKind::Rename:
+        return QStringLiteral("rename");
+    case JournalChangeKind::Content:
+        return QStringLiteral("content");
+    case JournalChangeKind::Dates:
+        return QStringLiteral("dates");
+    case JournalChangeKind::Trash:
+        return QStringLiteral("trash");
+    }
+    return {};
+}

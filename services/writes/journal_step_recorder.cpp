@@ -1,0 +1,377 @@
+#include "services/writes/journal_step_recorder.h"
+
+#include "services/writes/journal_file_probe.h"
+#include "services/writes/journal_line_format.h"
+
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <cmath>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+thread_local int suppressed = 0;
+
+QString nameOf(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+QString quoted(const QString &path)
+{
+    return QStringLiteral("\u201C") + nameOf(path) + QStringLiteral("\u201D");
+}
+
+json changeLine(JournalChangeKind kind, const JournalFileState &before,
+                const JournalFileState &after)
+{
+    json line;
+    line["change"] = 0; // numbered when it is written
+    line["kind"] = JournalLineFormat::kindName(kind).toStdString();
+    line["before"] = JournalLineFormat::toJson(before);
+    line["after"] = JournalLineFormat::toJson(after);
+    return line;
+}
+
+// The name of a step that no scope named: "Rename “a.jpg”", "Rename 3 files".
+QString implicitName(const QString &action, const QStringList &paths)
+{
+    if (paths.size() != 1)
+        return JournalStepScope::filesName(action, int(paths.size()));
+    // The Trash's step reads "Move “a.jpg” to the Trash".
+    const bool trash = action == QLatin1String("Move");
+    return action + QLatin1Char(' ') + quoted(paths.front())
+           + (trash ? QStringLiteral(" to the Trash") : QString());
+}
+
+JournalStepRecorder::Ticket refusal(const UndoJournal::Status &status)
+{
+    JournalStepRecorder::Ticket ticket;
+    ticket.refused = true;
+    ticket.error = status.diskFull()
+        ? QStringLiteral("there is no room to record it for undo (%1)").arg(status.text)
+        : QStringLiteral("it could not be recorded for undo (%1)").arg(status.text);
+    return ticket;
+}
+
+// The line announcing that `replacement` takes the original's place, and the bytes
+// that rebuild the original (`blobKind` says which).
+std::optional<json> describeReplacement(const JournalStepRecorder::Replacement &change,
+                                        QByteArray &saved, QString &blobKind)
+{
+    JournalFileState before;
+    JournalFileState after;
+    QByteArray old;
+    if (JournalFileProbe::probeWithContent(change.original, before, old) != 0
+        || JournalFileProbe::probeWithDigest(change.replacement, after) != 0)
+        return std::nullopt;
+    after.path = change.original;
+    // A metadata rewrite leaves the compressed picture as it was: the part before
+    // the first scan is all that must be kept to rebuild the old file.
+    if (before.headSize >= 0 && after.headSize >= 0 && before.tailHash == after.tailHash) {
+        saved = old.first(before.headSize);
+        blobKind = QStringLiteral("head");
+    } else {
+        saved = old;
+        blobKind = QStringLiteral("file");
+    }
+    return changeLine(JournalChangeKind::Content, before, after);
+}
+
+} // namespace
+
+JournalStepRecorder &JournalStepRecorder::instance()
+{
+    static JournalStepRecorder recorder;
+    return recorder;
+}
+
+void JournalStepRecorder::open(const QString &folder)
+{
+    const std::lock_guard guard(m_mutex);
+    m_journal = folder.isEmpty() ? nullptr : std::make_shared<UndoJournal>(folder);
+    m_scope = {};
+    m_warnedAlone = false;
+}
+
+std::shared_ptr<UndoJournal> JournalStepRecorder::journal() const
+{
+    const std::lock_guard guard(m_mutex);
+    return m_journal;
+}
+
+void JournalStepRecorder::setWarningHandler(std::function<void(const QString &)> handler)
+{
+    const std::lock_guard guard(m_mutex);
+    m_warningHandler = std::move(handler);
+}
+
+bool JournalStepRecorder::ignores(const QString &path) const
+{
+    return suppressed > 0 || !m_journal
+           || QFileInfo(path).absoluteFilePath().startsWith(m_journal->folder() + QLatin1Char('/'));
+}
+
+void JournalStepRecorder::warn(const QString &reason)
+{
+    const QString text =
+        QStringLiteral("This change cannot be undone: the undo history could not be "
+                       "written (%1)")
+            .arg(reason);
+    if (m_scope.depth > 0) {
+        if (m_scope.broken)
+            return;
+        m_scope.broken = true;
+        m_scope.warning = text;
+    } else {
+        if (m_warnedAlone)
+            return;
+        m_warnedAlone = true;
+    }
+    if (m_warningHandler)
+        m_warningHandler(text);
+}
+
+std::shared_ptr<UndoJournal> JournalStepRecorder::recordingJournal() const
+{
+    const std::lock_guard guard(m_mutex);
+    if (suppressed > 0 || !m_journal || (m_scope.depth > 0 && m_scope.broken))
+        return nullptr;
+    return m_journal;
+}
+
+std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::recordAll(
+    const QString &action, const QStringList &paths, const std::function<Line(size_t)> &describe)
+{
+    std::vector<Line> lines(size_t(paths.size()));
+    const std::shared_ptr<UndoJournal> journal = recordingJournal();
+    if (!journal)
+        return std::vector<Ticket>(lines.size());
+    std::vector<bool> recorded(lines.size());
+    {
+        const std::lock_guard guard(m_mutex);
+        for (size_t i = 0; i < lines.size(); ++i)
+            recorded[i] = !ignores(paths[qsizetype(i)]);
+    }
+    // Reading the files is done outside the lock.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (recorded[i])
+            lines[i] = describe(i);
+    }
+    return commitLines(journal, implicitName(action, paths), lines);
+}
+
+std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::commitLines(
+    const std::shared_ptr<UndoJournal> &journal, const QString &implicitName,
+    std::vector<Line> &lines)
+{
+    std::vector<Ticket> tickets(lines.size());
+    if (std::none_of(lines.begin(), lines.end(), [](const Line &line) { return bool(line); }))
+        return tickets;
+    const std::lock_guard guard(m_mutex);
+    if (journal != m_journal || (m_scope.depth > 0 && m_scope.broken))
+        return tickets;
+    UndoJournal::Status status;
+    qint64 step = 0;
+    int change = 0;
+    if (m_scope.depth > 0) {
+        if (m_scope.step == 0)
+            status = journal->beginStep(m_scope.name, step);
+        if (status.ok() && m_scope.step == 0)
+            m_scope.step = step;
+        step = m_scope.step;
+        change = m_scope.nextChange;
+    } else {
+        status = journal->beginStep(implicitName, step);
+    }
+    std::vector<json> written;
+    if (status.ok()) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!lines[i])
+                continue;
+            (*lines[i])["change"] = change;
+            tickets[i].step = step;
+            tickets[i].change = change++;
+            written.push_back(std::move(*lines[i]));
+        }
+        status = journal->appendAll(step, written);
+    }
+    if (!status.ok()) {
+        if (status.diskFull())
+            return std::vector<Ticket>(lines.size(), refusal(status));
+        warn(status.text);
+        return std::vector<Ticket>(lines.size());
+    }
+    if (m_scope.depth > 0)
+        m_scope.nextChange = change;
+    else
+        m_warnedAlone = false;
+    return tickets;
+}
+
+JournalStepRecorder::Ticket JournalStepRecorder::beforeReplace(const QString &original,
+                                                              const QString &replacement)
+{
+    return beforeReplaceAll({{original, replacement}}).front();
+}
+
+std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeReplaceAll(
+    const std::vector<Replacement> &replacements)
+{
+    std::vector<Ticket> tickets(replacements.size());
+    const std::shared_ptr<UndoJournal> journal = recordingJournal();
+    if (!journal)
+        return tickets;
+    struct Described
+    {
+        size_t index = 0;
+        Line line;
+        QByteArray saved;
+        QString blobKind;
+    };
+    std::vector<Described> described;
+    {
+        const std::lock_guard guard(m_mutex);
+        for (size_t i = 0; i < replacements.size(); ++i) {
+            if (!ignores(replacements[i].original))
+                described.push_back({i, {}, {}, {}});
+        }
+    }
+    if (described.empty())
+        return tickets;
+    // Reading and fingerprinting both sides of each file is most of the work: it
+    // runs on every core, outside the lock.
+    QtConcurrent::blockingMap(described, [&replacements](Described &file) {
+        file.line = describeReplacement(replacements[file.index], file.saved, file.blobKind);
+    });
+    std::vector<QByteArray> blobs;
+    for (Described &file : described) {
+        if (file.line)
+            blobs.push_back(std::move(file.saved));
+    }
+    std::vector<QString> names;
+    if (const UndoJournal::Status stored = journal->storeBlobs(blobs, names); !stored.ok()) {
+        // A journal that cannot be written at all lets changes go ahead with a
+        // warning; one that fails to keep what undoes these must not see them made.
+        if (!stored.diskFull() && !journal->checkWritable().ok()) {
+            const std::lock_guard guard(m_mutex);
+            warn(stored.text);
+            return tickets;
+        }
+        return std::vector<Ticket>(replacements.size(), refusal(stored));
+    }
+    std::vector<Line> lines(replacements.size());
+    size_t blob = 0;
+    for (Described &file : described) {
+        if (!file.line)
+            continue;
+        (*file.line)["beforeBlob"] = names[blob++].toStdString();
+        (*file.line)["beforeBlobKind"] = file.blobKind.toStdString();
+        lines[file.index] = std::move(file.line);
+    }
+    QStringList paths;
+    for (const Replacement &replacement : replacements)
+        paths.append(replacement.original);
+    return commitLines(journal, implicitName(QStringLiteral("Change"), paths), lines);
+}
+
+JournalStepRecorder::Ticket JournalStepRecorder::beforeRename(const QString &from,
+                                                             const QString &to)
+{
+    return beforeRenameAll({{from, to}}).front();
+}
+
+std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeRenameAll(
+    const std::vector<std::pair<QString, QString>> &renames)
+{
+    QStringList paths;
+    for (const auto &rename : renames)
+        paths.append(rename.first);
+    return recordAll(QStringLiteral("Rename"), paths, [&renames](size_t i) -> Line {
+        JournalFileState before;
+        if (JournalFileProbe::probe(renames[i].first, before) != 0)
+            return std::nullopt;
+        JournalFileState after = before;
+        after.path = renames[i].second;
+        return changeLine(JournalChangeKind::Rename, before, after);
+    });
+}
+
+JournalStepRecorder::Ticket JournalStepRecorder::beforeSetDates(const QString &path,
+                                                               std::optional<double> createdMs,
+                                                               std::optional<double> modifiedMs)
+{
+    return beforeSetDatesAll({{path, createdMs, modifiedMs}}).front();
+}
+
+std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeSetDatesAll(
+    const std::vector<DatesChange> &changes)
+{
+    QStringList paths;
+    for (const DatesChange &change : changes)
+        paths.append(change.path);
+    return recordAll(QStringLiteral("Change dates of"), paths, [&changes](size_t i) -> Line {
+        const DatesChange &change = changes[i];
+        JournalFileState before;
+        if (JournalFileProbe::probe(change.path, before) != 0)
+            return std::nullopt;
+        JournalFileState after = before;
+        if (change.modifiedMs && std::isfinite(*change.modifiedMs))
+            after.modifiedNs = qint64(std::llround(*change.modifiedMs * 1.0e6));
+        // What the creation record becomes is known only afterwards.
+        if (change.createdMs) {
+            after.createdKnown = false;
+            after.createdRecord.reset();
+        }
+        return changeLine(JournalChangeKind::Dates, before, after);
+    });
+}
+
+JournalStepRecorder::Ticket JournalStepRecorder::beforeTrash(const QString &path)
+{
+    const std::vector<Ticket> tickets =
+        recordAll(QStringLiteral("Move"), {path}, [&path](size_t) -> Line {
+            JournalFileState before;
+            if (JournalFileProbe::probe(path, before) != 0)
+                return std::nullopt;
+            return changeLine(JournalChangeKind::Trash, before, JournalFileState());
+        });
+    return tickets.front();
+}
+
+void JournalStepRecorder::trashed(const Ticket &ticket, const QString &trashedPath)
+{
+    if (!ticket.recorded())
+        return;
+    JournalFileState after;
+    if (JournalFileProbe::probe(trashedPath, after) != 0)
+        after.path = trashedPath;
+    json line;
+    line["trashed"] = ticket.change;
+    line["after"] = JournalLineFormat::toJson(after);
+    if (const auto journal = this->journal())
+        journal->append(ticket.step, line); // without it the item is looked for by inode
+}
+
+void JournalStepRecorder::abandon(const Ticket &ticket)
+{
+    if (!ticket.recorded())
+        return;
+    json line;
+    line["abandoned"] = ticket.change;
+    if (const auto journal = this->journal())
+        journal->append(ticket.step, line);
+}
+
+JournalStepRecorder::Suppress::Suppress()
+{
+    ++suppressed;
+}
+
+JournalStepRecorder::Suppress::~Suppress()
+{
+    --suppressed;
+}

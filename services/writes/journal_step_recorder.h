@@ -1,0 +1,141 @@
+#pragma once
+
+#include "services/writes/undo_journal.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Records every change Tarvik makes to a user's file in the undo journal, before
+// the change is made. The write paths call it at their lowest level (the atomic
+// replacement, the host's rename, file dates and Trash), so every flow is recorded
+// without knowing of the journal. A flow that changes many files opens a
+// `JournalStepScope`; its changes become one step. A change made with no scope open
+// is a step of its own.
+//
+// Callable from any thread. When the journal cannot be written the change still
+// goes ahead and the user is warned once that it cannot be undone; a full disk
+// refuses it (the change must not happen unrecorded when the cause is shared), and
+// so does a journal that takes steps but fails to keep the bytes that undo one.
+class JournalStepRecorder
+{
+public:
+    static JournalStepRecorder &instance();
+
+    // Records into the journal at `folder` from now on; an empty folder stops it.
+    void open(const QString &folder);
+    std::shared_ptr<UndoJournal> journal() const;
+    // Told (on the recording thread) when a step cannot be recorded.
+    void setWarningHandler(std::function<void(const QString &)> handler);
+
+    // The answer to an announced change. A refused change must not be made.
+    struct Ticket
+    {
+        qint64 step = 0;
+        int change = -1;
+        bool refused = false;
+        QString error;
+        bool recorded() const { return step > 0 && change >= 0; }
+    };
+
+    // THE hook for content: call it once `replacement` (a complete, flushed file,
+    // or /proc/self/fd/N of one) is ready and just before it is renamed over
+    // `original`. If the rename then fails, call abandon().
+    Ticket beforeReplace(const QString &original, const QString &replacement);
+    struct Replacement
+    {
+        QString original;
+        QString replacement;
+    };
+    // beforeReplace() for replacements renamed together (a group commit): what
+    // undoes each is written and flushed together, then their entries with one
+    // flush. One ticket each, in order; a refusal refuses them all. Without a step
+    // open they become one step.
+    std::vector<Ticket> beforeReplaceAll(const std::vector<Replacement> &replacements);
+    Ticket beforeRename(const QString &from, const QString &to);
+    // Instants in milliseconds since the epoch, as the host gets them.
+    Ticket beforeSetDates(const QString &path, std::optional<double> createdMs,
+                          std::optional<double> modifiedMs);
+    // The same for changes made one after the other: their entries go to the
+    // disk together with one flush. One ticket each, in order.
+    std::vector<Ticket> beforeRenameAll(const std::vector<std::pair<QString, QString>> &renames);
+    struct DatesChange
+    {
+        QString path;
+        std::optional<double> createdMs;
+        std::optional<double> modifiedMs;
+    };
+    std::vector<Ticket> beforeSetDatesAll(const std::vector<DatesChange> &changes);
+    Ticket beforeTrash(const QString &path);
+    // Where the Trash put the item.
+    void trashed(const Ticket &ticket, const QString &trashedPath);
+    // The announced change failed and changed nothing.
+    void abandon(const Ticket &ticket);
+
+    // While one lives, changes made on this thread are not recorded: undo and redo
+    // themselves, and files that are Tarvik's own (the Trash's index).
+    class Suppress
+    {
+    public:
+        Suppress();
+        ~Suppress();
+        Suppress(const Suppress &) = delete;
+        Suppress &operator=(const Suppress &) = delete;
+    };
+
+private:
+    friend class JournalStepScope;
+    struct Scope
+    {
+        int depth = 0;
+        QString name;
+        qint64 step = 0;
+        int nextChange = 0;
+        bool broken = false; // recording failed once; the rest is not recorded
+        QString warning;
+    };
+
+    using Line = std::optional<nlohmann::ordered_json>;
+
+    // The journal to record in now, if any.
+    std::shared_ptr<UndoJournal> recordingJournal() const;
+    // Describes (outside the lock) and records a change of each of `paths` that is
+    // not ignored; a step opened for them is named after `action`.
+    std::vector<Ticket> recordAll(const QString &action, const QStringList &paths,
+                                  const std::function<Line(size_t)> &describe);
+    // Appends the lines that are there, numbered, to the open step or to a new one
+    // called `implicitName`, with one flush; a ticket for each line.
+    std::vector<Ticket> commitLines(const std::shared_ptr<UndoJournal> &journal,
+                                    const QString &implicitName, std::vector<Line> &lines);
+    void warn(const QString &reason);
+    bool ignores(const QString &path) const;
+
+    mutable std::mutex m_mutex;
+    std::shared_ptr<UndoJournal> m_journal;
+    std::function<void(const QString &)> m_warningHandler;
+    Scope m_scope;
+    bool m_warnedAlone = false;
+};
+
+// Groups the changes made while it lives into one step called `name` ("Apply Date
+// to 12 files"). Scopes opened inside one join it.
+class JournalStepScope
+{
+public:
+    explicit JournalStepScope(const QString &name);
+    ~JournalStepScope();
+    JournalStepScope(const JournalStepScope &) = delete;
+    JournalStepScope &operator=(const JournalStepScope &) = delete;
+
+    // The warning given when the step could not be recorded, if any.
+    QString warning() const;
+
+    // "<action> 12 files", "<action> 1 file".
+    static QString filesName(const QString &action, int files);
+};

@@ -1,0 +1,158 @@
+#include "services/writes/undo_runner.h"
+
+#include "services/writes/journal_change_reverser.h"
+#include "services/writes/journal_line_format.h"
+#include "services/writes/journal_step_recorder.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+bool usable(const JournalStep &step)
+{
+    return step.problem.isEmpty();
+}
+
+bool announced(const JournalChange &change)
+{
+    return !change.abandoned && !change.before.path.isEmpty();
+}
+
+} // namespace
+
+UndoRunner::UndoRunner(std::shared_ptr<UndoJournal> journal) : m_journal(std::move(journal)) {}
+
+std::optional<JournalStep> UndoRunner::nextUndo() const
+{
+    if (!m_journal)
+        return std::nullopt;
+    // Read from the newest back, as far as needed: a step may be large.
+    const std::vector<qint64> ids = m_journal->stepIds();
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+        std::optional<JournalStep> step = m_journal->step(*it);
+        if (step && usable(*step) && !step->undone)
+            return step;
+    }
+    return std::nullopt;
+}
+
+std::optional<JournalStep> UndoRunner::nextRedo() const
+{
+    if (!m_journal)
+        return std::nullopt;
+    // Undone steps sit on top of the others; the lowest of them was undone last.
+    const std::vector<qint64> ids = m_journal->stepIds();
+    std::optional<JournalStep> next;
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+        std::optional<JournalStep> step = m_journal->step(*it);
+        if (!step)
+            continue;
+        if (usable(*step) && !step->undone)
+            break;
+        if (usable(*step))
+            next = std::move(step);
+    }
+    return next;
+}
+
+JournalOutcome UndoRunner::undoLast()
+{
+    const std::optional<JournalStep> step = nextUndo();
+    if (!step)
+        return {};
+    return run(*step, true);
+}
+
+JournalOutcome UndoRunner::redoNext()
+{
+    const std::optional<JournalStep> step = nextRedo();
+    if (!step)
+        return {};
+    return run(*step, false);
+}
+
+JournalOutcome UndoRunner::run(const JournalStep &stepArgument, bool undo)
+{
+    JournalOutcome outcome;
+    outcome.found = true;
+    outcome.stepId = stepArgument.id;
+    outcome.stepName = stepArgument.name;
+
+    const UndoJournal::Lock lock(*m_journal);
+    if (!lock.status().ok()) {
+        outcome.error = QStringLiteral("the undo history cannot be opened: ") + lock.status().text;
+        return outcome;
+    }
+    // Read again under the lock: another process may have taken it meanwhile.
+    const std::optional<JournalStep> fresh = m_journal->step(stepArgument.id);
+    if (!fresh || fresh->undone != stepArgument.undone) {
+        outcome.error = QStringLiteral("the step was just taken by another Tarvik");
+        return outcome;
+    }
+    const JournalStep &step = *fresh;
+    const JournalStepRecorder::Suppress notRecorded;
+    JournalChangeReverser reverser(*m_journal);
+
+    // What this run left at each path, and the paths of files left alone.
+    QHash<QString, JournalFileState> produced;
+    QSet<QString> failed;
+    QStringList touched;
+
+    const int count = int(step.changes.size());
+    for (int n = 0; n < count; ++n) {
+        const JournalChange &change = step.changes[size_t(undo ? count - 1 - n : n)];
+        if (!announced(change) || change.undone != !undo)
+            continue;
+        const QString from = undo ? JournalChangeReverser::undoPath(change) : change.before.path;
+        const QString to = undo ? change.before.path : JournalChangeReverser::undoPath(change);
+        if (failed.contains(from)) {
+            failed.insert(to); // the same file: reported once
+            continue;
+        }
+        std::optional<JournalFileState> expected;
+        if (produced.contains(from))
+            expected = produced.value(from);
+        const JournalChangeReverser::Result result =
+            undo ? reverser.undo(change, expected) : reverser.redo(change, expected);
+        if (!result.ok) {
+            failed.insert(from);
+            failed.insert(to);
+            outcome.leftAlone.push_back({from, result.reason});
+            continue;
+        }
+        produced.remove(from);
+        produced.insert(result.state.path, result.state);
+        touched.removeAll(from);
+        if (!touched.contains(result.state.path))
+            touched.append(result.state.path);
+
+        json line;
+        line[undo ? "undone" : "redone"] = change.index;
+        line["before"] = JournalLineFormat::toJson(undo ? result.state : result.captured);
+        line["after"] = JournalLineFormat::toJson(undo ? result.captured : result.state);
+        if (undo && !result.blob.isEmpty()) {
+            line["afterBlob"] = result.blob.toStdString();
+            line["afterBlobKind"] = result.blobKind.toStdString();
+        }
+        if (const UndoJournal::Status status = m_journal->append(step.id, line); !status.ok())
+            outcome.error = QStringLiteral("the undo history could not be updated: ")
+                            + status.text;
+    }
+
+    json event;
+    event["event"] = undo ? "undo" : "redo";
+    event["time"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    if (const UndoJournal::Status status = m_journal->append(step.id, event); !status.ok())
+        outcome.error = QStringLiteral("the undo history could not be updated: ") + status.text;
+
+    for (const QString &path : touched) {
+        if (!failed.contains(path))
+            outcome.paths.append(path);
+    }
+    outcome.files = int(outcome.paths.size());
+    return outcome;
+}
