@@ -1,6 +1,7 @@
 #include "screens/ai_rename_window_dialogs.h"
 
 #include "screens/ai_rename_progress_state.h"
+#include "screens/batch_progress_window.h"
 #include "screens/ai_rename_review_state.h"
 #include "screens/ai_rename_setup_state.h"
 #include "services/ai/ai_rename_service.h"
@@ -11,7 +12,6 @@
 #include "views/ai_rename_progress_dialog.h"
 #include "views/ai_rename_review_dialog.h"
 #include "views/ai_rename_setup_dialog.h"
-#include "views/batch_progress_dialog.h"
 #include "views/dialog_answer.h"
 
 #include <QFileInfo>
@@ -25,21 +25,6 @@ FileItem fileAt(const QString &path)
     return FileItem(path, info.fileName(), info.size(), info.birthTime(), info.lastModified(),
                     false);
 }
-
-class WindowProgress : public BatchProgress
-{
-public:
-    explicit WindowProgress(BatchProgressDialog *dialog) : m_dialog(dialog) {}
-    ~WindowProgress() override { delete m_dialog; }
-    void setDone(int files) override
-    {
-        if (m_dialog)
-            m_dialog->setValue(files);
-    }
-
-private:
-    QPointer<BatchProgressDialog> m_dialog;
-};
 
 } // namespace
 
@@ -133,8 +118,6 @@ AiRenameWindowDialogs::review(AiRenameProgressResult run)
 
 std::unique_ptr<BatchProgress> AiRenameWindowDialogs::applyProgress(int files)
 {
-    if (files <= BatchProgressDialog::threshold)
-        return nullptr;
-    return std::make_unique<WindowProgress>(new BatchProgressDialog(
-        tr("Renaming %1 files with their AI names…").arg(files), files, m_dialogParent));
+    return BatchProgressWindow::open(tr("Renaming %1 files with their AI names…").arg(files),
+                                     files, m_dialogParent);
 }

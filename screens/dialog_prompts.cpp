@@ -1,32 +1,12 @@
 #include "screens/dialog_prompts.h"
 
+#include "screens/batch_progress_window.h"
 #include "services/operations/file_date_copy_service.h"
-#include "views/batch_progress_dialog.h"
 #include "views/date_assignment_confirm_dialog.h"
 #include "views/dialog_answer.h"
 #include "views/file_date_copy_confirm_dialog.h"
 #include "views/location_assignment_confirm_dialog.h"
 #include "views/notification_bar.h"
-
-namespace {
-
-// Owned by the window it shows over, so it goes if that window goes first.
-class DialogProgress : public BatchProgress
-{
-public:
-    explicit DialogProgress(BatchProgressDialog *dialog) : m_dialog(dialog) {}
-    ~DialogProgress() override { delete m_dialog; }
-    void setDone(int files) override
-    {
-        if (m_dialog)
-            m_dialog->setValue(files);
-    }
-
-private:
-    QPointer<BatchProgressDialog> m_dialog;
-};
-
-} // namespace
 
 DialogPrompts::DialogPrompts(QWidget *dialogParent, NotificationBar *bar)
     : m_dialogParent(dialogParent), m_bar(bar)
@@ -91,10 +71,7 @@ QCoro::Task<bool> DialogPrompts::confirmLocationAssignment(
 
 std::unique_ptr<BatchProgress> DialogPrompts::progress(const QString &label, int files)
 {
-    if (files <= BatchProgressDialog::threshold)
-        return nullptr;
-    return std::make_unique<DialogProgress>(
-        new BatchProgressDialog(label, files, m_dialogParent));
+    return BatchProgressWindow::open(label, files, m_dialogParent);
 }
 
 std::unique_ptr<BatchProgress> DialogPrompts::dateProgress(const DateBucket &bucket, int files)

@@ -1,13 +1,9 @@
 #include "views/bucket_tile.h"
 
-#include "views/bucket_drag_feedback.h"
 #include "views/date_bucket_mime.h"
+#include "views/file_row_delegate.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -16,41 +12,21 @@ const QColor teal(0x00, 0x96, 0x88);
 } // namespace
 
 BucketTile::BucketTile(DateBucket bucket, QWidget *parent)
-    : DraggableTile(teal, parent), m_bucket(std::move(bucket))
+    : DraggableTile(
+        BucketTileFace{
+            .icon = calendarIcon(granularityColour(bucket.granularity()), 20,
+                                 parent ? parent->devicePixelRatioF() : 1),
+            .title = bucket.label(),
+            .subtitle = dateGranularityName(bucket.granularity()),
+            .description = {},
+            .dropColour = teal,
+            .chipColour = FileRowDelegate::dateBucketDropColour(),
+            .chipIcon = DragChip::Icon::Calendar,
+            .payload = [bucket] { return DateBucketMime::encode(bucket); },
+        },
+        parent),
+      m_bucket(std::move(bucket))
 {
-    setAccessibleName(m_bucket.label());
-    setCursor(Qt::OpenHandCursor);
-
-    auto *icon = new QLabel(this);
-    icon->setPixmap(calendarIcon(granularityColour(m_bucket.granularity()), 20,
-                                 devicePixelRatioF()));
-    auto *title = new QLabel(m_bucket.label(), this);
-    QFont titleFont = title->font();
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    auto *subtitle = new QLabel(dateGranularityName(m_bucket.granularity()), this);
-    QFont small = subtitle->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    subtitle->setFont(small);
-    subtitle->setForegroundRole(QPalette::PlaceholderText);
-
-    m_remove = new QToolButton(this);
-    m_remove->setText(QStringLiteral("×"));
-    m_remove->setAutoRaise(true);
-    m_remove->setToolTip(QStringLiteral("Remove"));
-    m_remove->setAccessibleName(QStringLiteral("Remove ") + m_bucket.label());
-    m_remove->setCursor(Qt::ArrowCursor);
-    connect(m_remove, &QToolButton::clicked, this, [this] { Q_EMIT removeClicked(m_bucket); });
-
-    auto *text = new QVBoxLayout;
-    text->setSpacing(0);
-    text->addWidget(title);
-    text->addWidget(subtitle);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 4, 4, 4);
-    row->addWidget(icon);
-    row->addLayout(text, 1);
-    row->addWidget(m_remove, 0, Qt::AlignVCenter);
 }
 
 QColor BucketTile::granularityColour(DateGranularity granularity)
@@ -81,19 +57,4 @@ QPixmap BucketTile::calendarIcon(const QColor &colour, int edge, qreal devicePix
     p.drawLine(QPointF(edge * 0.32, 1), QPointF(edge * 0.32, edge * 0.3));
     p.drawLine(QPointF(edge * 0.68, 1), QPointF(edge * 0.68, edge * 0.3));
     return pixmap;
-}
-
-QMimeData *BucketTile::dragData() const
-{
-    return DateBucketMime::encode(m_bucket);
-}
-
-QPixmap BucketTile::dragImage(qreal devicePixelRatio) const
-{
-    return BucketDragFeedback(m_bucket).pixmap(devicePixelRatio);
-}
-
-void BucketTile::filesArrived(const QStringList &paths)
-{
-    Q_EMIT filesDropped(m_bucket, paths);
 }

@@ -5,15 +5,55 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
-DraggableTile::DraggableTile(QColor dropColour, QWidget *parent)
-    : QFrame(parent), m_dropColour(dropColour)
+DraggableTile::DraggableTile(BucketTileFace face, QWidget *parent)
+    : QFrame(parent), m_face(std::move(face))
 {
     setAcceptDrops(true);
+    setAccessibleName(m_face.title);
+    if (!m_face.description.isEmpty())
+        setAccessibleDescription(m_face.description);
+    setCursor(Qt::OpenHandCursor);
+
+    auto *icon = new QLabel(this);
+    icon->setPixmap(m_face.icon);
+    auto *title = new QLabel(m_face.title, this);
+    title->setTextFormat(Qt::PlainText);
+    QFont titleFont = title->font();
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    auto *subtitle = new QLabel(m_face.subtitle, this);
+    subtitle->setTextFormat(Qt::PlainText);
+    QFont small = subtitle->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    subtitle->setFont(small);
+    subtitle->setForegroundRole(QPalette::PlaceholderText);
+
+    m_remove = new QToolButton(this);
+    m_remove->setText(QStringLiteral("×"));
+    m_remove->setAutoRaise(true);
+    m_remove->setToolTip(QStringLiteral("Remove"));
+    m_remove->setAccessibleName(QStringLiteral("Remove ") + m_face.title);
+    m_remove->setCursor(Qt::ArrowCursor);
+    connect(m_remove, &QToolButton::clicked, this, &DraggableTile::removeClicked);
+
+    auto *text = new QVBoxLayout;
+    text->setSpacing(0);
+    text->addWidget(title);
+    text->addWidget(subtitle);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 4, 4, 4);
+    row->addWidget(icon);
+    row->addLayout(text, 1);
+    row->addWidget(m_remove, 0, Qt::AlignVCenter);
 }
 
 void DraggableTile::mousePressEvent(QMouseEvent *event)
@@ -40,8 +80,9 @@ void DraggableTile::mouseMoveEvent(QMouseEvent *event)
 void DraggableTile::startDrag()
 {
     auto *drag = new QDrag(this);
-    drag->setMimeData(dragData());
-    const QPixmap image = dragImage(devicePixelRatioF());
+    drag->setMimeData(m_face.payload());
+    const QPixmap image = DragChip::render(m_face.title, m_face.chipColour, m_face.chipIcon,
+                                           devicePixelRatioF());
     drag->setPixmap(image);
     const QSize size = image.deviceIndependentSize().toSize();
     drag->setHotSpot(QPoint(std::min(m_pressPos.x(), size.width() / 2),
@@ -82,7 +123,7 @@ void DraggableTile::dropEvent(QDropEvent *event)
         return;
     }
     event->acceptProposedAction();
-    filesArrived(paths);
+    Q_EMIT filesDropped(paths);
 }
 
 void DraggableTile::setDropHover(bool hover)
@@ -99,10 +140,10 @@ void DraggableTile::paintEvent(QPaintEvent *event)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (m_dropHover) {
-        QColor tint = m_dropColour;
+        QColor tint = m_face.dropColour;
         tint.setAlphaF(0.12);
         p.setBrush(tint);
-        p.setPen(QPen(m_dropColour, 1.5));
+        p.setPen(QPen(m_face.dropColour, 1.5));
     } else {
         p.setBrush(palette().color(QPalette::Base));
         p.setPen(QPen(palette().color(QPalette::Mid), 1));

@@ -5,30 +5,16 @@
 #include "views/place_icons.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-QIcon plusIcon(const QColor &colour)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(QPen(colour, 2));
-    p.drawLine(8, 3, 8, 13);
-    p.drawLine(3, 8, 13, 8);
-    return QIcon(pixmap);
-}
 
 // One frame of the busy arc that stands in the search button's place.
 QIcon spinnerIcon(const QColor &colour, int frame, qreal devicePixelRatio)
@@ -66,65 +52,26 @@ QString LocationBucketPanel::offGlobeText()
 }
 
 LocationBucketPanel::LocationBucketPanel(QWidget *parent)
-    : QWidget(parent), m_spinTimer(new QTimer(this))
+    : BucketPanel(QStringLiteral("Location Buckets"), parent), m_spinTimer(new QTimer(this))
 {
-    setAccessibleName(QStringLiteral("Location Buckets"));
+    setHeaderIcon(PlaceIcons::pin(LocationBucketTile::pinColour(), 18, devicePixelRatioF()));
     m_spinTimer->setInterval(80);
     connect(m_spinTimer, &QTimer::timeout, this, [this] {
         m_searchAction->setIcon(spinnerIcon(palette().color(QPalette::WindowText),
                                             ++m_spinFrame, devicePixelRatioF()));
     });
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(buildHeader());
     buildFields();
-    layout->addWidget(m_search);
-    layout->addWidget(m_map);
-    layout->addWidget(m_position);
-    layout->addWidget(m_name);
-    layout->addWidget(m_error);
-    layout->addWidget(m_fromFile, 0, Qt::AlignLeft);
+    column()->addWidget(m_search);
+    column()->addWidget(m_map);
+    column()->addWidget(m_position);
+    column()->addWidget(m_name);
+    column()->addWidget(errorLabel());
+    column()->addWidget(m_fromFile, 0, Qt::AlignLeft);
+    addTileList(QStringLiteral("No locations yet"));
 
-    m_list = new QWidget;
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(6);
-    m_empty = new QLabel(QStringLiteral("No locations yet"), this);
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setForegroundRole(QPalette::PlaceholderText);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidget(m_list);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(m_empty, 1);
-    layout->addWidget(m_scroll, 1);
-
-    setSortAscending(true);
     setPending(std::nullopt);
     setSelectedFile(std::nullopt, std::nullopt);
-    rebuildTiles();
-}
-
-QWidget *LocationBucketPanel::buildHeader()
-{
-    auto *header = new QWidget(this);
-    auto *icon = new QLabel(header);
-    icon->setPixmap(PlaceIcons::pin(LocationBucketTile::pinColour(), 18, devicePixelRatioF()));
-    auto *title = new QLabel(QStringLiteral("Location Buckets"), header);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    m_sort = new QToolButton(header);
-    m_sort->setAutoRaise(true);
-    connect(m_sort, &QToolButton::clicked, this, &LocationBucketPanel::toggleSortRequested);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(icon);
-    row->addWidget(title, 1);
-    row->addWidget(m_sort);
-    return header;
 }
 
 void LocationBucketPanel::buildFields()
@@ -156,11 +103,6 @@ void LocationBucketPanel::buildFields()
     connect(m_addAction, &QAction::triggered, this, &LocationBucketPanel::addBucket);
     connect(m_name, &QLineEdit::returnPressed, this, &LocationBucketPanel::addBucket);
 
-    m_error = new QLabel(this);
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #d32f2f;"));
-    m_error->hide();
-
     m_fromFile = new QPushButton(QStringLiteral("From selected file"), this);
     m_fromFile->setFlat(true);
     m_fromFile->setIcon(QIcon(PlaceIcons::crosshair(text, 16, devicePixelRatioF())));
@@ -176,15 +118,6 @@ void LocationBucketPanel::setBuckets(const QList<LocationBucket> &buckets)
         return;
     m_buckets = buckets;
     rebuildTiles();
-}
-
-void LocationBucketPanel::setSortAscending(bool ascending)
-{
-    m_sort->setArrowType(ascending ? Qt::UpArrow : Qt::DownArrow);
-    const QString sorted = ascending ? QStringLiteral("Sorted ascending")
-                                     : QStringLiteral("Sorted descending");
-    m_sort->setToolTip(sorted);
-    m_sort->setAccessibleName(sorted);
 }
 
 void LocationBucketPanel::setSelectedFile(const std::optional<GpsLocation> &gps,
@@ -278,11 +211,6 @@ void LocationBucketPanel::addBucket()
 // ---------------------------------------------------------------------------
 // Showing
 
-QString LocationBucketPanel::errorText() const
-{
-    return m_error->isHidden() ? QString() : m_error->text();
-}
-
 void LocationBucketPanel::setPending(const std::optional<GpsLocation> &position)
 {
     m_pending = position;
@@ -320,33 +248,9 @@ void LocationBucketPanel::showSearchIcon()
     m_searchAction->setEnabled(true);
 }
 
-void LocationBucketPanel::setError(const QString &text)
-{
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
-}
-
 void LocationBucketPanel::rebuildTiles()
 {
-    // Later, not now: a tile's own close button may be what asked for this rebuild.
-    for (LocationBucketTile *tile : std::as_const(m_tiles)) {
-        tile->hide();
-        tile->deleteLater();
-    }
-    m_tiles.clear();
-    while (QLayoutItem *item = m_listLayout->takeAt(0))
-        delete item;
-    for (const LocationBucket &bucket : std::as_const(m_buckets)) {
-        auto *tile = new LocationBucketTile(bucket, m_list);
-        connect(tile, &LocationBucketTile::removeClicked, this,
-                &LocationBucketPanel::removeBucketRequested);
-        connect(tile, &LocationBucketTile::filesDropped, this,
-                &LocationBucketPanel::filesDropped);
-        m_listLayout->addWidget(tile);
-        m_tiles.append(tile);
-    }
-    m_listLayout->addStretch(1);
-    const bool empty = m_buckets.isEmpty();
-    m_empty->setVisible(empty);
-    m_scroll->setVisible(!empty);
+    m_tiles = makeTiles<LocationBucketTile>(this, m_buckets,
+                                            &LocationBucketPanel::removeBucketRequested,
+                                            &LocationBucketPanel::filesDropped);
 }

@@ -4,10 +4,9 @@
 #include "models/gps_location.h"
 #include "models/location_bucket.h"
 
+#include "views/bucket_panel.h"
+
 #include <QCoroTask>
-#include <QList>
-#include <QStringList>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -18,17 +17,15 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QTimer;
 class QToolButton;
-class QVBoxLayout;
 
 // The "Location Buckets" panel: address or coordinate search with a small map of
 // the position found, the new bucket's name, "From selected file", and one tile
 // per bucket. It keeps no buckets of its own: the home screen hands the list in
 // and gets every add, removal, sort flip and drop back. Address searches go to the
 // geocoder it is given.
-class LocationBucketPanel : public QWidget
+class LocationBucketPanel : public BucketPanel
 {
     Q_OBJECT
 public:
@@ -41,7 +38,6 @@ public:
     void setGeocoder(Geocoder geocoder) { m_geocoder = std::move(geocoder); }
     // The buckets in display order.
     void setBuckets(const QList<LocationBucket> &buckets);
-    void setSortAscending(bool ascending);
     // The position and name of the file in the detail panel, when it has a position.
     void setSelectedFile(const std::optional<GpsLocation> &gps,
                          const std::optional<QString> &name);
@@ -55,7 +51,6 @@ public:
     // The add button, or Enter in the name field.
     void addBucket();
 
-    QString errorText() const;
     const std::optional<GpsLocation> &pendingPosition() const { return m_pending; }
     bool isSearching() const { return m_searching; }
 
@@ -66,8 +61,6 @@ public:
     MapView *mapView() const { return m_map; }
     QLabel *positionLabel() const { return m_position; }
     QPushButton *fromFileButton() const { return m_fromFile; }
-    QToolButton *sortButton() const { return m_sort; }
-    QLabel *emptyLabel() const { return m_empty; }
     QList<LocationBucketTile *> tiles() const { return m_tiles; }
 
     // Latitude or longitude beyond the globe, or not a finite number.
@@ -77,15 +70,12 @@ Q_SIGNALS:
     void addBucketRequested(const LocationBucket &bucket);
     void removeBucketRequested(const LocationBucket &bucket);
     void filesDropped(const LocationBucket &bucket, const QStringList &paths);
-    void toggleSortRequested();
 
 private:
-    QWidget *buildHeader();
     void buildFields();
     void setPending(const std::optional<GpsLocation> &position);
     void setSearching(bool searching);
     void showSearchIcon();
-    void setError(const QString &text);
     void rebuildTiles();
 
     Geocoder m_geocoder;
@@ -97,7 +87,6 @@ private:
     quint64 m_searchGeneration = 0;
 
     QList<LocationBucketTile *> m_tiles;
-    QToolButton *m_sort = nullptr;
     QLineEdit *m_search = nullptr;
     QAction *m_searchAction = nullptr;
     QTimer *m_spinTimer = nullptr; // turns the search button into a spinner
@@ -106,10 +95,5 @@ private:
     QLabel *m_position = nullptr;
     QLineEdit *m_name = nullptr;
     QAction *m_addAction = nullptr;
-    QLabel *m_error = nullptr;
     QPushButton *m_fromFile = nullptr;
-    QLabel *m_empty = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QWidget *m_list = nullptr;
-    QVBoxLayout *m_listLayout = nullptr;
 };

@@ -8,7 +8,8 @@
 
 // Every argument and call is a named local made before it is awaited: GCC 12
 // destroys temporaries that share a full-expression with co_await twice. `send`
-// copies its argument before it first waits, as the calls start at once.
+// copies its argument before it first waits, as the calls start at once, so the
+// typed calls below hand it theirs and return its task without awaiting it.
 namespace {
 
 QCoro::Task<ChannelReply> send(const char *method, const QVariant &argument)
@@ -54,14 +55,24 @@ QList<ChannelReply> eachReply(const ChannelReply &reply, qsizetype count)
     return replies;
 }
 
+// A batch call: the entries under `key`, each answered on its own. Its arguments
+// are read before it first waits.
+QCoro::Task<QList<ChannelReply>> sendEach(const char *method, const QString &key,
+                                          const QVariantList &entries)
+{
+    const qsizetype count = entries.size();
+    const QVariant argument = QVariantMap{{key, entries}};
+    QCoro::Task<ChannelReply> call = send(method, argument);
+    const ChannelReply reply = co_await call;
+    co_return eachReply(reply, count);
+}
+
 } // namespace
 
 QCoro::Task<ChannelReply> HostCalls::renameFile(const QString &oldPath, const QString &newPath)
 {
-    const QVariant argument = QVariantMap{{QStringLiteral("oldPath"), oldPath},
-                                          {QStringLiteral("newPath"), newPath}};
-    QCoro::Task<ChannelReply> call = send("renameFile", argument);
-    co_return co_await call;
+    return send("renameFile", QVariantMap{{QStringLiteral("oldPath"), oldPath},
+                                          {QStringLiteral("newPath"), newPath}});
 }
 
 QString HostCalls::renamedPath(const ChannelReply &reply, const QString &newPath)
@@ -74,32 +85,24 @@ QString HostCalls::renamedPath(const ChannelReply &reply, const QString &newPath
 
 QCoro::Task<ChannelReply> HostCalls::moveToTrash(const QString &path)
 {
-    const QVariant argument(path);
-    QCoro::Task<ChannelReply> call = send("moveToTrash", argument);
-    co_return co_await call;
+    return send("moveToTrash", path);
 }
 
 QCoro::Task<ChannelReply> HostCalls::getFileDates(const QString &path)
 {
-    const QVariant argument(path);
-    QCoro::Task<ChannelReply> call = send("getFileDates", argument);
-    co_return co_await call;
+    return send("getFileDates", path);
 }
 
 QCoro::Task<ChannelReply> HostCalls::getFileDatesBatch(const QStringList &paths)
 {
-    const QVariant argument = QVariantMap{{QStringLiteral("paths"), paths}};
-    QCoro::Task<ChannelReply> call = send("getFileDatesBatch", argument);
-    co_return co_await call;
+    return send("getFileDatesBatch", QVariantMap{{QStringLiteral("paths"), paths}});
 }
 
 QCoro::Task<ChannelReply> HostCalls::setFileDates(const QString &path,
                                                   const std::optional<QDateTime> &created,
                                                   const std::optional<QDateTime> &modified)
 {
-    const QVariant argument = datesArgument({path, created, modified});
-    QCoro::Task<ChannelReply> call = send("setFileDates", argument);
-    co_return co_await call;
+    return send("setFileDates", datesArgument({path, created, modified}));
 }
 
 QCoro::Task<QList<ChannelReply>> HostCalls::renameFiles(
@@ -109,11 +112,7 @@ QCoro::Task<QList<ChannelReply>> HostCalls::renameFiles(
     for (const auto &[oldPath, newPath] : renames)
         list.append(QVariantMap{{QStringLiteral("oldPath"), oldPath},
                                 {QStringLiteral("newPath"), newPath}});
-    const QVariant argument = QVariantMap{{QStringLiteral("renames"), list}};
-    const qsizetype count = renames.size();
-    QCoro::Task<ChannelReply> call = send("renameFiles", argument);
-    const ChannelReply reply = co_await call;
-    co_return eachReply(reply, count);
+    return sendEach("renameFiles", QStringLiteral("renames"), list);
 }
 
 QCoro::Task<QList<ChannelReply>> HostCalls::setFileDatesBatch(const QList<DatesChange> &changes)
@@ -121,68 +120,48 @@ QCoro::Task<QList<ChannelReply>> HostCalls::setFileDatesBatch(const QList<DatesC
     QVariantList list;
     for (const DatesChange &change : changes)
         list.append(datesArgument(change));
-    const QVariant argument = QVariantMap{{QStringLiteral("changes"), list}};
-    const qsizetype count = changes.size();
-    QCoro::Task<ChannelReply> call = send("setFileDatesBatch", argument);
-    const ChannelReply reply = co_await call;
-    co_return eachReply(reply, count);
+    return sendEach("setFileDatesBatch", QStringLiteral("changes"), list);
 }
 
 QCoro::Task<ChannelReply> HostCalls::revealInFinder(const QString &path)
 {
-    const QVariant argument(path);
-    QCoro::Task<ChannelReply> call = send("revealInFinder", argument);
-    co_return co_await call;
+    return send("revealInFinder", path);
 }
 
 QCoro::Task<ChannelReply> HostCalls::copyToClipboard(const QString &path)
 {
-    const QVariant argument(path);
-    QCoro::Task<ChannelReply> call = send("copyToClipboard", argument);
-    co_return co_await call;
+    return send("copyToClipboard", path);
 }
 
 QCoro::Task<ChannelReply> HostCalls::createBookmark(const QString &path)
 {
-    const QVariant argument(path);
-    QCoro::Task<ChannelReply> call = send("createBookmark", argument);
-    co_return co_await call;
+    return send("createBookmark", path);
 }
 
 QCoro::Task<ChannelReply> HostCalls::resolveBookmark(const QString &bookmark)
 {
-    const QVariant argument(bookmark);
-    QCoro::Task<ChannelReply> call = send("resolveBookmark", argument);
-    co_return co_await call;
+    return send("resolveBookmark", bookmark);
 }
 
 QCoro::Task<ChannelReply> HostCalls::stopAccessing(const QString &path)
 {
-    const QVariant argument(path);
-    QCoro::Task<ChannelReply> call = send("stopAccessing", argument);
-    co_return co_await call;
+    return send("stopAccessing", path);
 }
 
 QCoro::Task<ChannelReply> HostCalls::convertHeicToJpeg(const QString &path)
 {
-    const QVariant argument(path);
-    QCoro::Task<ChannelReply> call = send("convertHeicToJpeg", argument);
-    co_return co_await call;
+    return send("convertHeicToJpeg", path);
 }
 
 QCoro::Task<ChannelReply> HostCalls::renderPdfPage(const QString &path, int maxDimension)
 {
-    const QVariant argument = QVariantMap{{QStringLiteral("path"), path},
-                                          {QStringLiteral("maxDimension"), maxDimension}};
-    QCoro::Task<ChannelReply> call = send("renderPdfPage", argument);
-    co_return co_await call;
+    return send("renderPdfPage", QVariantMap{{QStringLiteral("path"), path},
+                                          {QStringLiteral("maxDimension"), maxDimension}});
 }
 
 QCoro::Task<ChannelReply> HostCalls::readImageMetadata(const QString &path)
 {
-    const QVariant argument(path);
-    QCoro::Task<ChannelReply> call = send("readImageMetadata", argument);
-    co_return co_await call;
+    return send("readImageMetadata", path);
 }
 
 QCoro::Task<ChannelReply> HostCalls::writeImageMetadata(const QString &path, const QString &title,
@@ -191,15 +170,12 @@ QCoro::Task<ChannelReply> HostCalls::writeImageMetadata(const QString &path, con
     QVariantMap argument{{QStringLiteral("path"), path}, {QStringLiteral("title"), title}};
     if (caption)
         argument.insert(QStringLiteral("caption"), *caption);
-    QCoro::Task<ChannelReply> call = send("writeImageMetadata", argument);
-    co_return co_await call;
+    return send("writeImageMetadata", argument);
 }
 
 QCoro::Task<ChannelReply> HostCalls::geocodeAddress(const QString &address)
 {
-    const QVariant argument(address);
-    QCoro::Task<ChannelReply> call = send("geocodeAddress", argument);
-    co_return co_await call;
+    return send("geocodeAddress", address);
 }
 
 QString HostCalls::siblingPath(const QString &path, const QString &name)
