@@ -19,6 +19,8 @@ private Q_SLOTS:
     void dividerDragClamps();
     void columns_data();
     void columns();
+    void typeColumnKeepsItsLabel_data();
+    void typeColumnKeepsItsLabel();
     void selectionClicks();
     void shiftClickAfterListShrank();
     void sortFoldersFirst_data();
@@ -112,6 +114,30 @@ void HomeLayoutTest::columns()
     QCOMPARE(c.name, name);
     QCOMPARE(c.size, 90);
     QCOMPARE(HomeLayout::thumbnailSize(4), 112);
+}
+
+// The dates take what a whole date needs from the Type column, but never so much
+// that its label (80 here) goes, nor more than its equal share when even that is short.
+void HomeLayoutTest::typeColumnKeepsItsLabel_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("date");
+    QTest::addColumn<int>("type");
+    QTest::newRow("roomy: equal shares") << 900 << 167 << 167;
+    QTest::newRow("dates whole, type whole") << 700 << 130 << 111;
+    QTest::newRow("dates give way to the label") << 600 << 113 << 80;
+    QTest::newRow("both panels open: equal shares") << 464 << 73 << 72;
+}
+
+void HomeLayoutTest::typeColumnKeepsItsLabel()
+{
+    QFETCH(int, width);
+    QFETCH(int, date);
+    QFETCH(int, type);
+    const HomeLayout::Columns c = HomeLayout::columns(width, 1, std::nullopt, 130, 80);
+    QCOMPARE(c.date, date);
+    QCOMPARE(c.type, type);
+    QCOMPARE(c.thumbnail + c.name + 2 * c.date + c.type + c.size, width);
 }
 
 void HomeLayoutTest::selectionClicks()

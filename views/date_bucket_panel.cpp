@@ -3,6 +3,7 @@
 #include "views/bucket_tile.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,9 +33,7 @@ DateBucketPanel::DateBucketPanel(QWidget *parent) : QWidget(parent)
 {
     setAccessibleName(QStringLiteral("Date Buckets"));
 
-    auto *icon = new QLabel(this);
-    icon->setPixmap(BucketTile::calendarIcon(palette().color(QPalette::WindowText), 18,
-                                             devicePixelRatioF()));
+    m_icon = new QLabel(this);
     auto *title = new QLabel(QStringLiteral("Date Buckets"), this);
     QFont titleFont = title->font();
     titleFont.setBold(true);
@@ -58,16 +57,17 @@ DateBucketPanel::DateBucketPanel(QWidget *parent) : QWidget(parent)
     m_decade->setMenu(m_decadeMenu);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(icon);
+    header->addWidget(m_icon);
     header->addWidget(title, 1);
     header->addWidget(m_sort);
     header->addWidget(m_decade);
 
     m_field = new QLineEdit(this);
-    m_field->setPlaceholderText(QStringLiteral("YYYY or YYYY-MM-DD"));
+    m_field->setPlaceholderText(QStringLiteral("YYYY, YYYY-MM, or YYYY-MM-DD"));
     m_field->setAccessibleName(QStringLiteral("New date bucket"));
-    QAction *add = m_field->addAction(plusIcon(palette().color(QPalette::WindowText)),
-                                      QLineEdit::TrailingPosition);
+    m_add = m_field->addAction(QIcon(), QLineEdit::TrailingPosition);
+    QAction *add = m_add;
+    applyIcons();
     add->setText(QStringLiteral("Add bucket")); // the name its icon button is heard by
     add->setToolTip(QStringLiteral("Add bucket"));
     connect(add, &QAction::triggered, this, &DateBucketPanel::addTypedBucket);
@@ -117,7 +117,23 @@ void DateBucketPanel::setSortAscending(bool ascending)
     const QString sorted = ascending ? QStringLiteral("Sorted ascending")
                                      : QStringLiteral("Sorted descending");
     m_sort->setToolTip(sorted);
-    m_sort->setAccessibleName(sorted);
+    // Named after its panel: both panels have a sort button.
+    m_sort->setAccessibleName(ascending ? QStringLiteral("Date buckets sorted ascending")
+                                        : QStringLiteral("Date buckets sorted descending"));
+}
+
+void DateBucketPanel::applyIcons()
+{
+    const QColor text = palette().color(QPalette::WindowText);
+    m_icon->setPixmap(BucketTile::calendarIcon(text, 18, devicePixelRatioF()));
+    m_add->setIcon(plusIcon(text));
+}
+
+void DateBucketPanel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_add)
+        applyIcons();
 }
 
 void DateBucketPanel::addTypedBucket()

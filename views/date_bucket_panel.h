@@ -49,12 +49,19 @@ Q_SIGNALS:
     void filesDropped(const DateBucket &bucket, const QStringList &paths);
     void toggleSortRequested();
 
+protected:
+    // A new theme redraws the header's icons in its text colour.
+    void changeEvent(QEvent *event) override;
+
 private:
+    void applyIcons();
     void setError(const QString &text);
     void rebuildTiles();
 
     QList<DateBucket> m_buckets;
     QList<BucketTile *> m_tiles;
+    QLabel *m_icon = nullptr;
+    QAction *m_add = nullptr;
     QLineEdit *m_field = nullptr;
     QLabel *m_error = nullptr;
     QToolButton *m_sort = nullptr;

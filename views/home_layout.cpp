@@ -52,7 +52,8 @@ int clampNameWidth(int wanted, int listWidth, int scale)
     return std::clamp(wanted, minNameWidth, largestNameWidth(listWidth, scale));
 }
 
-Columns columns(int listWidth, int scale, std::optional<int> nameColumnWidth, int dateCellWidth)
+Columns columns(int listWidth, int scale, std::optional<int> nameColumnWidth, int dateCellWidth,
+                int typeCellWidth)
 {
     Columns c;
     c.thumbnail = thumbnailColumnWidth(scale);
@@ -60,7 +61,8 @@ Columns columns(int listWidth, int scale, std::optional<int> nameColumnWidth, in
     c.name = clampNameWidth(nameColumnWidth.value_or(int(0.35 * x)), listWidth, scale);
     const int rest = std::max(0, x - c.name);
     const int share = rest / 3;
-    c.date = std::max(share, std::min(dateCellWidth, rest / 2));
+    const int typeKeeps = std::min(typeCellWidth, share);
+    c.date = std::max(share, std::min(dateCellWidth, (rest - typeKeeps) / 2));
     c.type = c.date == share ? share : rest - 2 * c.date;
     return c;
 }

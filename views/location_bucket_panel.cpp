@@ -184,7 +184,9 @@ void LocationBucketPanel::setSortAscending(bool ascending)
     const QString sorted = ascending ? QStringLiteral("Sorted ascending")
                                      : QStringLiteral("Sorted descending");
     m_sort->setToolTip(sorted);
-    m_sort->setAccessibleName(sorted);
+    // Named after its panel: both panels have a sort button.
+    m_sort->setAccessibleName(ascending ? QStringLiteral("Location buckets sorted ascending")
+                                        : QStringLiteral("Location buckets sorted descending"));
 }
 
 void LocationBucketPanel::setSelectedFile(const std::optional<GpsLocation> &gps,
