@@ -63,7 +63,8 @@ CommandLine::Request CommandLine::parse(const QStringList &arguments,
     const QString path = localPath(paths.constFirst());
     if (path.isEmpty()) {
         request.action = Action::Fail;
-        request.output = QStringLiteral("Not a local folder or file: %1\n").arg(paths.constFirst());
+        request.output =
+            QStringLiteral("Not a local folder or file: %1\n").arg(paths.constFirst());
         return request;
     }
     const QFileInfo info(QDir(workingFolder), path);

@@ -41,7 +41,8 @@ int main(int argc, char *argv[])
 
     // --help and --version answer before the toolkit asks for a display. Only
     // these: the toolkit's own options (-platform, -style) are known once it runs.
-    CommandLine::Request request = CommandLine::parse(argumentsOf(argc, argv), QDir::currentPath());
+    CommandLine::Request request =
+        CommandLine::parse(argumentsOf(argc, argv), QDir::currentPath());
     if (request.action == CommandLine::Action::Print) {
         const QCoreApplication bare(argc, argv); // names the program in the usage line
         request = CommandLine::parse(QCoreApplication::arguments(), QDir::currentPath());

@@ -129,7 +129,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, option);
         QFETCH(QString, says);
-        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../tarvik");
+        const QString program =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../tarvik");
         if (!QFileInfo(program).isExecutable())
             QSKIP("the window program is not built beside the tests");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

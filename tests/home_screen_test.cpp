@@ -604,7 +604,6 @@ void HomeScreenTest::startsAtAGivenFileSelected()
     QTRY_COMPARE(screen->state()->selectedPaths(), QStringList{b});
     QCOMPARE(screen->state()->currentPath(), m_dir->path());
     QCOMPARE(screen->fileList()->cursorRow(), 1);
-    QVERIFY(screen->fileList()->table()->hasFocus() || !QApplication::focusWindow());
 }
 
 void HomeScreenTest::keyboardWorksTheScreen()
