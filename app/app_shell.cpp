@@ -31,7 +31,8 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent)
 
 void AppShell::buildMenus()
 {
-    QMenu *app = m_menuBar->addMenu(tr("Tarvik"));
+    // "&" marks the letter that opens a menu with Alt; F10 opens the first one.
+    QMenu *app = m_menuBar->addMenu(tr("&Tarvik"));
 
     QAction *about = app->addAction(tr("About Tarvik"), this, &AppShell::showAbout);
     about->setMenuRole(QAction::AboutRole);
@@ -54,7 +55,7 @@ void AppShell::buildMenus()
                                           : quitKeys);
     quit->setMenuRole(QAction::QuitRole);
 
-    m_editMenu = m_menuBar->addMenu(tr("Edit"));
+    m_editMenu = m_menuBar->addMenu(tr("&Edit"));
     m_undo = m_editMenu->addAction(tr("Undo"));
     m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     m_redo = m_editMenu->addAction(tr("Redo"));
@@ -62,9 +63,21 @@ void AppShell::buildMenus()
     m_undo->setEnabled(false); // until a step is known
     m_redo->setEnabled(false);
 
-    QMenu *help = m_menuBar->addMenu(tr("Help"));
+    QMenu *help = m_menuBar->addMenu(tr("&Help"));
     QAction *helpItem = help->addAction(tr("Tarvik Help"), this, &AppShell::showHelp);
     helpItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Slash));
+
+    auto *menuKey = new QAction(this);
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::WindowShortcut);
+    addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this, [this] {
+        const QList<QAction *> menus = m_menuBar->actions();
+        if (!menus.isEmpty()) {
+            m_menuBar->setActiveAction(menus.constFirst());
+            m_menuBar->setFocus(Qt::ShortcutFocusReason);
+        }
+    });
 
     // Menu shortcuts fire while the key is held down, as the platform's own do.
     for (QAction *action : {about, settings, reveal, quit, helpItem})

@@ -18,7 +18,7 @@
 
 #include <stdexcept>
 
-QCoro::Task<TarvikApp *> startUp(QMainWindow *window)
+QCoro::Task<TarvikApp *> startUp(QMainWindow *window, StartFolder start)
 {
     QPointer<QMainWindow> guard(window);
     bool storeReadable = true;
@@ -51,8 +51,9 @@ QCoro::Task<TarvikApp *> startUp(QMainWindow *window)
     app->shell()->bindUndo(new UndoFlow(*home->state(), *home->prompts(),
                                         JournalStepRecorder::instance().journal(), home));
     window->show();
-    // Buckets and panel flags from the settings, then the last folder, silently.
-    home->initState();
+    // Buckets and panel flags from the settings, then the folder asked for, else the
+    // last folder, silently.
+    home->initState(start.folder, start.selectedFile.value_or(QString()));
 
     if (!storeReadable) {
         auto *box = new QMessageBox(

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QString>
+
+#include <optional>
 
 class QMainWindow;
 class TarvikApp;
@@ -10,4 +13,12 @@ class TarvikApp;
 // It loads the preferences (and migrates stored bookmarks), sets the theme and the
 // thumbnail scale from them, then fills and shows the window. Nothing is shown
 // before the preferences are loaded.
-QCoro::Task<TarvikApp *> startUp(QMainWindow *window);
+//
+// A folder given at start (from the command line, or the file manager's "Open
+// With") is shown instead of the last one, with `selectedFile` selected in it.
+struct StartFolder
+{
+    std::optional<QString> folder;
+    std::optional<QString> selectedFile;
+};
+QCoro::Task<TarvikApp *> startUp(QMainWindow *window, StartFolder start = {});

@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 #include "app/tarvik_app.h"
+#include "host/command_line.h"
 #include "host/desktop/desktop_services.h"
 #include "host/desktop/file_dialog_folder_picker.h"
 #include "host/host_channel.h"
@@ -10,14 +11,49 @@
 #include "services/platform/platform_plugins.h"
 
 #include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+
+namespace {
+
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+int print(std::FILE *stream, const QString &text, int status)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    return status;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVIK_VERSION));
+
+    // --help and --version answer before the toolkit asks for a display. Only
+    // these: the toolkit's own options (-platform, -style) are known once it runs.
+    CommandLine::Request request =
+        CommandLine::parse(argumentsOf(argc, argv), QDir::currentPath());
+    if (request.action == CommandLine::Action::Print) {
+        const QCoreApplication bare(argc, argv); // names the program in the usage line
+        request = CommandLine::parse(QCoreApplication::arguments(), QDir::currentPath());
+        return print(stdout, request.output, 0);
+    }
+
+    QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("tarvik"));
+    request = CommandLine::parse(QCoreApplication::arguments(), QDir::currentPath());
+    if (request.action == CommandLine::Action::Fail)
+        return print(stderr, request.output, 1);
 
     // Every change to a user's file is recorded for undo, before it is made.
     JournalStepRecorder::instance().open(UndoJournal::defaultFolder());
@@ -33,7 +69,8 @@ int main(int argc, char *argv[])
     HostChannel channel;
     NativeChannel::instance().install(&channel);
 
-    QCoro::Task<TarvikApp *> started = startUp(&window);
+    const StartFolder start{request.folder, request.selectedFile};
+    QCoro::Task<TarvikApp *> started = startUp(&window, start);
     const int status = app.exec();
 
     // Settings written in the last moments still reach the disk.

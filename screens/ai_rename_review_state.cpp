@@ -78,8 +78,7 @@ QString AiRenameReviewState::peopleText() const
     QStringList names;
     for (const PersonProfile &person : m_run.discoveredPeople)
         names.append(person.name);
-    return QString::number(names.size()) + tr(" people identified: ")
-        + names.join(QStringLiteral(", "));
+    return tr("%n people identified: ", "", int(names.size())) + names.join(QStringLiteral(", "));
 }
 
 QString AiRenameReviewState::dateText(const AiRenameSuggestion &suggestion)

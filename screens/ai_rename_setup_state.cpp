@@ -53,7 +53,7 @@ QString AiRenameSetupState::stepsText()
 {
     return tr("1. Get an API key at ") + SettingsState::keyConsoleAddress()
         + tr("\n2. Open Settings (Ctrl+,)\n3. Paste your key in the \"AI Image Analysis\" "
-             "section\n4. Click Save Key");
+             "section; it is saved as you type");
 }
 
 QString AiRenameSetupState::contextHint()
@@ -183,8 +183,7 @@ QString AiRenameSetupState::namesSubtitle() const
 QString AiRenameSetupState::peopleLine() const
 {
     const int count = peopleMemoryCount();
-    return count > 0 ? QString::number(count) + tr(" people remembered from previous runs")
-                     : QString();
+    return count > 0 ? tr("%n people remembered from previous runs", "", count) : QString();
 }
 
 AiRenameSetupResult AiRenameSetupState::start()

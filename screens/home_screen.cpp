@@ -58,7 +58,8 @@ QWidget *busyView(QWidget *parent)
 HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent), m_state(new HomeState(this))
 {
     setAccessibleName(QStringLiteral("Home"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Not a stop of its own for Tab: the keyboard works the list and the controls.
+    setFocusPolicy(Qt::NoFocus);
     buildViews();
     connectState();
     redraw();
@@ -114,6 +115,7 @@ void HomeScreen::buildViews()
 
     HomeState *state = m_state;
     connect(m_toolbar, &HomeToolbar::goUpClicked, state, &HomeState::goUp);
+    connect(m_fileList, &FileList::goUpRequested, state, &HomeState::goUp);
     connect(m_toolbar, &HomeToolbar::openClicked, state, [state] { state->pickFolder(); });
     connect(m_toolbar, &HomeToolbar::toggleBucketsClicked, state,
             &HomeState::toggleBucketsVisible);
@@ -185,6 +187,10 @@ void HomeScreen::buildFileActions()
     m_rowMenu = new FileRowMenu(std::move(handlers), m_fileList);
     connect(m_fileList, &FileList::contextMenuRequested, m_rowMenu,
             &FileRowMenu::showContextMenu);
+    // The list's keys for the row menu's entries: F2, Delete, Ctrl+C.
+    connect(m_fileList, &FileList::renameRequested, m_rowMenu, &FileRowMenu::showRenameDialog);
+    connect(m_fileList, &FileList::trashRequested, m_rowMenu, &FileRowMenu::confirmDelete);
+    connect(m_fileList, &FileList::copyRequested, m_rowMenu, &FileRowMenu::copyToClipboard);
 }
 
 // The sparkle button and Ctrl+Shift+A start an AI run over the selected images;
@@ -250,6 +256,10 @@ void HomeScreen::redraw()
         m_body->setCurrentWidget(m_loadingView);
     else
         m_body->setCurrentWidget(m_mainRow);
+    // The list takes the keyboard once it shows, unless a control has it already.
+    const QWidget *focused = window()->focusWidget();
+    if (m_body->currentWidget() == m_mainRow && (!focused || !focused->isVisible()))
+        m_fileList->table()->setFocus();
 
     m_mainRow->setPanelsVisible(state.bucketsVisible(), state.locationBucketsVisible());
     m_mainRow->setListFraction(state.listFraction());
@@ -296,12 +306,15 @@ void HomeScreen::keepVisibleThumbnails()
 // ---------------------------------------------------------------------------
 // Start-up and the divider
 
-void HomeScreen::initState()
+void HomeScreen::initState(const std::optional<QString> &folder, const QString &selectedFile)
 {
     m_state->load();
     redraw();
-    setFocus();
-    m_state->restoreLastFolder();
+    m_fileList->table()->setFocus();
+    if (folder)
+        m_state->openAt(*folder, selectedFile);
+    else
+        m_state->restoreLastFolder();
 }
 
 void HomeScreen::onDividerDragged(double dx)

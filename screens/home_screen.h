@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class AiRenameFlow;
 class AiRenameWindowDialogs;
@@ -38,8 +39,10 @@ public:
     explicit HomeScreen(QWidget *parent = nullptr);
     ~HomeScreen() override;
 
-    // Start-up: panel flags and buckets from the settings, then the last folder.
-    void initState();
+    // Start-up: panel flags and buckets from the settings, then `folder` with
+    // `selectedFile` selected when given, else the last folder.
+    void initState(const std::optional<QString> &folder = std::nullopt,
+                   const QString &selectedFile = {});
     void onDividerDragged(double dx);
 
     HomeState *state() const { return m_state; }

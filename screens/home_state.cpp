@@ -112,6 +112,23 @@ QCoro::Task<> HomeState::restoreLastFolder()
     }
 }
 
+QCoro::Task<> HomeState::openAt(const QString &folderArgument, const QString &selectedArgument)
+{
+    const QString folder = folderArgument; // the caller's may be gone after the first await
+    const QString selected = selectedArgument;
+    QPointer<HomeState> self(this);
+    QCoro::Task<> navigation = navigateTo(folder);
+    co_await navigation;
+    if (!self || m_currentPath != folder || selected.isEmpty())
+        co_return;
+    for (const FileItem &item : std::as_const(m_files)) {
+        if (item.path() == selected) {
+            setSelectedPaths({selected});
+            break;
+        }
+    }
+}
+
 QCoro::Task<> HomeState::pickFolder()
 {
     if (!m_folderPicker)

@@ -44,6 +44,8 @@ public:
     void loadBuckets();
     void loadLocationBuckets();
     QCoro::Task<> restoreLastFolder();
+    // Lists `folder`, then selects `selectedPath` when it is listed there.
+    QCoro::Task<> openAt(const QString &folder, const QString &selectedPath);
     QCoro::Task<> pickFolder();
     // Shows `path` once it has listed; a failure keeps the folder shown before, with
     // an empty selection, and is reported through `listingFailed` unless `silent`.

@@ -67,7 +67,7 @@ public:
 QAction *findItem(QMenuBar *bar, const QString &menu, const QString &item)
 {
     for (QAction *menuAction : bar->actions()) {
-        if (menuAction->text() != menu || !menuAction->menu())
+        if (QString(menuAction->text()).remove(QLatin1Char('&')) != menu || !menuAction->menu())
             continue;
         for (QAction *action : menuAction->menu()->actions()) {
             if (action->text() == item)
@@ -127,7 +127,8 @@ private Q_SLOTS:
         QStringList menus;
         for (QAction *a : m_shell->menuBar()->actions())
             menus << a->text();
-        QCOMPARE(menus, QStringList({"Tarvik", "Edit", "Help"}));
+        // Each opens with Alt and its underlined letter.
+        QCOMPARE(menus, QStringList({"&Tarvik", "&Edit", "&Help"}));
         QStringList items;
         for (QAction *a : m_shell->menuBar()->actions().constFirst()->menu()->actions()) {
             if (!a->isSeparator())

@@ -174,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(bound.panel.emptyLabel()->isVisible());
         QCOMPARE(bound.panel.emptyLabel()->text(), QStringLiteral("No buckets yet"));
         QVERIFY(bound.panel.field()->isVisible());
-        QCOMPARE(bound.panel.field()->placeholderText(), QStringLiteral("YYYY or YYYY-MM-DD"));
+        QCOMPARE(bound.panel.field()->placeholderText(), QStringLiteral("YYYY, YYYY-MM, or YYYY-MM-DD"));
 
         bound.panel.field()->setText(QStringLiteral("2020"));
         QTest::keyClick(bound.panel.field(), Qt::Key_Return);

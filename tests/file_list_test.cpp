@@ -120,6 +120,13 @@ private Q_SLOTS:
             QCOMPARE(metrics.elidedText(text, Qt::ElideRight, room), text);
         }
         QVERIFY(header->sectionSize(FileListModel::TypeColumn) > 0);
+        if (fontScale == 1.0) { // and the type's label too, where the name makes room
+            const QString type =
+                list->model()->index(0, FileListModel::TypeColumn).data().toString();
+            QCOMPARE(type, QStringLiteral("JPEG Image"));
+            const int room = header->sectionSize(FileListModel::TypeColumn) - 12;
+            QCOMPARE(metrics.elidedText(type, Qt::ElideRight, room), type);
+        }
         int total = 0;
         for (int c = 0; c < FileListModel::ColumnCount; ++c)
             total += header->sectionSize(c);

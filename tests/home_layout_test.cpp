@@ -19,6 +19,8 @@ private Q_SLOTS:
     void dividerDragClamps();
     void columns_data();
     void columns();
+    void typeColumnKeepsItsLabel_data();
+    void typeColumnKeepsItsLabel();
     void selectionClicks();
     void shiftClickAfterListShrank();
     void sortFoldersFirst_data();
@@ -112,6 +114,36 @@ void HomeLayoutTest::columns()
     QCOMPARE(c.name, name);
     QCOMPARE(c.size, 90);
     QCOMPARE(HomeLayout::thumbnailSize(4), 112);
+}
+
+// The dates take what a whole date needs (130 here) from the Type column, but
+// never so much that its label (80) or half its share goes; until the user sizes
+// it, the name column narrows (down to a quarter) to make that room.
+void HomeLayoutTest::typeColumnKeepsItsLabel_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("name");
+    QTest::addColumn<int>("date");
+    QTest::addColumn<int>("type");
+    QTest::newRow("roomy: equal shares") << 900 << 269 << 167 << 167;
+    QTest::newRow("dates whole, the type the rest") << 700 << 199 << 130 << 111;
+    QTest::newRow("the name makes room for all") << 600 << 130 << 130 << 80;
+    QTest::newRow("both panels open: the type keeps a part") << 464 << 83 << 105 << 41;
+}
+
+void HomeLayoutTest::typeColumnKeepsItsLabel()
+{
+    QFETCH(int, width);
+    QFETCH(int, name);
+    QFETCH(int, date);
+    QFETCH(int, type);
+    const HomeLayout::Columns c = HomeLayout::columns(width, 1, std::nullopt, 130, 80);
+    QCOMPARE(c.name, name);
+    QCOMPARE(c.date, date);
+    QCOMPARE(c.type, type);
+    QCOMPARE(c.thumbnail + c.name + 2 * c.date + c.type + c.size, width);
+    // A width the user dragged the name to is kept.
+    QCOMPARE(HomeLayout::columns(width, 1, 100, 130, 80).name, 100);
 }
 
 void HomeLayoutTest::selectionClicks()

@@ -22,7 +22,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "models/date_bucket.h"
 #include "models/date_sync_preview.h"
@@ -72,6 +74,8 @@ private Q_SLOTS:
     void rotationRefusals();
     void datePanelAndFlowAreWired();
     void dateDropsReachTheFlows();
+    void startsAtAGivenFileSelected();
+    void keyboardWorksTheScreen();
 
 private:
     HomeScreen *makeScreen(int width = 1000, int height = 600);
@@ -588,6 +592,59 @@ void HomeScreenTest::rotationRefusals()
     }
     if (name == "c.jpg")
         QVERIFY(!screen->notificationBar()->closeButton()->isVisibleTo(screen->notificationBar()));
+}
+
+void HomeScreenTest::startsAtAGivenFileSelected()
+{
+    preferencesService().setLastFolder(QDir::tempPath()); // not this one
+    HomeScreen *screen = makeScreen();
+    touch(QStringLiteral("a.txt"));
+    const QString b = touch(QStringLiteral("b.txt"));
+    screen->initState(m_dir->path(), b);
+    QTRY_COMPARE(screen->state()->selectedPaths(), QStringList{b});
+    QCOMPARE(screen->state()->currentPath(), m_dir->path());
+    QCOMPARE(screen->fileList()->cursorRow(), 1);
+}
+
+void HomeScreenTest::keyboardWorksTheScreen()
+{
+    HomeScreen *screen = makeScreen();
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("album")));
+    touch(QStringLiteral("album/inside.txt"));
+    const QString doomed = touch(QStringLiteral("doomed.txt"));
+    navigate(m_dir->path());
+    FileTableView *table = screen->fileList()->table();
+    table->setFocus();
+
+    // Delete asks first, then moves the file at the cursor to the Trash.
+    QTest::keyClick(table, Qt::Key_End);
+    QCOMPARE(screen->state()->selectedPaths(), QStringList{doomed});
+    QString asked;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        asked = box->text();
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == QStringLiteral("Move to Trash"))
+                button->click();
+        }
+    });
+    answer.start(20);
+    QTest::keyClick(table, Qt::Key_Delete);
+    QCOMPARE(asked, QStringLiteral("Move \"doomed.txt\" to the Trash?"));
+    QTRY_VERIFY(!QFileInfo::exists(doomed));
+    QTRY_COMPARE(screen->state()->files().size(), 1);
+
+    // Enter goes into a folder, Backspace comes back out.
+    QTest::keyClick(table, Qt::Key_Home);
+    QTest::keyClick(table, Qt::Key_Return);
+    QTRY_COMPARE(screen->state()->currentPath(), m_dir->filePath(QStringLiteral("album")));
+    QTRY_COMPARE(screen->state()->files().size(), 1);
+    QTest::keyClick(table, Qt::Key_Backspace);
+    QTRY_COMPARE(screen->state()->currentPath(), m_dir->path());
 }
 
 QTEST_MAIN(HomeScreenTest)

@@ -14,6 +14,7 @@
 #include "views/settings_dialog.h"
 
 #include <QApplication>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -208,6 +209,31 @@ private Q_SLOTS:
             QCOMPARE(thumbnailScaleNotifier().value(), qint64(4));
         if (key == QLatin1String("app_theme"))
             QCOMPARE(themeNotifier().value(), AppThemeMode::golden);
+    }
+
+    // A screen reader's "toggle" flips a switch without a click; it stores all the same.
+    void switchesAnswerAScreenReadersToggle()
+    {
+        const QList<std::pair<QString, QString>> switches{
+            {"Prepend date to filename", "prepend_date"},
+            {"Confirm before applying", "file_date_drag_confirm"},
+            {"Preserve modified date on location changes", "location_preserve_modified"},
+            {"Write title & caption to image metadata", "write_exif_title_caption"},
+            {"Ask me to identify people", "ai_interactive_mode"},
+            {"File-to-file date drag", "file_date_drag_enabled"},
+        };
+        open({});
+        for (const auto &[name, key] : switches) {
+            QCheckBox *box = check(name);
+            const bool was = box->isChecked();
+            QAccessibleInterface *access = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(access && access->actionInterface());
+            access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            QTRY_COMPARE(box->isChecked(), !was);
+            QCOMPARE(m_store->entries().value(key), QVariant(!was));
+        }
+        // Its children follow the drag switch as they do after a click.
+        QVERIFY(!check("Confirm before applying")->isEnabled());
     }
 
     void clearEmptiesThePeopleMemory()

@@ -1,5 +1,6 @@
 #include "views/bucket_panel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -7,7 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-BucketPanel::BucketPanel(const QString &title, QWidget *parent) : QWidget(parent)
+BucketPanel::BucketPanel(const QString &title, const QString &kind, QWidget *parent)
+    : QWidget(parent), m_kind(kind)
 {
     setAccessibleName(title);
 
@@ -67,7 +69,14 @@ void BucketPanel::setSortAscending(bool ascending)
     const QString sorted = ascending ? QStringLiteral("Sorted ascending")
                                      : QStringLiteral("Sorted descending");
     m_sort->setToolTip(sorted);
-    m_sort->setAccessibleName(sorted);
+    m_sort->setAccessibleName(m_kind + QLatin1Char(' ') + sorted.toLower());
+}
+
+void BucketPanel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyIcons();
 }
 
 QString BucketPanel::errorText() const

@@ -30,7 +30,13 @@ Q_SIGNALS:
     void toggleSortRequested();
 
 protected:
-    BucketPanel(const QString &title, QWidget *parent);
+    // `kind` names the panel's sort button ("Date buckets sorted ascending"): both
+    // panels have one.
+    BucketPanel(const QString &title, const QString &kind, QWidget *parent);
+
+    // A new theme redraws the icons drawn in its text colour.
+    void changeEvent(QEvent *event) override;
+    virtual void applyIcons() {}
 
     void setHeaderIcon(const QPixmap &icon);
     // The header row, for buttons after the sort button.
@@ -71,6 +77,7 @@ protected:
 private:
     void showTiles(const QList<DraggableTile *> &tiles);
 
+    QString m_kind;
     QLabel *m_icon = nullptr;
     QHBoxLayout *m_header = nullptr;
     QVBoxLayout *m_column = nullptr;

@@ -11,10 +11,8 @@
 #include <QVBoxLayout>
 
 DateBucketPanel::DateBucketPanel(QWidget *parent)
-    : BucketPanel(QStringLiteral("Date Buckets"), parent)
+    : BucketPanel(QStringLiteral("Date Buckets"), QStringLiteral("Date buckets"), parent)
 {
-    setHeaderIcon(BucketTile::calendarIcon(palette().color(QPalette::WindowText), 18,
-                                           devicePixelRatioF()));
 
     m_decade = new QToolButton(this);
     m_decade->setAutoRaise(true);
@@ -31,10 +29,10 @@ DateBucketPanel::DateBucketPanel(QWidget *parent)
     header()->addWidget(m_decade);
 
     m_field = new QLineEdit(this);
-    m_field->setPlaceholderText(QStringLiteral("YYYY or YYYY-MM-DD"));
+    m_field->setPlaceholderText(QStringLiteral("YYYY, YYYY-MM, or YYYY-MM-DD"));
     m_field->setAccessibleName(QStringLiteral("New date bucket"));
-    QAction *add = m_field->addAction(plusIcon(palette().color(QPalette::WindowText)),
-                                      QLineEdit::TrailingPosition);
+    m_add = m_field->addAction(QIcon(), QLineEdit::TrailingPosition);
+    QAction *add = m_add;
     add->setText(QStringLiteral("Add bucket")); // the name its icon button is heard by
     add->setToolTip(QStringLiteral("Add bucket"));
     connect(add, &QAction::triggered, this, &DateBucketPanel::addTypedBucket);
@@ -43,6 +41,16 @@ DateBucketPanel::DateBucketPanel(QWidget *parent)
     column()->addWidget(m_field);
     column()->addWidget(errorLabel());
     addTileList(QStringLiteral("No buckets yet"));
+    applyIcons();
+}
+
+void DateBucketPanel::applyIcons()
+{
+    if (!m_add)
+        return; // a palette change while the panel is being built
+    const QColor text = palette().color(QPalette::WindowText);
+    setHeaderIcon(BucketTile::calendarIcon(text, 18, devicePixelRatioF()));
+    m_add->setIcon(plusIcon(text));
 }
 
 void DateBucketPanel::setBuckets(const QList<DateBucket> &buckets)

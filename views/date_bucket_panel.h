@@ -5,6 +5,7 @@
 #include "views/bucket_panel.h"
 
 class BucketTile;
+class QAction;
 class QLineEdit;
 class QMenu;
 
@@ -39,11 +40,13 @@ Q_SIGNALS:
     void filesDropped(const DateBucket &bucket, const QStringList &paths);
 
 private:
+    void applyIcons() override;
     void rebuildTiles();
 
     QList<DateBucket> m_buckets;
     QList<BucketTile *> m_tiles;
     QLineEdit *m_field = nullptr;
+    QAction *m_add = nullptr;
     QToolButton *m_decade = nullptr;
     QMenu *m_decadeMenu = nullptr;
 };

@@ -34,7 +34,7 @@ EmptyFolderView::EmptyFolderView(QWidget *parent) : QWidget(parent)
                              QStringLiteral("Open Folder"), this);
     m_open->setAccessibleName(QStringLiteral("Open Folder"));
     m_open->setDefault(true);
-    m_open->setFocusPolicy(Qt::NoFocus);
+    m_open->setFocusPolicy(Qt::TabFocus);
 
     auto *layout = new QVBoxLayout(this);
     layout->addStretch(1);

@@ -1,7 +1,9 @@
 #include "views/file_list.h"
 
+#include "app/app_notifiers.h"
 #include "views/date_bucket_mime.h"
 #include "views/file_drag_feedback.h"
+#include "views/file_list_keys.h"
 #include "views/file_paths_mime.h"
 #include "views/file_row_delegate.h"
 #include "views/file_selection.h"
@@ -12,7 +14,10 @@
 #include <QDrag>
 #include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QSet>
 #include <QVBoxLayout>
 
 FileList::FileList(QWidget *parent) : QWidget(parent)
@@ -52,19 +57,154 @@ FileList::FileList(QWidget *parent) : QWidget(parent)
     connect(m_table, &FileTableView::dragRequested, this, &FileList::startDrag);
     m_table->dropHoverFor = [this](int row, const QMimeData *mime) { return dropHover(row, mime); };
     m_table->dropOnRow = [this](int row, const QMimeData *mime) { drop(row, mime); };
+    m_table->keyHandler = [this](QKeyEvent *event) { return onKey(event); };
+    m_table->takesKey = [](const QKeyEvent &event) {
+        return FileListKeys::actionFor(event).command != FileListKeys::Command::None;
+    };
+    // The cursor is kept by path: a new listing or sort puts it back on its file.
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid() && current.row() < m_model->sortedItems().size())
+                    m_cursorPath = m_model->sortedItems()[current.row()].path();
+            });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &FileList::showCursor);
 
     restart(SortColumn::name, SortDirection::ascending);
-    setThumbnailScale(1);
+    setThumbnailScale(int(thumbnailScaleNotifier().value()));
+    thumbnailScaleNotifier().addListener(this,
+                                         [this](qint64 scale) { setThumbnailScale(int(scale)); });
 }
 
 void FileList::setFiles(const QList<FileItem> &files)
 {
     m_model->setFiles(files);
+    applyColumnWidths(); // the Type column fits the longest type shown
 }
 
 void FileList::setSelectedPaths(const QStringList &paths)
 {
     m_model->setSelectedPaths(paths);
+    // A selection made elsewhere (a file opened at start, the files a change
+    // renamed) brings the cursor along when it is not on one of them.
+    if (!paths.isEmpty() && !paths.contains(m_cursorPath)) {
+        m_cursorPath = paths.last();
+        showCursor();
+    }
+}
+
+int FileList::cursorRow() const
+{
+    return m_cursorPath.isEmpty() ? -1 : int(m_model->sortedPaths().indexOf(m_cursorPath));
+}
+
+void FileList::setCursorRow(int row)
+{
+    m_cursorPath = m_model->sortedItems()[row].path();
+    showCursor();
+}
+
+void FileList::showCursor()
+{
+    const int row = cursorRow();
+    QItemSelectionModel *current = m_table->selectionModel();
+    if (row < 0) {
+        current->clearCurrentIndex();
+        return;
+    }
+    const QModelIndex index = m_model->index(row, FileListModel::NameColumn);
+    current->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    m_table->scrollTo(index);
+    m_table->viewport()->update();
+}
+
+int FileList::pageStep() const
+{
+    const int rowHeight = std::max(1, m_table->verticalHeader()->defaultSectionSize());
+    return std::max(1, m_table->viewport()->height() / rowHeight - 1);
+}
+
+void FileList::moveCursorTo(int row, bool control, bool shift)
+{
+    const QStringList &sorted = m_model->sortedPaths();
+    row = std::clamp(row, 0, int(sorted.size()) - 1);
+    if (shift && !m_anchor)
+        m_anchor = std::max(cursorRow(), 0);
+    const QStringList next =
+        FileSelection::afterMove(m_model->selectedPaths(), sorted, m_anchor, row, control, shift);
+    if (!shift && !control)
+        m_anchor = row;
+    setCursorRow(row);
+    if (next != m_model->selectedPaths())
+        Q_EMIT selectionChanged(next);
+}
+
+bool FileList::onKey(QKeyEvent *event)
+{
+    using FileListKeys::Command;
+    const FileListKeys::Action action = FileListKeys::actionFor(*event);
+    if (action.command == Command::None)
+        return false;
+    if (action.command == Command::GoUp) {
+        Q_EMIT goUpRequested();
+        return true;
+    }
+    const QList<FileItem> &items = m_model->sortedItems();
+    if (items.isEmpty())
+        return true;
+    const int cursor = cursorRow();
+    const int last = int(items.size()) - 1;
+    // With nothing selected, the first Up or Down takes the row the cursor shows
+    // (the first row once Tab has brought the focus here).
+    const bool upOrDown = action.command == Command::Up || action.command == Command::Down;
+    if (upOrDown && cursor >= 0 && m_model->selectedPaths().isEmpty() && !action.control) {
+        moveCursorTo(cursor, false, action.shift);
+        return true;
+    }
+    switch (action.command) {
+    case Command::Up:
+        moveCursorTo(cursor < 0 ? last : cursor - 1, action.control, action.shift);
+        return true;
+    case Command::Down:
+        moveCursorTo(cursor + 1, action.control, action.shift);
+        return true;
+    case Command::PageUp:
+        moveCursorTo(cursor - pageStep(), action.control, action.shift);
+        return true;
+    case Command::PageDown:
+        moveCursorTo(cursor + pageStep(), action.control, action.shift);
+        return true;
+    case Command::Home:
+        moveCursorTo(0, action.control, action.shift);
+        return true;
+    case Command::End:
+        moveCursorTo(last, action.control, action.shift);
+        return true;
+    case Command::SelectAll:
+        Q_EMIT selectionChanged(m_model->sortedPaths());
+        return true;
+    default:
+        break;
+    }
+    // The rest act on the cursor's row; with none yet, the first row.
+    const int row = cursor < 0 ? 0 : cursor;
+    const FileItem item = items[row];
+    switch (action.command) {
+    case Command::Select:
+        onRowClicked(row, action.control ? Qt::ControlModifier : Qt::NoModifier);
+        break;
+    case Command::Open: Q_EMIT fileOpened(item); break;
+    case Command::Menu: {
+        setCursorRow(row);
+        const QRect cell = m_table->visualRect(m_model->index(row, FileListModel::NameColumn));
+        Q_EMIT contextMenuRequested(item, m_table->viewport()->mapToGlobal(cell.bottomLeft()));
+        break;
+    }
+    case Command::Rename: Q_EMIT renameRequested(item); break;
+    case Command::Trash: Q_EMIT trashRequested(item); break;
+    case Command::Copy: Q_EMIT copyRequested(item); break;
+    default: break;
+    }
+    return true;
 }
 
 void FileList::setThumbnailScale(int scale)
@@ -85,6 +225,7 @@ void FileList::restart(SortColumn column, SortDirection direction)
 {
     m_anchor.reset();
     m_nameColumnWidth.reset();
+    m_cursorPath.clear();
     m_model->setSort(column, direction);
     m_table->horizontalHeader()->setSortIndicator(
         int(column) + 1,
@@ -123,6 +264,8 @@ void FileList::onRowClicked(int row, Qt::KeyboardModifiers modifiers)
         m_model->selectedPaths(), m_model->sortedPaths(), m_anchor, row,
         modifiers & Qt::ControlModifier, modifiers & Qt::ShiftModifier);
     m_anchor = row;
+    m_cursorPath = m_model->sortedItems()[row].path();
+    showCursor();
     Q_EMIT selectionChanged(next);
 }
 
@@ -154,8 +297,9 @@ void FileList::applyColumnWidths()
     if (m_applyingWidths)
         return;
     m_applyingWidths = true;
-    const HomeLayout::Columns c = HomeLayout::columns(
-        m_table->viewport()->width(), m_scale, m_nameColumnWidth, dateCellWidth());
+    const HomeLayout::Columns c =
+        HomeLayout::columns(m_table->viewport()->width(), m_scale, m_nameColumnWidth,
+                            dateCellWidth(), typeCellWidth());
     m_table->setColumnWidth(FileListModel::ThumbnailColumn, c.thumbnail);
     m_table->setColumnWidth(FileListModel::NameColumn, c.name);
     m_table->setColumnWidth(FileListModel::CreatedColumn, c.date);
@@ -180,6 +324,18 @@ int FileList::dateCellWidth() const
             c = widest;
     }
     return FileRowDelegate::cellWidthFor(m_table->font(), sample);
+}
+
+// Wide enough for the longest type label shown ("JPEG Image", "PDF Document").
+int FileList::typeCellWidth() const
+{
+    QSet<QString> types;
+    for (const FileItem &item : m_model->sortedItems())
+        types.insert(item.type());
+    int widest = 0;
+    for (const QString &type : std::as_const(types))
+        widest = std::max(widest, FileRowDelegate::cellWidthFor(m_table->font(), type));
+    return widest;
 }
 
 QStringList FileList::dragPathsFor(int row) const

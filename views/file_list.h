@@ -12,11 +12,13 @@
 #include <optional>
 
 class FileTableView;
+class QKeyEvent;
 class QMimeData;
 
 // The sortable table of the shown folder. It owns the table's sort, the name
-// column's width and the anchor of Shift-clicks; everything else (selection,
-// opening, drops, file actions) goes to the home screen through the signals.
+// column's width, the anchor of Shift-clicks and the keyboard's cursor; everything
+// else (selection, opening, drops, file actions) goes to the home screen through
+// the signals. Its size follows thumbnailScaleNotifier.
 class FileList : public QWidget
 {
     Q_OBJECT
@@ -39,6 +41,8 @@ public:
     FileTableView *table() const { return m_table; }
     std::optional<int> anchorIndex() const { return m_anchor; }
     std::optional<int> nameColumnWidth() const { return m_nameColumnWidth; }
+    // The row the keyboard acts on (the last one clicked or moved to), -1 for none.
+    int cursorRow() const;
 
 Q_SIGNALS:
     void selectionChanged(const QStringList &paths);
@@ -51,6 +55,11 @@ Q_SIGNALS:
     // A location bucket dropped on a row: the same paths as for a date bucket.
     void locationBucketDropped(const LocationBucket &bucket, const QStringList &paths);
     void contextMenuRequested(const FileItem &item, const QPoint &globalPos);
+    // Keys on the cursor's row: F2, Delete, Ctrl+C; Backspace and Alt+Up go up.
+    void renameRequested(const FileItem &item);
+    void trashRequested(const FileItem &item);
+    void copyRequested(const FileItem &item);
+    void goUpRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -60,6 +69,11 @@ protected:
 
 private:
     void onRowClicked(int row, Qt::KeyboardModifiers modifiers);
+    bool onKey(QKeyEvent *event);
+    void moveCursorTo(int row, bool control, bool shift);
+    int pageStep() const;
+    void setCursorRow(int row);
+    void showCursor();
     void onHeaderClicked(int section);
     void onSectionResized(int section, int oldSize, int newSize);
     void startDrag(int row, const QPoint &grab);
@@ -69,11 +83,13 @@ private:
     QStringList bucketPathsFor(int row) const;
     void applyColumnWidths();
     int dateCellWidth() const;
+    int typeCellWidth() const;
 
     FileListModel *m_model = nullptr;
     FileTableView *m_table = nullptr;
     std::optional<int> m_anchor;
     std::optional<int> m_nameColumnWidth;
+    QString m_cursorPath;
     int m_scale = 1;
     bool m_applyingWidths = false;
     bool m_fileDropEnabled = false;

@@ -187,6 +187,8 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         if (index.column() == NameColumn && item.hasDateDiscrepancy())
             return QStringLiteral("Filename date does not match created date");
+        if (index.column() == TypeColumn) // the whole label where a narrow list cuts it
+            return item.type();
         return {};
     case PathRole: return item.path();
     case IsDirectoryRole: return item.isDirectory();

@@ -3,6 +3,7 @@
 #include "views/file_list_model.h"
 #include "views/row_icons.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -68,6 +69,8 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
             painter->drawLine(rect.topRight(), rect.bottomRight());
     }
 
+    paintCursor(painter, option, index);
+
     const QRect inner = rect.adjusted(cellPadding, 0, -cellPadding, 0);
     QFont font = option.font;
     painter->setPen(option.palette.color(QPalette::Text));
@@ -89,6 +92,25 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     }
     }
     painter->restore();
+}
+
+// The keyboard's row: a frame around the whole row while the list has the focus.
+void FileRowDelegate::paintCursor(QPainter *painter, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index) const
+{
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    if (!view || !view->hasFocus() || view->currentIndex().row() != index.row())
+        return;
+    const QRect rect = option.rect.adjusted(0, 0, 0, -1);
+    QPen pen(option.palette.color(QPalette::Highlight));
+    pen.setWidth(2);
+    painter->setPen(pen);
+    painter->drawLine(rect.topLeft() + QPoint(0, 1), rect.topRight() + QPoint(0, 1));
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    if (index.column() == 0)
+        painter->drawLine(rect.topLeft() + QPoint(1, 0), rect.bottomLeft() + QPoint(1, 0));
+    if (index.column() == FileListModel::ColumnCount - 1)
+        painter->drawLine(rect.topRight(), rect.bottomRight());
 }
 
 void FileRowDelegate::paintThumbnail(QPainter *painter, const QRect &rect,

@@ -26,6 +26,8 @@ public:
     static QColor dateBucketDropColour();     // teal
 
 private:
+    void paintCursor(QPainter *painter, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) const;
     void paintThumbnail(QPainter *painter, const QRect &rect, const QModelIndex &index) const;
     void paintName(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect,
                    const QModelIndex &index) const;

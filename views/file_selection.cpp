@@ -30,4 +30,23 @@ QStringList afterClick(const QStringList &selected, const QStringList &sortedPat
     return {path};
 }
 
+QStringList afterMove(const QStringList &selected, const QStringList &sortedPaths,
+                      std::optional<int> anchorIndex, int index, bool control, bool shift)
+{
+    if (index < 0 || index >= sortedPaths.size())
+        return selected;
+    if (!shift)
+        return control ? selected : QStringList{sortedPaths[index]};
+    const int anchor = std::clamp(anchorIndex.value_or(index), 0, int(sortedPaths.size()) - 1);
+    QStringList next = control ? selected : QStringList{};
+    const int step = index >= anchor ? 1 : -1;
+    for (int i = anchor;; i += step) {
+        if (!next.contains(sortedPaths[i]))
+            next.append(sortedPaths[i]);
+        if (i == index)
+            break;
+    }
+    return next;
+}
+
 } // namespace FileSelection

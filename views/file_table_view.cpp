@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,7 +11,8 @@ FileTableView::FileTableView(QWidget *parent) : QTableView(parent)
 {
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus); // the list has no keyboard navigation
+    setFocusPolicy(Qt::StrongFocus);
+    setTabKeyNavigation(false); // Tab goes on to the next control, not the next cell
     setShowGrid(false);
     setWordWrap(false);
     setAcceptDrops(true);
@@ -25,6 +27,41 @@ FileTableView::FileTableView(QWidget *parent) : QTableView(parent)
 FileListModel *FileTableView::fileModel() const
 {
     return qobject_cast<FileListModel *>(model());
+}
+
+bool FileTableView::event(QEvent *event)
+{
+    // The list's own keys (Delete, Ctrl+A, Backspace...) win over any window shortcut
+    // while it has the focus.
+    if (event->type() == QEvent::ShortcutOverride && takesKey
+        && takesKey(*static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+void FileTableView::keyPressEvent(QKeyEvent *event)
+{
+    if (keyHandler && keyHandler(event)) {
+        event->accept();
+        return;
+    }
+    // Not the table's own cell navigation or copying: the list keeps its cursor by row.
+    event->ignore();
+}
+
+// The cursor's frame shows only while the list has the focus.
+void FileTableView::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void FileTableView::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
 }
 
 void FileTableView::paintEvent(QPaintEvent *event)
@@ -42,6 +79,7 @@ void FileTableView::mousePressEvent(QMouseEvent *event)
 {
     const int row = rowAt(event->position().toPoint().y());
     m_pressedRow = -1;
+    setFocus(Qt::MouseFocusReason);
     if (row < 0)
         return;
     if (event->button() == Qt::LeftButton) {

@@ -21,6 +21,10 @@ public:
     // Which highlight a drag over `row` gets; NoHover refuses it.
     std::function<FileListModel::DropHover(int row, const QMimeData *)> dropHoverFor;
     std::function<void(int row, const QMimeData *)> dropOnRow;
+    // Answers a key press; false hands the key on (to the window's shortcuts).
+    std::function<bool(QKeyEvent *)> keyHandler;
+    // Whether keyHandler takes this key, asked before the window's shortcuts see it.
+    std::function<bool(const QKeyEvent &)> takesKey;
 
 Q_SIGNALS:
     void rowClicked(int row, Qt::KeyboardModifiers modifiers);
@@ -31,6 +35,10 @@ Q_SIGNALS:
     void dragRequested(int row, const QPoint &grab);
 
 protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -16,6 +16,7 @@ FolderBreadcrumb::FolderBreadcrumb(QWidget *parent) : QWidget(parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the links, not to the strip
     m_row = new QWidget;
     m_layout = new QHBoxLayout(m_row);
     m_layout->setContentsMargins(0, 0, 0, 0);

@@ -140,6 +140,24 @@ QList<HelpDialog::Section> HelpDialog::sections()
                          "target."),
           QStringLiteral("An orange highlight shows valid drop targets."),
           QStringLiteral("Configure confirmation, enable/disable, and date offset in Settings.")}},
+        {QStringLiteral("Places"),
+         {QStringLiteral("Toggle the location panel with the pin icon in the toolbar."),
+          QStringLiteral("Add a place by searching for an address, typing coordinates (lat, lng), "
+                         "or taking the position of the selected photo."),
+          QStringLiteral("Drag JPEG images onto a place, or a place onto images, to write its GPS "
+                         "position into them.")}},
+        {QStringLiteral("AI Naming"),
+         {QStringLiteral("Select images and press the sparkle button in the toolbar (%1+Shift+A) "
+                         "to have descriptive names suggested.")
+              .arg(PlatformWords::commandKey()),
+          QStringLiteral("It uses your own Anthropic API key, entered in Settings."),
+          QStringLiteral("You review and edit every suggestion before a file is renamed; a "
+                         "narrative of the set is saved in the folder.")}},
+        {QStringLiteral("Undo"),
+         {QStringLiteral("Edit > Undo (%1+Z) takes back the last change made to your files; "
+                         "Edit > Redo (%1+Shift+Z) makes it again.")
+              .arg(PlatformWords::commandKey()),
+          QStringLiteral("The history is kept between launches and shared with tarvik-cli.")}},
         {QStringLiteral("Settings (%1+,)").arg(PlatformWords::commandKey()),
          {QStringLiteral("Prepend date to filename — toggle whether filenames get a date prefix."),
           QStringLiteral("File-to-file date drag — enable/disable and configure confirmation."),
@@ -154,5 +172,21 @@ QList<HelpDialog::Section> HelpDialog::sections()
               .arg(PlatformWords::showInFileManager(), PlatformWords::commandKey(),
                    PlatformWords::fileManager()),
           QStringLiteral("Window size and position are remembered between launches.")}},
+        {QStringLiteral("Keyboard"),
+         {QStringLiteral("Arrow keys, Home, End, Page Up and Page Down move through the list; with "
+                         "Shift they extend the selection, and %1+A selects everything.")
+              .arg(PlatformWords::commandKey()),
+          QStringLiteral("Enter opens a file or folder; Backspace or Alt+Up goes to the parent "
+                         "folder."),
+          QStringLiteral("F2 renames, Delete moves to the Trash and %1+C copies the file; the Menu "
+                         "key or Shift+F10 opens its menu.")
+              .arg(PlatformWords::commandKey()),
+          QStringLiteral("Tab moves between the toolbar, the panels, the list and the detail "
+                         "panel; F10 opens the menus.")}},
+        {QStringLiteral("Command Line"),
+         {QStringLiteral("tarvik FOLDER opens that folder; tarvik FILE opens its folder with the "
+                         "file selected."),
+          QStringLiteral("tarvik-cli does the same work in a terminal; tarvik-cli --help lists "
+                         "its commands.")}},
     };
 }

@@ -52,15 +52,23 @@ int clampNameWidth(int wanted, int listWidth, int scale)
     return std::clamp(wanted, minNameWidth, largestNameWidth(listWidth, scale));
 }
 
-Columns columns(int listWidth, int scale, std::optional<int> nameColumnWidth, int dateCellWidth)
+Columns columns(int listWidth, int scale, std::optional<int> nameColumnWidth, int dateCellWidth,
+                int typeCellWidth)
 {
     Columns c;
     c.thumbnail = thumbnailColumnWidth(scale);
     const int x = listWidth - c.thumbnail - sizeColumnWidth;
-    c.name = clampNameWidth(nameColumnWidth.value_or(int(0.35 * x)), listWidth, scale);
+    int name = int(0.35 * x);
+    if (!nameColumnWidth && dateCellWidth > 0 && typeCellWidth > 0) {
+        // Until the user sizes it, the name gives the dates and the type their
+        // room, down to a quarter of the row.
+        name = std::max(std::min(name, x - 2 * dateCellWidth - typeCellWidth), int(0.25 * x));
+    }
+    c.name = clampNameWidth(nameColumnWidth.value_or(name), listWidth, scale);
     const int rest = std::max(0, x - c.name);
     const int share = rest / 3;
-    c.date = std::max(share, std::min(dateCellWidth, rest / 2));
+    const int typeKeeps = std::min(typeCellWidth, share / 2);
+    c.date = std::max(share, std::min(dateCellWidth, (rest - typeKeeps) / 2));
     c.type = c.date == share ? share : rest - 2 * c.date;
     return c;
 }

@@ -39,8 +39,11 @@ int largestNameWidth(int listWidth, int scale);
 int clampNameWidth(int wanted, int listWidth, int scale);
 // Created, Modified and Type share what the name leaves equally, except that the
 // two date columns take up to `dateCellWidth` (a whole date and time in the list's
-// font) from the Type column, never more than half of what is left each.
+// font) from the Type column, never more than half of what is left each, and
+// never so much that Type keeps less than `typeCellWidth` (its longest label) or
+// half its equal share, whichever is smaller. Until the user sizes the name
+// column, it narrows (down to a quarter) to make that room.
 Columns columns(int listWidth, int scale, std::optional<int> nameColumnWidth,
-                int dateCellWidth = 0);
+                int dateCellWidth = 0, int typeCellWidth = 0);
 
 } // namespace HomeLayout

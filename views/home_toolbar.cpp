@@ -3,6 +3,7 @@
 #include "views/folder_breadcrumb.h"
 #include "views/toolbar_icons.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -16,16 +17,12 @@ HomeToolbar::HomeToolbar(QWidget *parent) : QWidget(parent)
     layout->setSpacing(4);
 
     m_up = addButton(QStringLiteral("Go to parent folder"));
-    m_up->setIcon(ToolbarIcons::icon(ToolbarIcons::Up, palette()));
     m_open = addButton(QStringLiteral("Open folder"));
-    m_open->setIcon(ToolbarIcons::icon(ToolbarIcons::OpenFolder, palette()));
     m_buckets = addButton(QString());
     m_locations = addButton(QString());
     m_ai = addButton(QStringLiteral("AI Image Analysis"));
-    m_ai->setIcon(ToolbarIcons::icon(ToolbarIcons::Sparkles, palette()));
     m_breadcrumb = new FolderBreadcrumb(this);
     m_refresh = addButton(QStringLiteral("Refresh"));
-    m_refresh->setIcon(ToolbarIcons::icon(ToolbarIcons::Refresh, palette()));
     m_status = new QLabel(this);
     m_status->setForegroundRole(QPalette::PlaceholderText);
     QFont small = m_status->font();
@@ -63,7 +60,8 @@ QToolButton *HomeToolbar::addButton(const QString &tip)
     button->setIconSize(QSize(20, 20));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
-    button->setFocusPolicy(Qt::NoFocus); // the screen keeps the keyboard focus
+    // Reached with Tab; a click leaves the focus where it was (on the list).
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -83,15 +81,14 @@ void HomeToolbar::setState(const State &state)
                                                     : QStringLiteral("Show date buckets");
     m_buckets->setToolTip(bucketsTip);
     m_buckets->setAccessibleName(bucketsTip);
-    m_buckets->setIcon(ToolbarIcons::icon(
-        state.bucketsVisible ? ToolbarIcons::CalendarFilled : ToolbarIcons::Calendar, palette()));
+    m_bucketsVisible = state.bucketsVisible;
+    m_locationBucketsVisible = state.locationBucketsVisible;
+    applyIcons();
     const QString locationsTip = state.locationBucketsVisible
                                      ? QStringLiteral("Hide location buckets")
                                      : QStringLiteral("Show location buckets");
     m_locations->setToolTip(locationsTip);
     m_locations->setAccessibleName(locationsTip);
-    m_locations->setIcon(ToolbarIcons::icon(
-        state.locationBucketsVisible ? ToolbarIcons::PinFilled : ToolbarIcons::Pin, palette()));
     m_ai->setVisible(state.aiOffered);
     m_ai->setEnabled(state.aiEnabled);
     m_breadcrumb->setVisible(state.folderShown);
@@ -100,6 +97,26 @@ void HomeToolbar::setState(const State &state)
     m_refresh->setVisible(state.folderShown);
     m_status->setVisible(state.folderShown);
     m_status->setText(state.status);
+}
+
+void HomeToolbar::applyIcons()
+{
+    const QPalette colours = palette();
+    m_up->setIcon(ToolbarIcons::icon(ToolbarIcons::Up, colours));
+    m_open->setIcon(ToolbarIcons::icon(ToolbarIcons::OpenFolder, colours));
+    m_buckets->setIcon(ToolbarIcons::icon(
+        m_bucketsVisible ? ToolbarIcons::CalendarFilled : ToolbarIcons::Calendar, colours));
+    m_locations->setIcon(ToolbarIcons::icon(
+        m_locationBucketsVisible ? ToolbarIcons::PinFilled : ToolbarIcons::Pin, colours));
+    m_ai->setIcon(ToolbarIcons::icon(ToolbarIcons::Sparkles, colours));
+    m_refresh->setIcon(ToolbarIcons::icon(ToolbarIcons::Refresh, colours));
+}
+
+void HomeToolbar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_up)
+        applyIcons();
 }
 
 void HomeToolbar::paintEvent(QPaintEvent *event)

@@ -54,10 +54,16 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // A new theme redraws the icons in its text colour.
+    void changeEvent(QEvent *event) override;
 
 private:
     QToolButton *addButton(const QString &tip);
 
+    void applyIcons();
+
+    bool m_bucketsVisible = false;
+    bool m_locationBucketsVisible = false;
     QToolButton *m_up = nullptr;
     QToolButton *m_open = nullptr;
     QToolButton *m_buckets = nullptr;

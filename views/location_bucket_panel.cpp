@@ -52,7 +52,8 @@ QString LocationBucketPanel::offGlobeText()
 }
 
 LocationBucketPanel::LocationBucketPanel(QWidget *parent)
-    : BucketPanel(QStringLiteral("Location Buckets"), parent), m_spinTimer(new QTimer(this))
+    : BucketPanel(QStringLiteral("Location Buckets"), QStringLiteral("Location buckets"),
+                  parent), m_spinTimer(new QTimer(this))
 {
     setHeaderIcon(PlaceIcons::pin(LocationBucketTile::pinColour(), 18, devicePixelRatioF()));
     m_spinTimer->setInterval(80);

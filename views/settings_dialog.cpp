@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -151,18 +152,18 @@ void SettingsDialog::buildFileOptions(QVBoxLayout *body)
         body, tr("Prepend date to filename"),
         tr("When applying a date, add the date prefix to the beginning of the filename "
            "(e.g. \"2011-03-13 - Photo.jpg\")"));
-    connect(m_prependDate, &QCheckBox::clicked, m_state, &SettingsState::setPrependDate);
+    connect(m_prependDate, &QCheckBox::toggled, m_state, &SettingsState::setPrependDate);
     addDivider(body);
 
     m_fileDateDrag = addSwitch(
         body, tr("File-to-file date drag"),
         tr("Drag one file onto another to copy the source file's dates (created, modified, "
            "EXIF) to the target file."));
-    connect(m_fileDateDrag, &QCheckBox::clicked, m_state, &SettingsState::setFileDateDragEnabled);
+    connect(m_fileDateDrag, &QCheckBox::toggled, m_state, &SettingsState::setFileDateDragEnabled);
     m_confirm = addSwitch(
         body, tr("Confirm before applying"),
         tr("Show a confirmation dialog before copying dates from one file to another."), 24);
-    connect(m_confirm, &QCheckBox::clicked, m_state, &SettingsState::setFileDateDragConfirm);
+    connect(m_confirm, &QCheckBox::toggled, m_state, &SettingsState::setFileDateDragConfirm);
 
     m_offsetRow = new QWidget(this);
     auto *offsetLayout = new QHBoxLayout(m_offsetRow);
@@ -190,7 +191,7 @@ void SettingsDialog::buildFileOptions(QVBoxLayout *body)
         body, tr("Preserve modified date on location changes"),
         tr("When writing GPS data, restore the file's original modified date so it reflects "
            "when the photo was taken, not when it was geo-tagged."));
-    connect(m_preserveModified, &QCheckBox::clicked, m_state,
+    connect(m_preserveModified, &QCheckBox::toggled, m_state,
             &SettingsState::setLocationPreserveModified);
     addDivider(body);
 
@@ -198,7 +199,7 @@ void SettingsDialog::buildFileOptions(QVBoxLayout *body)
         body, tr("Write title & caption to image metadata"),
         tr("When renaming (manually or via AI), write the name into IPTC/XMP title and "
            "description fields so the context travels with the file."));
-    connect(m_writeTitle, &QCheckBox::clicked, m_state, &SettingsState::setWriteExifTitleCaption);
+    connect(m_writeTitle, &QCheckBox::toggled, m_state, &SettingsState::setWriteExifTitleCaption);
 }
 
 void SettingsDialog::buildAi(QVBoxLayout *body)
@@ -226,7 +227,7 @@ void SettingsDialog::buildAi(QVBoxLayout *body)
     m_interactive = addSwitch(
         body, tr("Ask me to identify people"),
         tr("During AI analysis, pause to ask who's in the photo when the AI isn't sure."));
-    connect(m_interactive, &QCheckBox::clicked, m_state, &SettingsState::setInteractiveMode);
+    connect(m_interactive, &QCheckBox::toggled, m_state, &SettingsState::setInteractiveMode);
 
     auto *peopleRow = new QHBoxLayout;
     auto *peopleText = new QVBoxLayout;
@@ -246,7 +247,14 @@ void SettingsDialog::buildAi(QVBoxLayout *body)
 
 void SettingsDialog::refresh()
 {
-    // Choices set here are not the user's: `activated` and `clicked` stay silent.
+    // Choices set here are not the user's: `activated` stays silent, `toggled` is held.
+    // (A screen reader's "toggle" changes a switch without a click.)
+    const QSignalBlocker holdPrepend(m_prependDate);
+    const QSignalBlocker holdDrag(m_fileDateDrag);
+    const QSignalBlocker holdConfirm(m_confirm);
+    const QSignalBlocker holdPreserve(m_preserveModified);
+    const QSignalBlocker holdTitle(m_writeTitle);
+    const QSignalBlocker holdInteractive(m_interactive);
     m_theme->setCurrentIndex(m_theme->findData(int(m_state->theme())));
     m_thumbnailSize->setCurrentIndex(m_thumbnailSize->findData(m_state->thumbnailScale()));
 
@@ -269,7 +277,7 @@ void SettingsDialog::refresh()
     m_interactive->setChecked(m_state->interactiveMode());
 
     const int people = m_state->peopleCount();
-    const QString peopleText = tr("People memory: ") + QString::number(people) + tr(" people");
+    const QString peopleText = tr("People memory: %n people", "", people);
     m_people->setText(peopleText);
     m_people->setAccessibleName(peopleText);
     m_clearPeople->setEnabled(people >= 1);

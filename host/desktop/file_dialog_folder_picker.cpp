@@ -10,7 +10,13 @@
 QCoro::Task<std::optional<QString>> FileDialogFolderPicker::pickFolder(const QString &title,
                                                                       const QString &startFolder)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), title, startFolder);
+    // Without a title the toolkit's own dialog reads "Find Directory".
+    const QString shownTitle = title.isEmpty()
+                                   ? QCoreApplication::translate("FileDialogFolderPicker",
+                                                                 "Open Folder")
+                                   : title;
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(QApplication::activeWindow(), shownTitle, startFolder);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
