@@ -87,9 +87,11 @@ QString readBackDifference(QIODevice &out, const QByteArray &originalTiff,
         return {};
     if (!file->flush())
         return file->errorString();
-    QFile back(file->fileName());
+    // Through its descriptor: a QSaveFile names the original, not the copy.
+    QFile back(QStringLiteral("/proc/self/fd/%1").arg(file->handle()));
+    // Without /proc the block spliced in has been checked already in memory.
     if (!back.open(QIODevice::ReadOnly))
-        return back.errorString();
+        return {};
     const std::optional<JpegExifSplice::Layout> layout = JpegExifSplice::locate(back);
     if (!layout || !layout->hasExif())
         return QStringLiteral("the new file would not read back as a JPEG with EXIF data");

@@ -196,12 +196,13 @@ public:
                 return std::nullopt;
             dropUnlisted(*dir, edits);
         }
+        // First, so that a thumbnail at the block's end can grow there.
+        if (edits.thumbnail() && !replaceThumbnail(*edits.thumbnail()))
+            return std::nullopt;
         for (const ExifTagEdits::Edit &edit : edits.edits()) {
             if (!apply(edit))
                 return std::nullopt;
         }
-        if (edits.thumbnail() && !replaceThumbnail(*edits.thumbnail()))
-            return std::nullopt;
         for (const Dir dir : {ExifDir, GpsDir, Ifd1, Ifd0})
             writeDirectory(dir);
         return m_block.bytes();
@@ -348,9 +349,19 @@ private:
             return false;
         const quint32 oldOffset = m_block.fieldValue(*offsetEntry);
         const quint32 oldLength = m_block.fieldValue(*lengthEntry);
+        // A thumbnail that ends the block (a writer may pad it to a word) is
+        // replaced where it starts, whatever its new size, so that turning a
+        // photo again and again does not pile up old ones.
+        const quint64 thumbnailEnd = quint64(oldOffset) + oldLength;
+        const bool endsBlock = oldOffset >= 8 && thumbnailEnd <= m_originalSize
+            && m_originalSize - thumbnailEnd < 4 && !overlapsDirectory(oldOffset);
         quint32 at;
-        if (quint64(jpeg.size()) <= oldLength && oldOffset >= 8
-            && quint64(oldOffset) + oldLength <= m_originalSize) {
+        if (endsBlock) {
+            m_block.bytes().truncate(oldOffset);
+            m_originalSize = oldOffset;
+            at = m_block.append(jpeg);
+        } else if (quint64(jpeg.size()) <= oldLength && oldOffset >= 8
+                   && thumbnailEnd <= m_originalSize) {
             at = oldOffset;
             auto place = m_block.bytes().begin() + at;
             std::fill_n(std::copy(jpeg.begin(), jpeg.end(), place), oldLength - jpeg.size(), '\0');
@@ -363,6 +374,12 @@ private:
         m_block.put32(value.data(), quint32(jpeg.size()));
         setEntry(d, thumbnailLength, longType, 1, value);
         return true;
+    }
+
+    bool overlapsDirectory(quint32 from) const
+    {
+        return std::any_of(m_dirs.begin(), m_dirs.end(),
+                           [from](const Directory &d) { return d.exists && end(d) > from; });
     }
 
     // A directory that kept its size or shrank is written where it is; a grown
