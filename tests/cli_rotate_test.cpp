@@ -156,7 +156,7 @@ private Q_SLOTS:
         FixtureFiles::write(turned, right.jpeg);
         QJsonObject before = tags(path);
         QJsonObject after = tags(turned);
-        QCOMPARE(after["IFD0:Orientation"].toInt(1), 1);
+        QCOMPARE(after.value("IFD0:Orientation").toInt(1), 1);
         QCOMPARE(after["ExifIFD:ExifImageWidth"].toInt(), 96);
         QCOMPARE(after["ExifIFD:ExifImageHeight"].toInt(), 128);
         QCOMPARE(after["File:YCbCrSubSampling"], before["File:YCbCrSubSampling"].toString() == "2 1"
