@@ -36,6 +36,24 @@ QByteArray withoutExifSegment(const QByteArray &jpeg)
     return jpeg.left(at - 4) + jpeg.mid(at - 2 + length);
 }
 
+// The TIFF block of the first EXIF segment.
+QByteArray exifTiff(const QByteArray &jpeg)
+{
+    const qsizetype at = jpeg.indexOf(QByteArray("Exif\0\0", 6));
+    if (at < 4)
+        return {};
+    const int length = (uchar(jpeg[at - 2]) << 8) | uchar(jpeg[at - 1]);
+    return jpeg.mid(at + 6, length - 2 - 6);
+}
+
+int differingBytes(const QByteArray &a, const QByteArray &b)
+{
+    int count = int(qAbs(a.size() - b.size()));
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+        count += a[i] != b[i];
+    return count;
+}
+
 QStringList entries(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -129,7 +147,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("longitudeRef");
         QTest::addColumn<QStringList>("gpsTags");
         const QStringList fourTags{"GPSLatitude", "GPSLatitudeRef", "GPSLongitude",
-                                   "GPSLongitudeRef"};
+                                   "GPSLongitudeRef", "GPSVersionID"};
         const QStringList sixTags = QStringList(fourTags) << "GPSAltitude" << "GPSAltitudeRef";
         QTest::newRow("Sydney, below sea level")
             << -33.8568 << 151.2153 << std::optional<double>(-3.2) << "S"
@@ -158,7 +176,7 @@ private Q_SLOTS:
 
         const QJsonObject after = tags(path);
         gpsTags.sort();
-        // The old altitude, time stamp, datum and version are gone.
+        // The old altitude, time stamp and datum are gone; the version is the standard's.
         QCOMPARE(tagsInGroup(after, QStringLiteral("GPS")), gpsTags);
         QCOMPARE(after["GPS:GPSLatitudeRef"].toString(), latitudeRef);
         QCOMPARE(after["GPS:GPSLongitudeRef"].toString(), longitudeRef);
@@ -184,6 +202,61 @@ private Q_SLOTS:
         QCOMPARE(read->altitude().has_value(), altitude.has_value());
     }
 
+    // The block is changed where it lies: a date write touches the three date
+    // values alone; a first position adds its directory after the old data and
+    // re-points one offset, so every old byte but that offset stays.
+    void blockIsPatchedWhereItLies()
+    {
+        const QString path = cameraPhoto(QStringLiteral("patched.jpg"));
+        QVERIFY(!path.isEmpty());
+        QVERIFY(FixtureFiles::exiftool(path, {"-GPS:all=", "-CreateDate=2018:05:01 10:00:00"}));
+        const QByteArray before = exifTiff(FixtureFiles::read(path));
+        QVERIFY(!before.isEmpty());
+
+        QVERIFY(ExifService::writeDatesNow(path, july4).success());
+        const QByteArray dated = exifTiff(FixtureFiles::read(path));
+        QCOMPARE(dated.size(), before.size());
+        QVERIFY(differingBytes(before, dated) <= 3 * 19);
+
+        QVERIFY(ExifService::writeGpsLocationNow(path, GpsLocation(1.5, 2.5, 3)).success());
+        const QByteArray placed = exifTiff(FixtureFiles::read(path));
+        QVERIFY(placed.size() > dated.size());
+        QVERIFY(differingBytes(dated, placed.left(dated.size())) <= 4);
+        const QJsonObject after = tags(path);
+        QCOMPARE(after["GPS:GPSVersionID"].toString(), QStringLiteral("2 3 0 0"));
+        QCOMPARE(rawTag(path, QStringLiteral("GPSLatitudeRef")), QByteArray("N\0", 2));
+        QCOMPARE(after["GPS:GPSAltitudeRef"].toInt(), 0);
+        verifyCameraDataKept(after, path);
+        const QByteArray validation = FixtureFiles::exiftoolOutput(
+            {QStringLiteral("-validate"), QStringLiteral("-warning"), QStringLiteral("-a"), path});
+        QVERIFY2(!validation.contains("GPS"), validation.constData());
+    }
+
+    // Two tags that share their value's bytes cannot be changed one at a time:
+    // the check of the new block finds the other one changed and refuses.
+    void changeOfAnotherTagIsRefused()
+    {
+        TiffBuilder shared;
+        shared.ifd0 = {TiffBuilder::ascii(0x010E, "2001:01:01 01:01:01"),
+                       TiffBuilder::ascii(0x0132, "2001:01:01 01:01:01")};
+        QByteArray tiff = shared.build();
+        // ImageDescription's value offset (entry 0) made DateTime's.
+        tiff.replace(8 + 2 + 8, 4, tiff.mid(8 + 2 + 12 + 8, 4));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("shared.jpg"));
+        const QByteArray jpeg = FixtureFiles::read(
+            FixtureFiles::makeJpeg(dir.path(), QStringLiteral("plain.jpg")));
+        QVERIFY(FixtureFiles::write(path, withExifSegment(jpeg, tiff)));
+        const QByteArray before = FixtureFiles::read(path);
+
+        const ExifWriteResult result = ExifService::writeDatesNow(path, july4);
+        QVERIFY(!result.success());
+        QVERIFY2(result.error().contains(QStringLiteral("Exif.Image.ImageDescription")),
+                 qPrintable(result.error()));
+        QCOMPARE(FixtureFiles::read(path), before);
+        QCOMPARE(entries(dir.path()), QStringList({"plain.jpg", "shared.jpg"}));
+    }
+
     void writeGpsLocationWithoutDateLeavesDatesAbsent()
     {
         const QString path = FixtureFiles::makeJpeg(m_dir.path(), QStringLiteral("undated.jpg"));
@@ -202,7 +275,8 @@ private Q_SLOTS:
         const QByteArray before = FixtureFiles::read(path);
         QCOMPARE(before.indexOf("Exif"), -1);
 
-        QCoro::waitFor(ExifService().writeDates(path, july4));
+        const ExifWriteResult result = QCoro::waitFor(ExifService().writeDates(path, july4));
+        QVERIFY2(result.success(), qPrintable(result.error()));
 
         const QByteArray after = FixtureFiles::read(path);
         QCOMPARE(after.left(4), QByteArray("\xFF\xD8\xFF\xE1", 4));

@@ -518,11 +518,12 @@ void HomeScreenTest::rotationKeepsDatesAndSwapsSize()
     const std::optional<GpsLocation> gps = ExifService::readGpsLocationNow(path);
     QVERIFY(gps);
     QCOMPARE(gps->latitude(), 48.5);
-    // An independent reader sees the camera data kept and a normal orientation.
+    // An independent reader sees the camera data kept; the photo had no
+    // orientation tag, and none is added (no tag means upright).
     const QByteArray tags = FixtureFiles::exiftoolOutput({"-s3", "-n", "-Make", "-Orientation",
                                             "-GPSLongitude", path});
     QCOMPARE(tags.trimmed().split('\n'),
-             QList<QByteArray>({"Tarvikcam", "1", "9.25"}));
+             QList<QByteArray>({"Tarvikcam", "9.25"}));
 }
 
 void HomeScreenTest::rotationTurnsWhatTheUserSees()

@@ -1,6 +1,8 @@
 #include "services/images/image_rotator.h"
 
+#include "services/metadata/exif_block_editor.h"
 #include "services/metadata/exif_service.h"
+#include "services/metadata/jpeg_rotation.h"
 #include "services/platform/worker_pool.h"
 
 #include <QBuffer>
@@ -98,6 +100,26 @@ ImageRotator::Prepared ImageRotator::prepareNow(const QString &path, bool clockw
         return result;
     }
     file.close();
+
+    // A JPEG is turned without decoding where its size allows, its metadata
+    // and every other segment kept.
+    if (original.startsWith("\xFF\xD8\xFF")) {
+        const JpegRotation::Result turned = JpegRotation::turn(
+            original, clockwise ? JpegRotation::Turn::Right : JpegRotation::Turn::Left);
+        result.format = "jpeg";
+        if (turned.error == ExifBlockEditor::notJpeg) {
+            result.status = Status::NotDecodable;
+            return result;
+        }
+        if (!turned.error.isEmpty()) {
+            result.error = turned.error;
+            return result;
+        }
+        result.bytes = turned.jpeg;
+        result.metadataCarried = true;
+        result.status = Status::Ready;
+        return result;
+    }
 
     QBuffer buffer;
     buffer.setData(original);

@@ -10,7 +10,8 @@
 
 #include <optional>
 
-// Turns an image by a quarter turn. The picture is decoded as the user sees it
+// Turns an image by a quarter turn. A JPEG is turned by JpegRotation, without
+// re-encoding where its size allows. Other pictures are decoded as the user sees it
 // (EXIF orientation applied), turned, and encoded again in the file's own format.
 // Its EXIF, IPTC and XMP data are carried over with the orientation reset to
 // "normal", so nothing turns the picture a second time and camera data survives.

@@ -2,89 +2,100 @@
 
 #include "services/writes/atomic_file.h"
 #include "services/writes/atomic_file_group.h"
+#include "services/metadata/exif_block_check.h"
 #include "services/metadata/exiv2_runtime.h"
 #include "services/metadata/jpeg_exif_splice.h"
+#include "services/metadata/tiff_block_patcher.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <exiv2/exiv2.hpp>
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 #include <exception>
 #include <limits>
 
 namespace {
 
-// The rounding rule of the position's own conversion, in exiv2's value type.
-Exiv2::URationalValue dmsRationalValue(double decimal)
+QList<std::pair<quint32, quint32>> dmsRationals(double decimal)
 {
-    Exiv2::URationalValue value;
+    QList<std::pair<quint32, quint32>> values;
     for (const GpsRational &part : GpsLocation::decimalToDmsRationals(decimal))
-        value.value_.emplace_back(uint32_t(part.numerator), uint32_t(part.denominator));
-    return value;
+        values.append({quint32(part.numerator), quint32(part.denominator)});
+    return values;
 }
 
-void setText(Exiv2::ExifData &exif, const char *key, const QString &text)
+// The same edits on exiv2's decoded tags, for blocks the patcher leaves alone.
+void applyTo(Exiv2::ExifData &exif, const ExifTagEdits &edits)
 {
-    const Exiv2::AsciiValue value(text.toStdString());
-    exif[key].setValue(&value);
-}
-
-// Groups whose tags must survive the encoder. IFD0 tags are left out of this
-// check because the encoder rightly drops the few that have no place in a JPEG.
-bool mustSurvive(const Exiv2::Exifdatum &datum)
-{
-    const std::string group = datum.groupName();
-    return group == "Photo" || group == "GPSInfo" || group == "Iop" || group == "Thumbnail"
-        || Exiv2::ExifTags::isMakerGroup(group);
-}
-
-// The encoder may silently drop large tags to fit a JPEG segment; a block that
-// lost anything it should have kept is not written.
-bool keepsEverything(const Exiv2::ExifData &expected, const QByteArray &tiff)
-{
-    Exiv2::ExifData written;
-    Exiv2::ExifParser::decode(written, reinterpret_cast<const Exiv2::byte *>(tiff.constData()),
-                              uint32_t(tiff.size()));
-    for (const Exiv2::Exifdatum &datum : expected) {
-        if (mustSurvive(datum) && written.findKey(Exiv2::ExifKey(datum.key())) == written.end())
-            return false;
+    for (const std::string &group : edits.removedGroups()) {
+        for (auto it = exif.begin(); it != exif.end();)
+            it = it->groupName() == group ? exif.erase(it) : std::next(it);
     }
-    // What this program writes, and the orientation it must keep, must come
-    // back with the very values.
-    static const std::array<std::string, 4> checked = {
-        "Exif.Image.DateTime", "Exif.Image.Orientation", "Exif.Photo.DateTimeOriginal",
-        "Exif.Photo.DateTimeDigitized"};
-    for (const Exiv2::Exifdatum &datum : expected) {
-        const bool ours = datum.groupName() == "GPSInfo"
-            || std::find(checked.begin(), checked.end(), datum.key()) != checked.end();
-        if (!ours)
+    for (const ExifTagEdits::Edit &edit : edits.edits()) {
+        const auto it = exif.findKey(Exiv2::ExifKey(edit.key));
+        if (edit.remove) {
+            if (it != exif.end())
+                exif.erase(it);
             continue;
-        const auto after = written.findKey(Exiv2::ExifKey(datum.key()));
-        if (after == written.end() || after->toString() != datum.toString())
-            return false;
+        }
+        const Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::TypeId(edit.type));
+        value->read(reinterpret_cast<const Exiv2::byte *>(edit.data.constData()),
+                    long(edit.data.size()), Exiv2::bigEndian);
+        exif[edit.key].setValue(value.get());
     }
-    return true;
+    if (const std::optional<QByteArray> &jpeg = edits.thumbnail()) {
+        Exiv2::ExifThumb(exif).setJpegThumbnail(
+            reinterpret_cast<const Exiv2::byte *>(jpeg->constData()), long(jpeg->size()));
+    }
 }
 
-QByteArray encodeBlock(const Exiv2::ExifData &exif, const QByteArray &original,
-                       Exiv2::ByteOrder order)
+ExifBlockEditor::Edited byExiv2(const QByteArray &original, const ExifTagEdits &edits)
 {
+    Exiv2::ExifData exif;
+    Exiv2::ByteOrder order = Exiv2::bigEndian; // a new block is big-endian
+    if (!original.isEmpty()) {
+        Exiv2Runtime::startCounting();
+        order = Exiv2::ExifParser::decode(
+            exif, reinterpret_cast<const Exiv2::byte *>(original.constData()),
+            uint32_t(original.size()));
+        if (Exiv2Runtime::complaints() > 0 || order == Exiv2::invalidByteOrder)
+            return {{}, ExifBlockEditor::unreadableBlock};
+    }
+    applyTo(exif, edits);
     Exiv2::Blob blob;
     QByteArray inPlace = original;
     inPlace.detach();
-    // Given the old block, exiv2 updates it in place when every new value fits
-    // where the old one was, which keeps its layout (and any offsets that maker
-    // notes rely on) exactly; otherwise it builds a new block in `blob`.
+    // Given the old block, exiv2 updates it in place when every new value fits.
     const Exiv2::WriteMethod method = Exiv2::ExifParser::encode(
         blob, reinterpret_cast<const Exiv2::byte *>(inPlace.constData()),
         uint32_t(inPlace.size()), order, exif);
     if (method == Exiv2::wmNonIntrusive && !inPlace.isEmpty())
-        return inPlace;
-    return QByteArray(reinterpret_cast<const char *>(blob.data()), qsizetype(blob.size()));
+        return {inPlace, {}};
+    return {QByteArray(reinterpret_cast<const char *>(blob.data()), qsizetype(blob.size())), {}};
+}
+
+// The replacement as it lies on the disk, read by our reader before it may take
+// the original's place; empty when it differs from the original only in the
+// edited tags.
+QString readBackDifference(QIODevice &out, const QByteArray &originalTiff,
+                           const ExifTagEdits &edits)
+{
+    auto *file = qobject_cast<QFileDevice *>(&out);
+    if (!file)
+        return {};
+    if (!file->flush())
+        return file->errorString();
+    // Through its descriptor: a QSaveFile names the original, not the copy.
+    QFile back(QStringLiteral("/proc/self/fd/%1").arg(file->handle()));
+    // Without /proc the block spliced in has been checked already in memory.
+    if (!back.open(QIODevice::ReadOnly))
+        return {};
+    const std::optional<JpegExifSplice::Layout> layout = JpegExifSplice::locate(back);
+    if (!layout || !layout->hasExif())
+        return QStringLiteral("the new file would not read back as a JPEG with EXIF data");
+    return ExifBlockCheck::difference(originalTiff, layout->tiff, edits).value_or(QString());
 }
 
 } // namespace
@@ -93,33 +104,27 @@ const QString ExifBlockEditor::notJpeg = QStringLiteral("not a JPEG image inside
 const QString ExifBlockEditor::unreadableBlock =
     QStringLiteral("its EXIF data could not be read cleanly");
 
-void ExifBlockEditor::writeDateTags(Exiv2::ExifData &exif, const QString &text)
+void ExifBlockEditor::writeDateTags(ExifTagEdits &edits, const QString &text)
 {
-    setText(exif, "Exif.Image.DateTime", text);
-    setText(exif, "Exif.Photo.DateTimeOriginal", text);
-    setText(exif, "Exif.Photo.DateTimeDigitized", text);
+    edits.setText("Exif.Image.DateTime", text);
+    edits.setText("Exif.Photo.DateTimeOriginal", text);
+    edits.setText("Exif.Photo.DateTimeDigitized", text);
 }
 
-void ExifBlockEditor::removeGpsTags(Exiv2::ExifData &exif)
+void ExifBlockEditor::removeGpsTags(ExifTagEdits &edits)
 {
-    for (auto it = exif.begin(); it != exif.end();) {
-        if (it->groupName() == "GPSInfo")
-            it = exif.erase(it);
-        else
-            ++it;
-    }
+    edits.removeGroup("GPSInfo");
 }
 
-void ExifBlockEditor::writeGpsTags(Exiv2::ExifData &exif, const GpsLocation &location)
+void ExifBlockEditor::writeGpsTags(ExifTagEdits &edits, const GpsLocation &location)
 {
-    setText(exif, "Exif.GPSInfo.GPSLatitudeRef",
-            location.latitude() >= 0 ? QStringLiteral("N") : QStringLiteral("S"));
-    const auto latitude = dmsRationalValue(location.latitude());
-    exif["Exif.GPSInfo.GPSLatitude"].setValue(&latitude);
-    setText(exif, "Exif.GPSInfo.GPSLongitudeRef",
-            location.longitude() >= 0 ? QStringLiteral("E") : QStringLiteral("W"));
-    const auto longitude = dmsRationalValue(location.longitude());
-    exif["Exif.GPSInfo.GPSLongitude"].setValue(&longitude);
+    edits.setBytes("Exif.GPSInfo.GPSVersionID", {2, 3, 0, 0});
+    edits.setText("Exif.GPSInfo.GPSLatitudeRef",
+                  location.latitude() >= 0 ? QStringLiteral("N") : QStringLiteral("S"));
+    edits.setRationals("Exif.GPSInfo.GPSLatitude", dmsRationals(location.latitude()));
+    edits.setText("Exif.GPSInfo.GPSLongitudeRef",
+                  location.longitude() >= 0 ? QStringLiteral("E") : QStringLiteral("W"));
+    edits.setRationals("Exif.GPSInfo.GPSLongitude", dmsRationals(location.longitude()));
 
     // An altitude beyond what an unsigned rational in thousandths can hold is
     // left out rather than written as a wrapped-around number.
@@ -127,17 +132,40 @@ void ExifBlockEditor::writeGpsTags(Exiv2::ExifData &exif, const GpsLocation &loc
     const double thousandths = altitude ? std::round(std::fabs(*altitude) * 1000.0) : 0.0;
     if (altitude && std::isfinite(thousandths)
         && thousandths <= double(std::numeric_limits<uint32_t>::max())) {
-        Exiv2::DataValue ref(Exiv2::unsignedByte);
-        ref.read(*altitude < 0 ? "1" : "0");
-        exif["Exif.GPSInfo.GPSAltitudeRef"].setValue(&ref);
-        Exiv2::URationalValue value;
-        value.value_.assign(1, Exiv2::URational(uint32_t(thousandths), 1000));
-        exif["Exif.GPSInfo.GPSAltitude"].setValue(&value);
+        edits.setBytes("Exif.GPSInfo.GPSAltitudeRef", {quint8(*altitude < 0 ? 1 : 0)});
+        edits.setRationals("Exif.GPSInfo.GPSAltitude", {{quint32(thousandths), 1000}});
     }
 }
 
-ExifWriteResult ExifBlockEditor::rewrite(const QString &path,
-                                         const std::function<void(Exiv2::ExifData &)> &change,
+ExifBlockEditor::Edited ExifBlockEditor::edit(const QByteArray &tiff, const ExifTagEdits &edits)
+{
+    Exiv2Runtime::prepare();
+    try {
+        Edited result;
+        if (std::optional<QByteArray> patched =
+                TiffBlockPatcher::patch(tiff.isEmpty() ? TiffBlockPatcher::emptyBlock() : tiff,
+                                        edits)) {
+            result.tiff = *patched;
+            result.patched = true;
+        } else {
+            result = byExiv2(tiff, edits);
+            if (!result.error.isEmpty())
+                return result;
+        }
+        if (result.tiff.isEmpty() || result.tiff.size() > JpegExifSplice::maxTiffSize)
+            return {{}, QStringLiteral("the new EXIF data would not fit in its JPEG segment")};
+        if (const std::optional<QString> difference =
+                ExifBlockCheck::difference(tiff, result.tiff, edits))
+            return {{}, *difference};
+        return result;
+    } catch (const std::exception &e) {
+        return {{}, QString::fromLocal8Bit(e.what())};
+    } catch (...) {
+        return {{}, unreadableBlock};
+    }
+}
+
+ExifWriteResult ExifBlockEditor::rewrite(const QString &path, const ExifTagEdits &edits,
                                          AtomicFileGroup *group)
 {
     const QFileInfo info(path);
@@ -146,43 +174,28 @@ ExifWriteResult ExifBlockEditor::rewrite(const QString &path,
     // Only regular files: opening a named pipe would wait for a writer forever.
     if (!info.isFile())
         return ExifWriteResult::failed(QStringLiteral("not a regular file"));
-    Exiv2Runtime::prepare();
-    try {
-        QFile original(path);
-        if (!original.open(QIODevice::ReadOnly))
-            return ExifWriteResult::failed(original.errorString());
-        const std::optional<JpegExifSplice::Layout> layout = JpegExifSplice::locate(original);
-        if (!layout)
-            return ExifWriteResult::failed(notJpeg);
-
-        Exiv2::ExifData exif;
-        Exiv2::ByteOrder order = Exiv2::bigEndian; // a new block is big-endian
-        if (layout->hasExif() && !layout->tiff.isEmpty()) {
-            Exiv2Runtime::startCounting();
-            order = Exiv2::ExifParser::decode(
-                exif, reinterpret_cast<const Exiv2::byte *>(layout->tiff.constData()),
-                uint32_t(layout->tiff.size()));
-            if (Exiv2Runtime::complaints() > 0 || order == Exiv2::invalidByteOrder)
-                return ExifWriteResult::failed(unreadableBlock);
-        }
-        change(exif);
-
-        const QByteArray tiff = encodeBlock(exif, layout->tiff, order);
-        if (tiff.isEmpty() || tiff.size() > JpegExifSplice::maxTiffSize
-            || !keepsEverything(exif, tiff))
-            return ExifWriteResult::failed(QStringLiteral("the new EXIF data would not fit "
-                                                          "without losing tags"));
-        const auto write = [&](QIODevice &out) {
-            return JpegExifSplice::write(original, *layout, tiff, out);
-        };
-        const AtomicFile::Result replaced =
-            group ? group->stage(path, write) : AtomicFile::replace(path, write);
-        if (!replaced.ok)
-            return ExifWriteResult::failed(replaced.error);
-        return ExifWriteResult::written();
-    } catch (const std::exception &e) {
-        return ExifWriteResult::failed(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        return ExifWriteResult::failed(unreadableBlock);
-    }
+    QFile original(path);
+    if (!original.open(QIODevice::ReadOnly))
+        return ExifWriteResult::failed(original.errorString());
+    const std::optional<JpegExifSplice::Layout> layout = JpegExifSplice::locate(original);
+    if (!layout)
+        return ExifWriteResult::failed(notJpeg);
+    // An APP1 "Exif" segment with nothing after its identifier holds no block.
+    const Edited edited = edit(layout->tiff, edits);
+    if (!edited.error.isEmpty())
+        return ExifWriteResult::failed(edited.error);
+    QString refusal;
+    const auto write = [&](QIODevice &out) {
+        if (!JpegExifSplice::write(original, *layout, edited.tiff, out))
+            return false;
+        refusal = readBackDifference(out, layout->tiff, edits);
+        return refusal.isEmpty();
+    };
+    const AtomicFile::Result replaced =
+        group ? group->stage(path, write) : AtomicFile::replace(path, write);
+    if (!refusal.isEmpty())
+        return ExifWriteResult::failed(refusal);
+    if (!replaced.ok)
+        return ExifWriteResult::failed(replaced.error);
+    return ExifWriteResult::written();
 }

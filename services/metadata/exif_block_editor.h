@@ -2,16 +2,14 @@
 
 #include "models/exif_write_result.h"
 #include "models/gps_location.h"
+#include "services/metadata/exif_tag_edits.h"
 
+#include <QByteArray>
 #include <QString>
 
-#include <functional>
+#include <optional>
 
 class AtomicFileGroup;
-
-namespace Exiv2 {
-class ExifData;
-}
 
 // Changes a few tags in the EXIF block of a JPEG and leaves every other tag,
 // and every other byte of the file, as it was. The file is replaced atomically
@@ -24,23 +22,35 @@ public:
     static const QString notJpeg;
     static const QString unreadableBlock;
 
-    // Decodes the file's EXIF block (an empty one when it has none), lets
-    // `change` edit the tags and writes the file back. A failure, with the file
-    // untouched, when the file is gone or read-only, when the content is no
-    // well-formed JPEG, when the old block could not be decoded cleanly
-    // (rewriting it would drop what exiv2 skipped), when the new block would
-    // lose a tag or not fit one segment, or when the replacement fails.
+    // The edited TIFF block, or the reason it cannot be made. The block is
+    // patched where it lies (TiffBlockPatcher); one whose structure is too odd
+    // for that is re-encoded by exiv2. Either way the result is read back and
+    // refused when any tag but the edited ones differs from `tiff`.
+    struct Edited
+    {
+        QByteArray tiff;
+        QString error; // empty when `tiff` holds the block
+        bool patched = false; // false when exiv2 encoded it
+    };
+    static Edited edit(const QByteArray &tiff, const ExifTagEdits &edits);
+
+    // Makes `edits` in the file's EXIF block (a new block when it has none) and
+    // writes the file back. A failure, with the file untouched, when the file is
+    // gone or read-only, when the content is no well-formed JPEG, when the block
+    // cannot be edited without changing other tags or would not fit one
+    // segment, or when the replacement fails.
     // With a `group`, the new file is only staged in it: "written" then means that
     // its replacement waits for the group's commit.
-    static ExifWriteResult rewrite(const QString &path,
-                                   const std::function<void(Exiv2::ExifData &)> &change,
+    static ExifWriteResult rewrite(const QString &path, const ExifTagEdits &edits,
                                    AtomicFileGroup *group = nullptr);
 
-    // DateTime, DateTimeOriginal and DateTimeDigitized, all to `text`.
-    static void writeDateTags(Exiv2::ExifData &exif, const QString &text);
+    // The tags a date write sets, all to `text`: DateTime, DateTimeOriginal and
+    // DateTimeDigitized.
+    static void writeDateTags(ExifTagEdits &edits, const QString &text);
     // Every tag of the GPS IFD goes, so no altitude or time stamp of an old
     // position stays behind next to a new one.
-    static void removeGpsTags(Exiv2::ExifData &exif);
-    // The references, coordinates and, when known, altitude of `location`.
-    static void writeGpsTags(Exiv2::ExifData &exif, const GpsLocation &location);
+    static void removeGpsTags(ExifTagEdits &edits);
+    // The version (2.3.0.0), references, coordinates and, when known, altitude
+    // and its reference of `location`.
+    static void writeGpsTags(ExifTagEdits &edits, const GpsLocation &location);
 };

@@ -202,8 +202,9 @@ ExifWriteResult ExifService::writeDatesNow(const QString &path, const QDateTime 
     if (!writesExif(path))
         return ExifWriteResult::failed(notJpegName);
     const QString text = formatExifDateTime(dateTime);
-    return ExifBlockEditor::rewrite(
-        path, [&](Exiv2::ExifData &exif) { ExifBlockEditor::writeDateTags(exif, text); }, group);
+    ExifTagEdits edits;
+    ExifBlockEditor::writeDateTags(edits, text);
+    return ExifBlockEditor::rewrite(path, edits, group);
 }
 
 namespace {
@@ -265,14 +266,14 @@ ExifWriteResult ExifService::writeGpsLocationNow(const QString &path,
     // a value off the globe would be written truncated.
     if (!(std::fabs(location.latitude()) <= 90) || !(std::fabs(location.longitude()) <= 180))
         return ExifWriteResult::failed(QStringLiteral("the position is off the globe"));
-    return ExifBlockEditor::rewrite(path, [&](Exiv2::ExifData &exif) {
-        // The dates take the capture date, as after any date write of it.
-        const std::optional<QDateTime> date = captureDate(exif);
-        ExifBlockEditor::removeGpsTags(exif);
-        if (date)
-            ExifBlockEditor::writeDateTags(exif, formatExifDateTime(*date));
-        ExifBlockEditor::writeGpsTags(exif, location);
-    }, group);
+    // The dates take the capture date, as after any date write of it.
+    ExifTagEdits edits;
+    const std::optional<ExifFacts> facts = readFacts(path);
+    if (facts && facts->date)
+        ExifBlockEditor::writeDateTags(edits, formatExifDateTime(*facts->date));
+    ExifBlockEditor::removeGpsTags(edits);
+    ExifBlockEditor::writeGpsTags(edits, location);
+    return ExifBlockEditor::rewrite(path, edits, group);
 }
 
 namespace {

@@ -1,0 +1,311 @@
+#include "services/metadata/jpeg_rotation.h"
+
+#include "services/metadata/exif_block_editor.h"
+#include "services/metadata/exiv2_runtime.h"
+#include "services/metadata/jpeg_exif_splice.h"
+#include "services/metadata/jpeg_transform.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include <exiv2/exiv2.hpp>
+
+namespace {
+
+struct Segment
+{
+    uchar marker = 0;
+    QByteArray bytes; // the whole segment, marker and length included
+    bool isExif() const { return marker == 0xE1 && bytes.mid(4, 6) == QByteArray("Exif\0\0", 6); }
+    bool isXmp() const { return marker == 0xE1 && bytes.mid(4).startsWith("http://ns.adobe.com/xap/1.0/"); }
+    bool isMpf() const { return marker == 0xE2 && bytes.mid(4, 4) == QByteArray("MPF\0", 4); }
+};
+
+// The segments before the first frame or table segment, the offset where the
+// picture's own segments start, and where the data after the picture begins.
+struct Layout
+{
+    QList<Segment> head; // APPn and comments
+    qsizetype pictureEnd = -1; // just past the end-of-image marker
+};
+
+bool isHeadMarker(uchar marker)
+{
+    return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+}
+
+std::optional<Layout> layoutOf(const QByteArray &jpeg, bool wholeFile)
+{
+    if (!jpeg.startsWith("\xFF\xD8"))
+        return std::nullopt;
+    Layout layout;
+    qsizetype at = 2;
+    bool inHead = true;
+    while (at + 4 <= jpeg.size()) {
+        if (uchar(jpeg[at]) != 0xFF)
+            return std::nullopt;
+        const uchar marker = uchar(jpeg[at + 1]);
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        const qsizetype length = qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+        if (length < 2 || at + 2 + length > jpeg.size())
+            return std::nullopt;
+        if (inHead && isHeadMarker(marker))
+            layout.head.append({marker, jpeg.mid(at, 2 + length)});
+        else
+            inHead = false;
+        at += 2 + length;
+        if (marker == 0xDA) {
+            if (!wholeFile)
+                return layout;
+            // The first end-of-image marker after a scan ends the picture:
+            // inside entropy-coded data every 0xFF is followed by 0 or a restart.
+            const qsizetype end = jpeg.indexOf(QByteArrayView("\xFF\xD9", 2), at);
+            if (end < 0)
+                return std::nullopt;
+            layout.pictureEnd = end + 2;
+            return layout;
+        }
+    }
+    return std::nullopt;
+}
+
+// Everything of `jpeg` from its first segment that is not APPn or a comment.
+QByteArray pictureOf(const QByteArray &jpeg, QByteArray *adobe)
+{
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && isHeadMarker(uchar(jpeg[at + 1]))) {
+        const qsizetype length = qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+        if (adobe && uchar(jpeg[at + 1]) == 0xEE)
+            *adobe = jpeg.mid(at, 2 + length);
+        at += 2 + length;
+    }
+    return jpeg.mid(at);
+}
+
+// An XMP orientation says the same as the EXIF one, so it is set to 1 too;
+// the digit keeps its place, so the packet keeps its size.
+QByteArray uprightXmp(QByteArray segment)
+{
+    static const QRegularExpression orientation(
+        QStringLiteral(R"((tiff:Orientation\s*=\s*["']|<tiff:Orientation>\s*)[2-8])"));
+    const QString text = QString::fromLatin1(segment);
+    QRegularExpressionMatchIterator it = orientation.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        segment[match.capturedEnd() - 1] = '1';
+    }
+    return segment;
+}
+
+// The multi-picture index counts its images' offsets from its own header; the
+// pictures after the first move by as much as the first one's end moved.
+bool moveMpfOffsets(QByteArray &file, qsizetype headerBefore, qsizetype endBefore,
+                    qsizetype headerAfter, qsizetype endAfter)
+{
+    const qsizetype base = headerAfter;
+    if (base + 8 > file.size())
+        return false;
+    const bool little = file.mid(base, 2) == "II";
+    const auto u16 = [&](qsizetype at) {
+        return little ? qFromLittleEndian<quint16>(file.constData() + at)
+                      : qFromBigEndian<quint16>(file.constData() + at);
+    };
+    const auto u32 = [&](qsizetype at) {
+        return little ? qFromLittleEndian<quint32>(file.constData() + at)
+                      : qFromBigEndian<quint32>(file.constData() + at);
+    };
+    const auto put32 = [&](qsizetype at, quint32 v) {
+        little ? qToLittleEndian(v, file.data() + at) : qToBigEndian(v, file.data() + at);
+    };
+    const qsizetype ifd = base + u32(base + 4);
+    if (ifd + 2 > file.size())
+        return false;
+    const int count = u16(ifd);
+    for (int i = 0; i < count; ++i) {
+        const qsizetype entry = ifd + 2 + 12 * i;
+        if (entry + 12 > file.size())
+            return false;
+        if (u16(entry) != 0xB002)
+            continue;
+        const quint32 size = u32(entry + 4);
+        const qsizetype list = size <= 4 ? entry + 8 : base + u32(entry + 8);
+        if (list + size > file.size())
+            return false;
+        const qint64 shift = (endAfter - headerAfter) - (endBefore - headerBefore);
+        for (quint32 k = 0; k + 16 <= size; k += 16) {
+            const qsizetype image = list + k;
+            const quint32 offset = u32(image + 8);
+            if (k == 0)
+                put32(image + 4, quint32(endAfter)); // the first picture's new size
+            else if (offset != 0)
+                put32(image + 8, quint32(qint64(offset) + shift));
+        }
+        return true;
+    }
+    return true;
+}
+
+ExifTagEdits rotationEdits(const Exiv2::ExifData &exif, JpegTransform::Op op, QString *error)
+{
+    ExifTagEdits edits;
+    if (exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) != exif.end())
+        edits.setShorts("Exif.Image.Orientation", {1});
+    if (JpegTransform::swapsAxes(op)) {
+        const auto x = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"));
+        const auto y = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension"));
+        if (x != exif.end() && y != exif.end() && x->count() == 1 && y->count() == 1) {
+            const auto set = [&](const char *key, const Exiv2::Exifdatum &from) {
+                if (from.typeId() == Exiv2::unsignedShort)
+                    edits.setShorts(key, {quint16(from.toLong())});
+                else
+                    edits.setLongs(key, {quint32(from.toLong())});
+            };
+            set("Exif.Photo.PixelXDimension", *y);
+            set("Exif.Photo.PixelYDimension", *x);
+        }
+    }
+    const Exiv2::ExifThumbC thumb(exif);
+    if (std::string(thumb.mimeType()) == "image/jpeg") {
+        const Exiv2::DataBuf buffer = thumb.copy();
+        const QByteArray old(reinterpret_cast<const char *>(buffer.pData_), qsizetype(buffer.size_));
+        if (op != JpegTransform::Op::None && !old.isEmpty()) {
+            const JpegTransform::Result turned = JpegTransform::apply(old, op);
+            if (!turned.error.isEmpty())
+                *error = QStringLiteral("its EXIF thumbnail could not be turned: ") + turned.error;
+            else
+                edits.setThumbnail(turned.jpeg);
+        }
+    }
+    return edits;
+}
+
+JpegTransform::Op turnOp(JpegRotation::Turn turn)
+{
+    switch (turn) {
+    case JpegRotation::Turn::Right: return JpegTransform::Op::Rot90;
+    case JpegRotation::Turn::Left: return JpegTransform::Op::Rot270;
+    case JpegRotation::Turn::Half: return JpegTransform::Op::Rot180;
+    }
+    return JpegTransform::Op::None;
+}
+
+} // namespace
+
+JpegRotation::Result JpegRotation::turn(const QByteArray &jpeg, Turn turn)
+{
+    Result result;
+    const std::optional<Layout> layout = layoutOf(jpeg, true);
+    if (!layout) {
+        result.error = ExifBlockEditor::notJpeg;
+        return result;
+    }
+    Exiv2Runtime::prepare();
+    QByteArray tiff;
+    Exiv2::ExifData exif;
+    for (const Segment &segment : layout->head) {
+        if (segment.isExif()) {
+            tiff = segment.bytes.mid(10);
+            break;
+        }
+    }
+    try {
+        if (!tiff.isEmpty())
+            Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(tiff.constData()),
+                                      uint32_t(tiff.size()));
+    } catch (...) {
+        result.error = ExifBlockEditor::unreadableBlock;
+        return result;
+    }
+    int orientation = 1;
+    if (const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")); it != exif.end())
+        orientation = int(it->toLong());
+    const JpegTransform::Op op = JpegTransform::then(JpegTransform::fromOrientation(orientation),
+                                                     turnOp(turn));
+
+    const JpegTransform::Result turned = JpegTransform::apply(jpeg.left(layout->pictureEnd), op);
+    if (!turned.error.isEmpty()) {
+        result.error = turned.error;
+        return result;
+    }
+    QByteArray newExif;
+    if (!tiff.isEmpty()) {
+        const ExifTagEdits edits = rotationEdits(exif, op, &result.error);
+        if (!result.error.isEmpty())
+            return result;
+        const ExifBlockEditor::Edited edited = ExifBlockEditor::edit(tiff, edits);
+        if (!edited.error.isEmpty()) {
+            result.error = edited.error;
+            return result;
+        }
+        newExif = JpegExifSplice::segment(edited.tiff);
+    }
+
+    // A new encoding brings its own colour transform marker for CMYK pictures;
+    // the original's would describe the old encoding.
+    QByteArray adobe;
+    const QByteArray picture = pictureOf(turned.jpeg, turned.lossless ? nullptr : &adobe);
+    QByteArray out("\xFF\xD8", 2);
+    qsizetype mpfBefore = -1, mpfAfter = -1;
+    qsizetype headBefore = 2;
+    for (const Segment &segment : layout->head) {
+        if (segment.isMpf()) {
+            mpfBefore = headBefore + 8;
+            mpfAfter = out.size() + 8;
+        }
+        headBefore += segment.bytes.size();
+        if (segment.isExif() && !newExif.isEmpty())
+            out += newExif;
+        else if (segment.isXmp())
+            out += uprightXmp(segment.bytes);
+        else if (segment.marker == 0xEE && !turned.lossless)
+            continue;
+        else
+            out += segment.bytes;
+    }
+    out += adobe;
+    out += picture;
+    const qsizetype pictureEnd = out.size();
+    out += jpeg.mid(layout->pictureEnd);
+    if (mpfBefore >= 0
+        && !moveMpfOffsets(out, mpfBefore, layout->pictureEnd, mpfAfter, pictureEnd)) {
+        result.error = QStringLiteral("its multi-picture index could not be updated");
+        return result;
+    }
+    result.jpeg = out;
+    result.lossless = turned.lossless;
+    return result;
+}
+
+JpegRotation::Result JpegRotation::turnFile(const QString &path, Turn turn)
+{
+    Result result;
+    if (!QFileInfo(path).isFile()) {
+        result.error = QStringLiteral("not a regular file");
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    const QByteArray original = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.error = file.errorString();
+        return result;
+    }
+    file.close();
+    result = JpegRotation::turn(original, turn);
+    if (!result.error.isEmpty())
+        return result;
+    const AtomicFile::Result written = AtomicFile::replace(path, [&](QIODevice &out) {
+        return out.write(result.jpeg) == result.jpeg.size();
+    });
+    if (!written.ok)
+        result.error = written.error;
+    return result;
+}
