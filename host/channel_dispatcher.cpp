@@ -53,8 +53,13 @@ std::optional<FileServices::DatesChange> datesChangeOf(const QVariant &argument)
     const auto path = textKey(map, "path");
     if (!path)
         return std::nullopt;
+    const QVariant exact = key(*map, "modifiedNs");
+    std::optional<qint64> modifiedNs;
+    if (exact.typeId() == QMetaType::LongLong || exact.typeId() == QMetaType::Int)
+        modifiedNs = exact.toLongLong();
     return FileServices::DatesChange{*path, ChannelArguments::instant(key(*map, "created")),
-                                     ChannelArguments::instant(key(*map, "modified"))};
+                                     ChannelArguments::instant(key(*map, "modified")),
+                                     modifiedNs};
 }
 
 // The list under `name` of a map argument; nothing when either is missing.
