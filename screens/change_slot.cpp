@@ -23,7 +23,7 @@ QCoro::Task<ChangeSlot::ClaimHandle> ChangeSlot::claimInTurn(QString name)
     while (self && self->isTaken())
         co_await qCoro(self.data(), &ChangeSlot::changed);
     if (!self)
-        co_return nullptr;
+        co_return ClaimHandle();
     co_return claim(name);
 }
 
