@@ -178,7 +178,7 @@ void ChannelDispatcher::setFileDates(const QVariant &argument, const Reply &repl
     const std::optional<FileServices::DatesChange> change = datesChangeOf(argument);
     if (!change)
         return reply(invalidArgument("Path and dates required"));
-    reply(m_files->setFileDates(change->path, change->created, change->modified));
+    reply(m_files->setFileDatesBatch({*change}).front());
 }
 
 // {"renames": [{"oldPath", "newPath"}, ...]} -> one entry per rename, in order (see
