@@ -14,7 +14,8 @@ QString UndoCommand::summary() const
         "Takes back the last step Tarvik made (or the N last), in the window or here.\n"
         "Files are put back byte for byte with their dates. A file changed, moved or\n"
         "replaced since the step is left alone and named, with the reason; the step's\n"
-        "other files are still put back. 'tarvik-cli history' lists the steps.");
+        "other files are still put back, and the step stays to be tried again.\n"
+        "'tarvik-cli history' lists the steps.");
 }
 
 void UndoCommand::configure(QCommandLineParser &parser)
@@ -56,8 +57,9 @@ QCoro::Task<int> UndoCommand::execute(const QCommandLineParser &parser)
             CliOutput::error(outcome.stepName + QStringLiteral(": ") + outcome.error);
             status = someFailed;
         }
+        const QString done = m_redo ? QStringLiteral("redone") : QStringLiteral("undone");
         CliOutput::line(QStringLiteral("%1: %2 (%3 %4)")
-                            .arg(m_redo ? QStringLiteral("redone") : QStringLiteral("undone"),
+                            .arg(outcome.complete ? done : QStringLiteral("not all ") + done,
                                  outcome.stepName)
                             .arg(outcome.files)
                             .arg(outcome.files == 1 ? QStringLiteral("file")
@@ -66,7 +68,8 @@ QCoro::Task<int> UndoCommand::execute(const QCommandLineParser &parser)
             CliOutput::error(problem.path + QStringLiteral(": left alone, ") + problem.reason);
             status = someFailed;
         }
-        if (!outcome.error.isEmpty())
+        // The step stays where it was: the next round would take it again.
+        if (!outcome.complete)
             break;
     }
     co_return status;

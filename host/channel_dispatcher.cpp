@@ -53,8 +53,13 @@ std::optional<FileServices::DatesChange> datesChangeOf(const QVariant &argument)
     const auto path = textKey(map, "path");
     if (!path)
         return std::nullopt;
+    const QVariant exact = key(*map, "modifiedNs");
+    std::optional<qint64> modifiedNs;
+    if (exact.typeId() == QMetaType::LongLong || exact.typeId() == QMetaType::Int)
+        modifiedNs = exact.toLongLong();
     return FileServices::DatesChange{*path, ChannelArguments::instant(key(*map, "created")),
-                                     ChannelArguments::instant(key(*map, "modified"))};
+                                     ChannelArguments::instant(key(*map, "modified")),
+                                     modifiedNs};
 }
 
 // The list under `name` of a map argument; nothing when either is missing.
@@ -173,7 +178,7 @@ void ChannelDispatcher::setFileDates(const QVariant &argument, const Reply &repl
     const std::optional<FileServices::DatesChange> change = datesChangeOf(argument);
     if (!change)
         return reply(invalidArgument("Path and dates required"));
-    reply(m_files->setFileDates(change->path, change->created, change->modified));
+    reply(m_files->setFileDatesBatch({*change}).front());
 }
 
 // {"renames": [{"oldPath", "newPath"}, ...]} -> one entry per rename, in order (see

@@ -38,7 +38,10 @@ struct FileDates
 {
     std::optional<double> created;
     std::optional<double> modified;
+    std::optional<qint64> modifiedNs;
 };
+
+constexpr qint64 nsPerSecond = 1000000000;
 
 double toMilliseconds(std::int64_t seconds, std::uint32_t nanoseconds)
 {
@@ -64,8 +67,10 @@ int readDates(const QByteArray &native, FileDates &dates)
     struct statx stx {};
     if (::statx(AT_FDCWD, native.constData(), 0, STATX_MTIME | STATX_BTIME, &stx) != 0)
         return errno;
-    if (stx.stx_mask & STATX_MTIME)
+    if (stx.stx_mask & STATX_MTIME) {
         dates.modified = toMilliseconds(stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec);
+        dates.modifiedNs = qint64(stx.stx_mtime.tv_sec) * nsPerSecond + stx.stx_mtime.tv_nsec;
+    }
     dates.created = readCreatedRecord(native);
     if (!dates.created && (stx.stx_mask & STATX_BTIME))
         dates.created = toMilliseconds(stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec);
@@ -229,7 +234,7 @@ QList<ChannelReply> FileServices::renameFiles(const QList<QPair<QString, QString
 ChannelReply FileServices::setFileDates(const QString &path, std::optional<double> created,
                                         std::optional<double> modified)
 {
-    return setFileDatesBatch({{path, created, modified}}).front();
+    return setFileDatesBatch({{path, created, modified, std::nullopt}}).front();
 }
 
 QList<ChannelReply> FileServices::setFileDatesBatch(const QList<DatesChange> &changes)
@@ -262,13 +267,24 @@ QList<ChannelReply> FileServices::setFileDatesBatch(const QList<DatesChange> &ch
         }
         std::array<struct timespec, 2> pair {};
         pair[0].tv_nsec = UTIME_OMIT; // the access time stays as it was
-        if (change.modified) {
+        std::optional<qint64> modifiedNs;
+        if (change.modifiedNs) {
+            pair[1].tv_sec = time_t(*change.modifiedNs / nsPerSecond);
+            pair[1].tv_nsec = long(*change.modifiedNs % nsPerSecond);
+            if (pair[1].tv_nsec < 0) {
+                pair[1].tv_nsec += nsPerSecond;
+                pair[1].tv_sec -= 1;
+            }
+        } else if (change.modified) {
             if (const int err = toTimespec(*change.modified, pair[1]); err != 0) {
                 replies[i] = systemError("SET_DATES_ERROR", err);
                 continue;
             }
         }
-        recorded.push_back({change.path, change.created, change.modified});
+        // The journal records the very time set, not another rounding of it.
+        if (change.modifiedNs || change.modified)
+            modifiedNs = qint64(pair[1].tv_sec) * nsPerSecond + pair[1].tv_nsec;
+        recorded.push_back({change.path, change.created, change.modified, modifiedNs});
         index.append(i);
         times.append(pair);
     }
@@ -284,7 +300,7 @@ QList<ChannelReply> FileServices::setFileDatesBatch(const QList<DatesChange> &ch
             reply = ChannelReply::error(QStringLiteral("SET_DATES_ERROR"), ticket.error);
             continue;
         }
-        if (change.modifiedMs
+        if (change.modifiedNs
             && ::utimensat(AT_FDCWD, native.constData(), times[k].data(), 0) != 0) {
             const int err = errno;
             journal.abandon(ticket);
@@ -324,6 +340,8 @@ ChannelReply FileServices::getFileDates(const QString &path)
         result.insert(QStringLiteral("created"), *dates.created);
     if (dates.modified)
         result.insert(QStringLiteral("modified"), *dates.modified);
+    if (dates.modifiedNs)
+        result.insert(QStringLiteral("modifiedNs"), qlonglong(*dates.modifiedNs));
     return ChannelReply::success(result);
 }
 

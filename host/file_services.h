@@ -28,6 +28,8 @@ public:
         QString path;
         std::optional<double> created;
         std::optional<double> modified;
+        // The modified time to the nanosecond; wins over `modified`.
+        std::optional<qint64> modifiedNs = std::nullopt;
     };
     QList<ChannelReply> setFileDatesBatch(const QList<DatesChange> &changes);
     ChannelReply getFileDates(const QString &path);

@@ -10,7 +10,11 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -144,6 +148,11 @@ ImageMetadataStore::write(const QString &path, const std::optional<QString> &tit
     if (!title && !caption)
         return {};
 
+    // A title is no change of content in the user's eyes: the modified time, one of
+    // the dates the user sorts by, stays as it was to the nanosecond.
+    struct stat original {};
+    if (::stat(QFile::encodeName(path).constData(), &original) != 0)
+        return {Failure::Open, QString::fromLocal8Bit(std::strerror(errno))};
     bool edited = false;
     QString editError;
     const AtomicFile::Result result = AtomicFile::editCopy(path, [&](const QString &copy) {
@@ -154,6 +163,13 @@ ImageMetadataStore::write(const QString &path, const std::optional<QString> &tit
                 return false;
             applyFields(*image, title, caption);
             image->writeMetadata();
+            struct timespec times[2] {};
+            times[0].tv_nsec = UTIME_OMIT;
+            times[1] = original.st_mtim;
+            if (::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0) != 0) {
+                editError = QString::fromLocal8Bit(std::strerror(errno));
+                return false;
+            }
             return true;
         } catch (const std::exception &e) {
             editError = QString::fromLocal8Bit(e.what());

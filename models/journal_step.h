@@ -27,7 +27,9 @@ struct JournalFileState
     qint64 headSize = -1;
 };
 
-enum class JournalChangeKind { Rename, Content, Dates, Trash };
+// Create: a file that was not there before (an AI run's narrative); its undo moves
+// it to the Trash, its redo brings it back.
+enum class JournalChangeKind { Rename, Content, Dates, Trash, Create };
 
 // One change to one file inside a step, with the states on either side of it.
 struct JournalChange
@@ -77,6 +79,9 @@ struct JournalOutcome
     QString stepName;
     bool found = false;   // a step was there to undo or redo
     QString error;        // the whole step could not be taken (locked, damaged)
+    // Every file of the step was put back and the step is marked so; otherwise it
+    // stays where it was and can be tried again.
+    bool complete = false;
     int files = 0;        // files put back
     QStringList paths;    // where those files are now
     std::vector<JournalFileProblem> leftAlone;

@@ -2,6 +2,7 @@
 
 #include "screens/ai_rename_dialogs.h"
 #include "screens/date_assignment_flow.h"
+#include "screens/change_slot.h"
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
 #include "services/ai/api_key_service.h"
@@ -53,6 +54,9 @@ QCoro::Task<> AiRenameFlow::onAiRename()
     const QList<FileItem> images = m_state.selectedImageFiles();
     if (images.isEmpty())
         co_return;
+    // The narrative belongs to the folder of the photos, wherever the window is
+    // by the time the names are applied.
+    const std::optional<QString> folder = m_state.currentPath();
 
     QCoro::Task<std::optional<AiRenameSetupResult>> settingUp =
         m_dialogs.setup(int(images.size()));
@@ -76,6 +80,13 @@ QCoro::Task<> AiRenameFlow::onAiRename()
     if (!self || !accepted || accepted->acceptedItems.isEmpty())
         co_return;
 
+    // Accepted names are not thrown away because another change runs: they wait.
+    QCoro::Task<ChangeSlot::ClaimHandle> waiting =
+        m_state.changeSlot().claimInTurn(tr("Apply AI Names"));
+    const ChangeSlot::ClaimHandle claim = co_await waiting;
+    if (!self || !claim)
+        co_return;
+
     AiRenameApplyOptions options;
     options.prependDate = m_preferences.prependDate();
     options.writeTitleCaption = m_preferences.writeExifTitleCaption();
@@ -87,21 +98,19 @@ QCoro::Task<> AiRenameFlow::onAiRename()
         report = [progress](int done, int) { progress->setDone(done); };
     AiRenameApplyOutcome outcome;
     {
-        // The whole run is one step to undo.
+        // The whole run, its narrative too, is one step to undo.
         const JournalStepScope step(JournalStepScope::filesName(
             QStringLiteral("Apply AI Names to"), int(accepted->acceptedItems.size())));
         // The task holds the callback, and with it the progress window, until it goes.
         QCoro::Task<AiRenameApplyOutcome> applying =
             m_apply(accepted->acceptedItems, options, std::move(report));
         outcome = co_await applying;
+        if (self && accepted->narrativeSummary && folder)
+            m_saveNarrative(*folder, *accepted->narrativeSummary); // a failure goes unsaid
     }
     progress.reset();
     if (!self)
         co_return;
-
-    const std::optional<QString> folder = m_state.currentPath();
-    if (accepted->narrativeSummary && folder)
-        m_saveNarrative(*folder, *accepted->narrativeSummary); // a failure goes unsaid
     if (!outcome.errors.isEmpty())
         m_prompts.notify(DateAssignmentFlow::failureText(int(outcome.errors.size()),
                                                          outcome.errors.first()),

@@ -1,5 +1,6 @@
 #include "screens/bulk_exif_flow.h"
 
+#include "screens/change_slot.h"
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
 #include "services/writes/journal_step_recorder.h"
@@ -26,6 +27,11 @@ QCoro::Task<> BulkExifFlow::run()
         co_return;
 
     QPointer<BulkExifFlow> self(this);
+    const ChangeSlot::ClaimHandle claim = m_state.changeSlot().claim(tr("Apply EXIF Dates"));
+    if (!claim) {
+        m_prompts.notify(m_state.changeSlot().busyText(), UserPrompts::Notice::FailureNoClose);
+        co_return;
+    }
     std::unique_ptr<BatchProgress> progress = m_prompts.exifProgress(int(images.size()));
 
     // The service is handed one image at a time so the progress can follow it; the

@@ -1,5 +1,6 @@
 #include "screens/date_assignment_flow.h"
 
+#include "screens/change_slot.h"
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
 #include "services/writes/journal_step_recorder.h"
@@ -23,6 +24,11 @@ QCoro::Task<> DateAssignmentFlow::run(DateBucket bucket, QStringList paths,
                                       std::optional<QDateTime> timestamp)
 {
     QPointer<DateAssignmentFlow> self(this);
+    const ChangeSlot::ClaimHandle claim = m_state.changeSlot().claim(tr("Apply Date"));
+    if (!claim) {
+        m_prompts.notify(m_state.changeSlot().busyText(), UserPrompts::Notice::FailureNoClose);
+        co_return;
+    }
     const QSet<QString> wanted(paths.begin(), paths.end());
     // Named: GCC 12 mishandles a temporary as the range of a loop in a coroutine.
     const QList<FileItem> listed = m_state.files();

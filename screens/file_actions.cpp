@@ -1,5 +1,6 @@
 #include "screens/file_actions.h"
 
+#include "screens/change_slot.h"
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
 
@@ -34,6 +35,11 @@ QCoro::Task<> FileActions::rename(const FileItem &itemArgument, const QString &n
     const FileItem item = itemArgument;
     const QString newName = nameArgument;
     QPointer<FileActions> self(this);
+    const ChangeSlot::ClaimHandle claim = m_state.changeSlot().claim(tr("Rename"));
+    if (!claim) {
+        m_prompts.notify(m_state.changeSlot().busyText(), UserPrompts::Notice::FailureNoClose);
+        co_return;
+    }
     QCoro::Task<FileOperationResult> renaming = m_operations.rename(item, newName);
     const FileOperationResult result = co_await renaming;
     if (!self || !report(result))
@@ -48,6 +54,11 @@ QCoro::Task<> FileActions::moveToTrash(const FileItem &itemArgument)
 {
     const FileItem item = itemArgument;
     QPointer<FileActions> self(this);
+    const ChangeSlot::ClaimHandle claim = m_state.changeSlot().claim(tr("Move to Trash"));
+    if (!claim) {
+        m_prompts.notify(m_state.changeSlot().busyText(), UserPrompts::Notice::FailureNoClose);
+        co_return;
+    }
     QCoro::Task<FileOperationResult> moving = m_operations.moveToTrash(item);
     const FileOperationResult result = co_await moving;
     if (!self || !report(result))
@@ -60,6 +71,11 @@ QCoro::Task<> FileActions::rotate(const FileItem &itemArgument, bool clockwise)
 {
     const FileItem item = itemArgument;
     QPointer<FileActions> self(this);
+    const ChangeSlot::ClaimHandle claim = m_state.changeSlot().claim(tr("Rotate"));
+    if (!claim) {
+        m_prompts.notify(m_state.changeSlot().busyText(), UserPrompts::Notice::FailureNoClose);
+        co_return;
+    }
     QCoro::Task<FileOperationResult> turning = m_operations.rotate(item, clockwise);
     const FileOperationResult result = co_await turning;
     if (!self)

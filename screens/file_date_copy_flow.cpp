@@ -1,5 +1,6 @@
 #include "screens/file_date_copy_flow.h"
 
+#include "screens/change_slot.h"
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
 #include "services/platform/preferences_service.h"
@@ -37,6 +38,11 @@ QCoro::Task<> FileDateCopyFlow::run(QString sourcePath, QString targetPath)
         co_return;
 
     QPointer<FileDateCopyFlow> self(this);
+    const ChangeSlot::ClaimHandle claim = m_state.changeSlot().claim(tr("Copy Dates"));
+    if (!claim) {
+        m_prompts.notify(m_state.changeSlot().busyText(), UserPrompts::Notice::FailureNoClose);
+        co_return;
+    }
     if (preferencesService().fileDateDragConfirm()) {
         QCoro::Task<bool> asking = m_prompts.confirmFileDateCopy(*plan);
         const bool apply = co_await asking;

@@ -213,6 +213,12 @@ void HomeScreen::connectState()
         m_fileList->restart(m_state->sortColumn(), m_state->sortDirection());
     });
     connect(m_state, &HomeState::filesChanged, this, &HomeScreen::showFiles);
+    // The scroll position belongs to the folder shown: another folder starts at the top.
+    connect(m_state, &HomeState::currentPathChanged, this, [this](const QString &path) {
+        if (path != m_shownFolder)
+            m_fileList->table()->scrollToTop();
+        m_shownFolder = path;
+    });
     connect(m_state, &HomeState::selectionChanged, this, &HomeScreen::showSelection);
     connect(m_state, &HomeState::loadingChanged, this, &HomeScreen::redraw);
     connect(m_state, &HomeState::bucketsChanged, this, &HomeScreen::redraw);

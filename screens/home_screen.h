@@ -103,6 +103,7 @@ private:
     QWidget *m_locationPanel = nullptr;
     FileList *m_fileList = nullptr;
     FileRowMenu *m_rowMenu = nullptr;
+    QString m_shownFolder; // the folder whose scroll position the list shows
     FileDetailPanel *m_detailPanel = nullptr;
     FileDetailLoader *m_detailLoader = nullptr;
     ThumbnailLoader *m_thumbnails = nullptr;

@@ -1,6 +1,7 @@
 #include "screens/home_state.h"
 
 #include "models/json_list.h"
+#include "screens/change_slot.h"
 #include "screens/date_bucket_list.h"
 #include "services/platform/bookmark_service.h"
 #include "services/platform/preferences_service.h"
@@ -11,7 +12,10 @@
 #include <QTimer>
 
 HomeState::HomeState(QObject *parent)
-    : QObject(parent), m_dateBuckets(new DateBucketList(this)), m_refreshTimer(new QTimer(this))
+    : QObject(parent),
+      m_dateBuckets(new DateBucketList(this)),
+      m_changeSlot(new ChangeSlot(this)),
+      m_refreshTimer(new QTimer(this))
 {
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(refreshDelayMs);
@@ -151,6 +155,8 @@ QCoro::Task<> HomeState::navigateTo(const QString &pathArgument, bool silent)
 {
     const QString path = pathArgument; // the caller's may be gone after the first await
     QPointer<HomeState> self(this);
+    // Listings finish in any order; only the newest navigation's answer is shown.
+    const int generation = ++m_navigation;
     m_isLoading = true;
     m_selectedPaths.clear();
     m_detailFileGps.reset();
@@ -160,9 +166,9 @@ QCoro::Task<> HomeState::navigateTo(const QString &pathArgument, bool silent)
 
     // Tasks that take arguments by value are made before they are awaited: GCC 12
     // destroys a temporary argument inside a co_await expression twice.
-    QCoro::Task<FileService::Listing> listingTask = m_fileService.listDirectory(path);
+    QCoro::Task<FileService::Listing> listingTask = list(path);
     const FileService::Listing listing = co_await listingTask;
-    if (!self || m_disposed)
+    if (!self || m_disposed || generation != m_navigation)
         co_return;
     ++m_listingCount;
     m_isLoading = false;
@@ -195,10 +201,20 @@ QCoro::Task<> HomeState::relist(const QStringList &pathsArgument)
     QPointer<HomeState> self(this);
     const QString folder = *m_currentPath;
     QCoro::Task<> reload = navigateTo(folder);
+    const int generation = m_navigation;
     co_await reload;
-    if (!self || paths.isEmpty())
+    // Another navigation came after this one: the selection is that folder's.
+    if (!self || paths.isEmpty() || generation != m_navigation || m_currentPath != folder)
         co_return;
-    setSelectedPaths(paths);
+    QSet<QString> listed;
+    for (const FileItem &item : std::as_const(m_files))
+        listed.insert(item.path());
+    QStringList shown;
+    for (const QString &path : paths) {
+        if (listed.contains(path))
+            shown.append(path);
+    }
+    setSelectedPaths(shown);
 }
 
 void HomeState::watchDirectory(const QString &path)
@@ -227,9 +243,12 @@ QCoro::Task<> HomeState::refreshNow()
     if (!m_currentPath || m_disposed)
         co_return;
     QPointer<HomeState> self(this);
-    QCoro::Task<FileService::Listing> listingTask = m_fileService.listDirectory(*m_currentPath);
+    // A refresh belongs to the folder it listed: a navigation meanwhile drops it.
+    const QString folder = *m_currentPath;
+    const int generation = m_navigation;
+    QCoro::Task<FileService::Listing> listingTask = list(folder);
     const FileService::Listing listing = co_await listingTask;
-    if (!self || m_disposed)
+    if (!self || m_disposed || generation != m_navigation || m_currentPath != folder)
         co_return;
     ++m_listingCount;
     m_files = listing.items; // a folder that vanished lists as empty, without a message
@@ -247,6 +266,11 @@ QCoro::Task<> HomeState::refreshNow()
     if (selectionChanged)
         Q_EMIT this->selectionChanged();
     Q_EMIT this->listed();
+}
+
+QCoro::Task<FileService::Listing> HomeState::list(const QString &path) const
+{
+    return m_lister ? m_lister(path) : m_fileService.listDirectory(path);
 }
 
 void HomeState::goUp()

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class ChangeSlot;
 class DateBucketList;
 class QFileSystemWatcher;
 class QTimer;
@@ -38,6 +39,10 @@ public:
     ~HomeState() override;
 
     void setFolderPicker(FolderPickerFn picker) { m_folderPicker = std::move(picker); }
+    // Lists a folder; the folder service unless replaced (a test that decides when
+    // each listing finishes).
+    using ListerFn = std::function<QCoro::Task<FileService::Listing>(QString)>;
+    void setLister(ListerFn lister) { m_lister = std::move(lister); }
 
     // Start-up: the panel flags and both bucket lists from the settings.
     void load();
@@ -91,6 +96,9 @@ public:
     int listingCount() const { return m_listingCount; }
     const std::optional<GpsLocation> &detailFileGps() const { return m_detailFileGps; }
 
+    // Held by the one flow that changes files now.
+    ChangeSlot &changeSlot() const { return *m_changeSlot; }
+
     DateBucketList *dateBucketList() const { return m_dateBuckets; }
     const QList<DateBucket> &dateBuckets() const;
     bool bucketsVisible() const;
@@ -115,9 +123,11 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> refreshNow();
+    QCoro::Task<FileService::Listing> list(const QString &path) const;
 
     FileService m_fileService;
     FolderPickerFn m_folderPicker;
+    ListerFn m_lister;
 
     std::optional<QString> m_currentPath;
     QList<FileItem> m_files;
@@ -125,12 +135,14 @@ private:
     bool m_isLoading = false;
     double m_listFraction = defaultListFraction;
     DateBucketList *m_dateBuckets;
+    ChangeSlot *m_changeSlot;
     QList<LocationBucket> m_locationBuckets;
     bool m_locationBucketsVisible = false;
     bool m_locationBucketSortAscending = true;
     std::optional<GpsLocation> m_detailFileGps;
     int m_previewRevision = 0;
     int m_listingCount = 0;
+    int m_navigation = 0; // the newest navigation; older answers are dropped
     bool m_disposed = false;
     QFileSystemWatcher *m_directoryWatch = nullptr;
     QTimer *m_refreshTimer;

@@ -1,6 +1,7 @@
 #include "screens/location_assignment_flow.h"
 
 #include "screens/date_assignment_flow.h"
+#include "screens/change_slot.h"
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
 #include "services/writes/journal_step_recorder.h"
@@ -17,6 +18,11 @@ LocationAssignmentFlow::LocationAssignmentFlow(HomeState &state, UserPrompts &pr
 QCoro::Task<> LocationAssignmentFlow::run(LocationBucket bucket, QStringList paths)
 {
     QPointer<LocationAssignmentFlow> self(this);
+    const ChangeSlot::ClaimHandle claim = m_state.changeSlot().claim(tr("Apply Location"));
+    if (!claim) {
+        m_prompts.notify(m_state.changeSlot().busyText(), UserPrompts::Notice::FailureNoClose);
+        co_return;
+    }
     const QSet<QString> wanted(paths.begin(), paths.end());
     // Named: GCC 12 mishandles a temporary as the range of a loop in a coroutine.
     const QList<FileItem> listed = m_state.files();

@@ -1,5 +1,6 @@
 #include "screens/undo_flow.h"
 
+#include "screens/change_slot.h"
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
 #include "services/writes/journal_step_recorder.h"
@@ -45,6 +46,7 @@ UndoFlow::UndoFlow(HomeState &state, UserPrompts &prompts, std::shared_ptr<UndoJ
     });
     // Every change ends in a new listing, and so do changes made by tarvik-cli.
     connect(&m_state, &HomeState::filesChanged, this, [this] { refresh(); });
+    connect(&m_state.changeSlot(), &ChangeSlot::changed, this, &UndoFlow::changed);
 }
 
 UndoFlow::~UndoFlow()
@@ -52,14 +54,26 @@ UndoFlow::~UndoFlow()
     JournalStepRecorder::instance().setWarningHandler({});
 }
 
+bool UndoFlow::othersRunning() const
+{
+    return !m_busy && m_state.changeSlot().isTaken();
+}
+
+QString UndoFlow::waitingText(const QString &action) const
+{
+    return tr("%1 (not while \u201C%2\u201D runs)").arg(action, m_state.changeSlot().running());
+}
+
 QString UndoFlow::undoText() const
 {
-    return m_undoName.isEmpty() ? tr("Undo") : tr("Undo %1").arg(m_undoName);
+    const QString text = m_undoName.isEmpty() ? tr("Undo") : tr("Undo %1").arg(m_undoName);
+    return othersRunning() ? waitingText(text) : text;
 }
 
 QString UndoFlow::redoText() const
 {
-    return m_redoName.isEmpty() ? tr("Redo") : tr("Redo %1").arg(m_redoName);
+    const QString text = m_redoName.isEmpty() ? tr("Redo") : tr("Redo %1").arg(m_redoName);
+    return othersRunning() ? waitingText(text) : text;
 }
 
 QCoro::Task<> UndoFlow::refresh()
@@ -102,7 +116,14 @@ QCoro::Task<> UndoFlow::take(bool redo)
     if (!m_journal || m_busy)
         co_return;
     QPointer<UndoFlow> self(this);
+    // A shortcut may still fire while the menu item is disabled.
     m_busy = true;
+    ChangeSlot::ClaimHandle claim = m_state.changeSlot().claim(redo ? tr("Redo") : tr("Undo"));
+    if (!claim) {
+        m_busy = false;
+        m_prompts.notify(m_state.changeSlot().busyText(), UserPrompts::Notice::FailureNoClose);
+        co_return;
+    }
     Q_EMIT changed();
     const std::shared_ptr<UndoJournal> journal = m_journal;
     QFuture<JournalOutcome> running = QtConcurrent::run(&undoPool(), [journal, redo] {
@@ -113,6 +134,7 @@ QCoro::Task<> UndoFlow::take(bool redo)
     if (!self)
         co_return;
     m_busy = false;
+    claim.reset();
     report(outcome, redo);
     QCoro::Task<> reading = refresh();
     co_await reading;
@@ -129,13 +151,25 @@ void UndoFlow::report(const JournalOutcome &outcome, bool redo)
                          UserPrompts::Notice::FailureNoClose);
         return;
     }
-    QString text = (redo ? tr("Redone: %1") : tr("Undone: %1")).arg(outcome.stepName);
+    QString text;
+    if (outcome.complete)
+        text = (redo ? tr("Redone: %1") : tr("Undone: %1")).arg(outcome.stepName);
+    else
+        text = (redo ? tr("Not redone: %1") : tr("Not undone: %1")).arg(outcome.stepName);
     const int left = int(outcome.leftAlone.size());
     if (left > 0) {
         const JournalFileProblem &first = outcome.leftAlone.front();
         const QString files = left == 1 ? tr("1 file") : tr("%1 files").arg(left);
         text += tr(". %1 could not be restored: %2: %3")
                     .arg(files, QFileInfo(first.path).fileName(), first.reason);
+        QStringList others;
+        for (size_t i = 1; i < outcome.leftAlone.size() && i < 4; ++i)
+            others.append(QFileInfo(outcome.leftAlone[i].path).fileName());
+        if (!others.isEmpty())
+            text += tr("; also %1").arg(others.join(QStringLiteral(", ")));
+        if (left > 4)
+            text += tr(" and %1 more").arg(left - 4);
+        text += redo ? tr(". Redo tries them again.") : tr(". Undo tries them again.");
     } else if (!outcome.error.isEmpty()) {
         text += QStringLiteral(". ") + outcome.error;
     }

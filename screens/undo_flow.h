@@ -25,11 +25,14 @@ public:
              QObject *parent = nullptr);
     ~UndoFlow() override;
 
-    // "Undo Apply Date to 12 files"; plain "Undo" when there is nothing to undo.
+    // "Undo Apply Date to 12 files"; plain "Undo" when there is nothing to undo;
+    // while another change runs, what it waits for.
     QString undoText() const;
     QString redoText() const;
-    bool canUndo() const { return !m_busy && !m_undoName.isEmpty(); }
-    bool canRedo() const { return !m_busy && !m_redoName.isEmpty(); }
+    // Never while another change to files runs: it would take back a step that is
+    // still being made.
+    bool canUndo() const { return !m_busy && !othersRunning() && !m_undoName.isEmpty(); }
+    bool canRedo() const { return !m_busy && !othersRunning() && !m_redoName.isEmpty(); }
 
     QCoro::Task<> refresh();
     QCoro::Task<> undo();
@@ -40,6 +43,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> take(bool redo);
+    bool othersRunning() const;
+    QString waitingText(const QString &action) const;
     void report(const JournalOutcome &outcome, bool redo);
 
     HomeState &m_state;

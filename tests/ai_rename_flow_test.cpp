@@ -8,6 +8,9 @@
 #include "screens/ai_rename_flow.h"
 #include "screens/ai_rename_window_dialogs.h"
 #include "screens/home_screen.h"
+#include "services/platform/host_calls.h"
+#include "services/writes/journal_step_recorder.h"
+#include "services/writes/undo_runner.h"
 #include "views/ai_rename_setup_dialog.h"
 #include "views/file_list.h"
 #include "views/home_toolbar.h"
@@ -238,6 +241,56 @@ private Q_SLOTS:
             QCOMPARE(m_fx->durations(), QList<int>{10000});
         QCOMPARE(m_fx->listings, listings + 1);
         QCOMPARE(m_fx->selection(), m_outcome.handledPaths);
+    }
+
+    // The names and the narrative are one step: undone together, the narrative goes
+    // back to what it was, or away when the run made it.
+    void narrativeIsPartOfTheRunsStep_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::newRow("first run in the folder") << QByteArray();
+        QTest::newRow("over an earlier narrative") << QByteArray("# Earlier story\n");
+    }
+
+    void narrativeIsPartOfTheRunsStep()
+    {
+        QFETCH(QByteArray, before);
+        QTemporaryDir data;
+        JournalStepRecorder::instance().open(data.filePath(QStringLiteral("undo")));
+        const QString narrative = m_fx->path(QStringLiteral("_AI_Photo_Narrative.md"));
+        if (!before.isEmpty())
+            QVERIFY(FixtureFiles::write(narrative, before));
+        const QStringList paths = photos(1);
+        acceptAll(paths, QStringLiteral("# Story"));
+        m_flow->setApplier(
+            [](QList<AiRenameReviewItem> items, AiRenameApplyOptions,
+               AiRenameApplier::Progress) -> QCoro::Task<AiRenameApplyOutcome> {
+                const QString from = items.first().suggestion.originalPath;
+                const QString to = HostCalls::siblingPath(from, QStringLiteral("Harbour.jpg"));
+                QCoro::Task<ChannelReply> renaming = HostCalls::renameFile(from, to);
+                co_await renaming;
+                co_return AiRenameApplyOutcome{};
+            },
+            &AiRenameApplier::saveNarrative);
+
+        QCoro::waitFor(m_flow->onAiRename());
+        QCOMPARE(FixtureFiles::read(narrative), QByteArray("# Story"));
+        const std::shared_ptr<UndoJournal> journal = JournalStepRecorder::instance().journal();
+        QCOMPARE(journal->steps().size(), size_t(1));
+        QCOMPARE(journal->steps().front().name, QStringLiteral("Apply AI Names to 1 file"));
+
+        const JournalOutcome undone = UndoRunner(journal).undoLast();
+        QVERIFY(undone.complete);
+        QVERIFY(QFileInfo::exists(paths.first()));
+        if (before.isEmpty())
+            QVERIFY(!QFileInfo::exists(narrative));
+        else
+            QCOMPARE(FixtureFiles::read(narrative), before);
+
+        QVERIFY(UndoRunner(journal).redoNext().complete);
+        QCOMPARE(FixtureFiles::read(narrative), QByteArray("# Story"));
+        QVERIFY(QFileInfo::exists(m_fx->path(QStringLiteral("Harbour.jpg"))));
+        JournalStepRecorder::instance().open(QString());
     }
 
     void withoutANarrativeNothingIsSaved()

@@ -62,6 +62,8 @@ private:
     {
         const QString file = FixtureFiles::makeJpeg(m_dir->path(), name);
         FixtureFiles::exiftool(file, {QStringLiteral("-DateTimeOriginal=2005:06:07 08:09:10")});
+        // A time between two milliseconds, as most file systems keep them.
+        FixtureFiles::setModified(file, 1300000000, 677753102);
         return file;
     }
 
@@ -111,19 +113,59 @@ private Q_SLOTS:
         QCOMPARE(snapshot(m_dir->path()), dated);
     }
 
-    // Two batches over the same photos, the second on top of the first: undoing the
-    // later one rewrites the files, and the earlier one must still know them.
+    // Two steps over the same photos, the second on top of the first: undoing the
+    // later one rewrites the files, and the earlier one must still know them. The
+    // photos' times lie between two milliseconds, where rounding shows.
+    void stepsOnTheSameFilesUndoneAndRedoneInTurn_data()
+    {
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<qint64>("sourceNs");
+        const QStringList date{QStringLiteral("date"), QStringLiteral("2011-03-13"),
+                               QStringLiteral("a.jpg"), QStringLiteral("b.jpg")};
+        QTest::newRow("place, then date")
+            << QStringList{QStringLiteral("place"), QStringLiteral("48.8584, 2.2945"),
+                           QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}
+            << date << qint64(677753102);
+        // A time that a double in milliseconds turns into ...123000064.
+        QTest::newRow("copy dates, then date")
+            << QStringList{QStringLiteral("copy-dates"), QStringLiteral("--no-prefix"),
+                           QStringLiteral("source.jpg"), QStringLiteral("a.jpg")}
+            << date << qint64(123000000);
+        QTest::newRow("copy dates between milliseconds, then date")
+            << QStringList{QStringLiteral("copy-dates"), QStringLiteral("--no-prefix"),
+                           QStringLiteral("source.jpg"), QStringLiteral("a.jpg")}
+            << date << qint64(677753102);
+        QTest::newRow("title, then place")
+            << QStringList{QStringLiteral("title"), QStringLiteral("a.jpg"),
+                           QStringLiteral("Harbour")}
+            << QStringList{QStringLiteral("place"), QStringLiteral("48.8584, 2.2945"),
+                           QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}
+            << qint64(677753102);
+    }
+
     void stepsOnTheSameFilesUndoneAndRedoneInTurn()
     {
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(qint64, sourceNs);
         photo(QStringLiteral("a.jpg"));
         photo(QStringLiteral("b.jpg"));
+        const QString source = photo(QStringLiteral("source.jpg"));
+        QVERIFY(FixtureFiles::setModified(source, 1200000000, long(sourceNs)));
         const auto original = snapshot(m_dir->path());
-        Run run = cli({QStringLiteral("place"), QStringLiteral("48.8584, 2.2945"),
-                       QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
-        QCOMPARE(run.exitCode, 0);
-        run = cli({QStringLiteral("date"), QStringLiteral("2011-03-13"), QStringLiteral("a.jpg"),
-                   QStringLiteral("b.jpg")});
-        QCOMPARE(run.exitCode, 0);
+        Run run = cli(first);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        if (first.front() == QStringLiteral("copy-dates")) {
+            QCOMPARE(FixtureFiles::modifiedNs(path(QStringLiteral("a.jpg"))),
+                     qint64(1200000000) * 1000000000 + sourceNs);
+        } else {
+            // Neither a place nor a title is a new modified time.
+            QCOMPARE(snapshot(m_dir->path()).value(QStringLiteral("a.jpg")).section(' ', 1),
+                     original.value(QStringLiteral("a.jpg")).section(' ', 1));
+        }
+        run = cli(second);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         const auto both = snapshot(m_dir->path());
 
         run = cli({QStringLiteral("undo"), QStringLiteral("2")});

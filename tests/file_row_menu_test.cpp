@@ -234,6 +234,36 @@ private Q_SLOTS:
         QCOMPARE(dialog.findChild<QLineEdit *>()->text(), QString("IMG_0001"));
     }
 
+    // The folder is listed anew while a dialog is open: the row the menu was
+    // opened on now holds another file, and the dialog still acts on its own.
+    void dialogConfirmedAfterTheListChanged_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("rename") << "rename";
+        QTest::newRow("move to trash") << "delete";
+    }
+
+    void dialogConfirmedAfterTheListChanged()
+    {
+        QFETCH(QString, dialog);
+        QList<FileItem> rows{fileNamed("a.jpg")};
+        whenShown([&](QWidget *shown) {
+            // In place, as a model's row is: the reference now shows the new file.
+            rows[0] = fileNamed("other.jpg");
+            if (dialog == QLatin1String("rename")) {
+                shown->findChild<QLineEdit *>()->setText("b");
+                buttonLabelled(shown, "Rename")->click();
+            } else {
+                buttonLabelled(shown, "Move to Trash")->click();
+            }
+        });
+        m_menu->perform(rows.front(), dialog);
+        if (dialog == QLatin1String("rename"))
+            QCOMPARE(m_calls.renames, QStringList{"a.jpg -> b.jpg"});
+        else
+            QCOMPARE(m_calls.deletes, QStringList{"a.jpg"});
+    }
+
     void confirmDelete_data()
     {
         QTest::addColumn<QString>("button");

@@ -442,11 +442,14 @@ void HomeScreenTest::renameWritesTitle()
     preferencesService().setWriteExifTitleCaption(setting);
     HomeScreen *screen = makeScreen();
     const QString source = FixtureFiles::makeJpeg(m_dir->path(), QStringLiteral("2019-05-12 - beach.jpg"));
+    QVERIFY(FixtureFiles::setModified(source, 1557650000, 677753102));
     navigate(m_dir->path());
     QCoro::waitFor(screen->fileActions()->rename(screen->state()->files().first(),
                                         QStringLiteral("2019-05-12 - Beach Day.jpg")));
     const QString target = m_dir->filePath(QStringLiteral("2019-05-12 - Beach Day.jpg"));
     QVERIFY(QFileInfo::exists(target));
+    // The modified time is one of the dates the user sorts by: a title leaves it.
+    QCOMPARE(FixtureFiles::modifiedNs(target), qint64(1557650000) * 1000000000 + 677753102);
     ExifService exif;
     const std::optional<ImageMetadata> metadata = QCoro::waitFor(exif.readImageMetadata(target));
     const QString title = metadata ? metadata->headline.value_or(QString()) : QString();
@@ -498,6 +501,9 @@ void HomeScreenTest::rotationKeepsDatesAndSwapsSize()
     QVERIFY(HostFixture::call("setFileDates", QVariantMap{{"path", path}, {"created", created},
                                                           {"modified", modified}})
                 .isSuccess());
+    // Between two milliseconds, where a rounding would show.
+    const qint64 modifiedNs = qint64(modified) * 1000000 + 677753;
+    QVERIFY(FixtureFiles::setModified(path, modifiedNs / 1000000000, long(modifiedNs % 1000000000)));
     navigate(m_dir->path());
     screen->state()->setSelectedPaths({path});
     const int revision = screen->state()->previewRevision();
@@ -512,7 +518,7 @@ void HomeScreenTest::rotationKeepsDatesAndSwapsSize()
 
     const QVariantMap dates = fileDates(path);
     QCOMPARE(dates.value("created").toDouble(), created);
-    QCOMPARE(dates.value("modified").toDouble(), modified);
+    QCOMPARE(FixtureFiles::modifiedNs(path), modifiedNs);
     QCOMPARE(ExifService::readDateTimeOriginalNow(path),
              QDateTime(QDate(2010, 5, 1), QTime(10, 0)));
     const std::optional<GpsLocation> gps = ExifService::readGpsLocationNow(path);

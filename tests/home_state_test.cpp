@@ -3,13 +3,22 @@
 // the file actions asking a fake instead of dialogs.
 
 #include "exif_test_files.h"
+#include "screens/change_slot.h"
 #include "screens/date_assignment_flow.h"
 #include "screens/file_actions.h"
 #include "screens/home_state.h"
+#include "screens/undo_flow.h"
 #include "screens/user_prompts.h"
+#include "services/operations/file_service.h"
 #include "services/platform/preferences_service.h"
+#include "services/writes/journal_step_recorder.h"
+#include "services/writes/undo_runner.h"
 #include "support/host_fixture.h"
 
+#include <QCoroSignal>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
@@ -65,6 +74,40 @@ public:
     QList<Notice> kinds;
     QList<int> progressTotals;
     QList<int> progressSteps;
+};
+
+// Listings that finish when the test says: each waits until its folder is let go.
+class HeldListings : public QObject
+{
+    Q_OBJECT
+public:
+    QCoro::Task<FileService::Listing> list(QString path)
+    {
+        QPointer<HeldListings> self(this);
+        ++started[path];
+        while (self && !m_released.contains(path))
+            co_await qCoro(this, &HeldListings::released);
+        QCoro::Task<FileService::Listing> listing = FileService().listDirectory(path);
+        FileService::Listing result = co_await listing;
+        if (self)
+            ++finished[path];
+        co_return result;
+    }
+    void release(const QString &path)
+    {
+        m_released.insert(path);
+        Q_EMIT released();
+    }
+    void hold(const QString &path) { m_released.remove(path); }
+
+    QHash<QString, int> started;
+    QHash<QString, int> finished;
+
+Q_SIGNALS:
+    void released();
+
+private:
+    QSet<QString> m_released;
 };
 
 } // namespace
@@ -215,6 +258,114 @@ private Q_SLOTS:
         } else {
             QVERIFY(m_prompts.progressTotals.isEmpty());
         }
+    }
+
+    // An older listing that finishes last never wins: the newest navigation's folder
+    // is shown and stored, with its own selection.
+    void olderListingsAreDropped_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("two navigations") << "navigation";
+        QTest::newRow("a flow's re-listing, then a navigation") << "relist";
+        QTest::newRow("a refresh after a change on disk, then a navigation") << "refresh";
+    }
+
+    void olderListingsAreDropped()
+    {
+        QFETCH(QString, first);
+        QDir root(m_dir->path());
+        QVERIFY(root.mkdir(QStringLiteral("big")));
+        QVERIFY(root.mkdir(QStringLiteral("parent")));
+        const QString big = root.filePath(QStringLiteral("big"));
+        const QString parent = root.filePath(QStringLiteral("parent"));
+        touch(QStringLiteral("big/1.txt"));
+        touch(QStringLiteral("big/2.txt"));
+        const QString only = touch(QStringLiteral("parent/only.txt"));
+        HeldListings held;
+        m_state->setLister([&held](QString path) { return held.list(path); });
+        held.release(parent);
+        if (first != QLatin1String("navigation")) {
+            held.release(big);
+            navigate(big);
+            held.hold(big);
+        }
+        QSignalSpy shown(m_state.get(), &HomeState::currentPathChanged);
+
+        // The big folder first, then the parent before the big one has listed.
+        std::optional<QCoro::Task<>> older;
+        if (first == QLatin1String("navigation"))
+            older.emplace(m_state->navigateTo(big));
+        else if (first == QLatin1String("relist"))
+            older.emplace(m_state->relist({root.filePath(QStringLiteral("big/1.txt"))}));
+        else
+            m_state->refreshCurrentFolder();
+        const int bigListings = first == QLatin1String("navigation") ? 1 : 2;
+        QTRY_COMPARE(held.started.value(big), bigListings);
+        QCoro::waitFor(m_state->navigateTo(parent));
+        m_state->setSelectedPaths({only});
+        held.release(big);
+        if (older)
+            QCoro::waitFor(std::move(*older));
+        QTRY_COMPARE(held.finished.value(big), bigListings);
+        QTest::qWait(0);
+
+        QCOMPARE(m_state->currentPath(), parent);
+        QCOMPARE(m_state->files().size(), 1);
+        QCOMPARE(m_state->selectedPaths(), QStringList{only});
+        QCOMPARE(preferencesService().lastFolder(), parent);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(!m_state->isLoading());
+    }
+
+    // Undo pressed while a date batch runs, and other changes asked for meanwhile:
+    // each is refused with the reason, nothing joins the batch's step, and the
+    // step is whole and still there to undo once the batch is done.
+    void undoPressedDuringABatch()
+    {
+        QTemporaryDir data;
+        JournalStepRecorder::instance().open(data.filePath(QStringLiteral("undo")));
+        QStringList paths;
+        for (const char *name : {"a.txt", "b.txt", "c.txt"})
+            paths.append(touch(QString::fromLatin1(name)));
+        const QString other = touch(QStringLiteral("other.txt"));
+        navigate(m_dir->path());
+        const std::shared_ptr<UndoJournal> journal = JournalStepRecorder::instance().journal();
+        DateAssignmentFlow batch(*m_state, m_prompts);
+        DateAssignmentFlow drop(*m_state, m_prompts);
+        FileActions actions(*m_state, m_prompts);
+        UndoFlow undo(*m_state, m_prompts, journal);
+        FileItem otherItem = m_state->files().last();
+        QCOMPARE(otherItem.path(), other);
+
+        QCoro::Task<> running = batch.run(DateBucket(2011, 3, 13), paths);
+        QVERIFY(m_state->changeSlot().isTaken());
+        QVERIFY(!undo.canUndo() && !undo.canRedo());
+        QCOMPARE(undo.undoText(), QStringLiteral("Undo (not while \u201CApply Date\u201D runs)"));
+        QCoro::Task<> undoing = undo.undo();
+        QCoro::Task<> dropping = drop.run(DateBucket(1999), {other});
+        QCoro::Task<> renaming = actions.rename(otherItem, QStringLiteral("renamed.txt"));
+        QCoro::waitFor(std::move(running));
+        QCoro::waitFor(std::move(undoing));
+        QCoro::waitFor(std::move(dropping));
+        QCoro::waitFor(std::move(renaming));
+
+        const QString busy = QStringLiteral("Wait until \u201CApply Date\u201D has finished");
+        QCOMPARE(m_prompts.notices, (QStringList{busy, busy, busy}));
+        QCOMPARE(names(), (QStringList{"2011-03-13 - a.txt", "2011-03-13 - b.txt",
+                                       "2011-03-13 - c.txt", "other.txt"}));
+        const std::vector<JournalStep> steps = journal->steps();
+        QCOMPARE(steps.size(), size_t(1));
+        QCOMPARE(steps.front().name, QStringLiteral("Apply Date to 3 files"));
+        QVERIFY(!steps.front().undone);
+        QCOMPARE(steps.front().fileCount(), 3);
+
+        QVERIFY(!m_state->changeSlot().isTaken());
+        QTRY_VERIFY(undo.canUndo());
+        QCOMPARE(undo.undoText(), QStringLiteral("Undo Apply Date to 3 files"));
+        QCoro::waitFor(undo.undo());
+        QCOMPARE(m_prompts.notices.last(), QStringLiteral("Undone: Apply Date to 3 files"));
+        QCOMPARE(names(), (QStringList{"a.txt", "b.txt", "c.txt", "other.txt"}));
+        JournalStepRecorder::instance().open(QString());
     }
 
     // The file actions tell the fake what went wrong and leave the listing as it was.

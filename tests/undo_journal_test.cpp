@@ -308,9 +308,15 @@ private Q_SLOTS:
         if (reason.isEmpty()) {
             QCOMPARE(outcome.files, 2);
             QVERIFY(outcome.leftAlone.empty());
+            QVERIFY(outcome.complete);
             QCOMPARE(snapshot(m_dir->path()), original);
             return;
         }
+        // Half undone is not undone: the step stays to be tried again, and there is
+        // nothing to redo.
+        QVERIFY(!outcome.complete);
+        QCOMPARE(UndoRunner(journal()).nextUndo()->id, outcome.stepId);
+        QVERIFY(!UndoRunner(journal()).nextRedo());
         QCOMPARE(outcome.files, 1);
         QCOMPARE(outcome.leftAlone.size(), size_t(1));
         QCOMPARE(QFileInfo(outcome.leftAlone.front().path).fileName(), QStringLiteral("b.jpg"));

@@ -50,8 +50,12 @@ QMenu *FileRowMenu::buildMenu(const FileItem &item, QWidget *parent)
     return menu;
 }
 
-void FileRowMenu::showContextMenu(const FileItem &item, const QPoint &globalPosition)
+// Each entry point that waits for the user takes its own copy of the item first:
+// the list may be listed anew meanwhile, and the row the reference points into
+// is then another file's or gone.
+void FileRowMenu::showContextMenu(const FileItem &itemArgument, const QPoint &globalPosition)
 {
+    const FileItem item = itemArgument;
     if (!m_view)
         return;
     QPointer<FileRowMenu> self(this);
@@ -96,8 +100,9 @@ std::pair<QString, QString> FileRowMenu::splitName(const QString &name)
     return {name.left(name.size() - extension.size()), extension};
 }
 
-void FileRowMenu::showRenameDialog(const FileItem &item)
+void FileRowMenu::showRenameDialog(const FileItem &itemArgument)
 {
+    const FileItem item = itemArgument;
     const auto [base, extension] = splitName(item.name());
     QPointer<FileRowMenu> self(this);
     const std::optional<QString> text = RenameFileDialog::ask(base, extension, m_view);
@@ -135,8 +140,9 @@ void FileRowMenu::applyTitleCase(const FileItem &item)
         m_handlers.onRenameFile(item, newName);
 }
 
-void FileRowMenu::confirmDelete(const FileItem &item)
+void FileRowMenu::confirmDelete(const FileItem &itemArgument)
 {
+    const FileItem item = itemArgument;
     QPointer<FileRowMenu> self(this);
     // On the heap and watched: the list that owns it may go while the dialog is open.
     QPointer<QMessageBox> box = new QMessageBox(m_view);

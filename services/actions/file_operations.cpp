@@ -162,8 +162,9 @@ QCoro::Task<FileOperationResult> FileOperations::rotate(const FileItem &itemArgu
         };
         const std::optional<QDateTime> created = instant("created");
         const std::optional<QDateTime> modified = instant("modified");
-        QCoro::Task<ChannelReply> call = HostCalls::setFileDates(item.path(), created, modified);
-        const ChannelReply restored = co_await call;
+        QCoro::Task<QList<ChannelReply>> call = HostCalls::setFileDatesBatch(
+            {{item.path(), created, modified, HostCalls::modifiedNs(dates)}});
+        const ChannelReply restored = (co_await call).front();
         if (!restored.isSuccess())
             co_return turnedButFailed(item.path(), restored.errorText());
     }

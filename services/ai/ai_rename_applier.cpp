@@ -2,18 +2,21 @@
 
 #include "models/file_item.h"
 #include "services/writes/atomic_file.h"
+#include "services/writes/journal_step_recorder.h"
+#include "services/writes/no_replace_rename.h"
 #include "services/metadata/exif_service.h"
 #include "services/platform/host_calls.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QVariantMap>
 
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -215,11 +218,26 @@ bool AiRenameApplier::saveNarrative(const QString &folder, const QString &narrat
             path, [&bytes](QIODevice &out) { return out.write(bytes) == bytes.size(); });
         return result.ok;
     }
-    // A new file: written beside its final name and renamed into place, so a
-    // reader never sees half a narrative.
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+    // A new file: written beside its final name and moved into place, so a reader
+    // never sees half a narrative; recorded first, so that undoing the run takes it
+    // away again; and never over a file that appeared meanwhile.
+    QTemporaryFile out(QDir(folder).filePath(QStringLiteral(".") + kNarrativeName
+                                             + QStringLiteral(".XXXXXX")));
+    if (!out.open() || out.write(bytes) != bytes.size() || !out.flush()
+        || ::fsync(out.handle()) != 0)
         return false;
-    return out.commit();
+    // A temporary file is private; the narrative is read like any document.
+    if (::fchmod(out.handle(), 0644) != 0)
+        return false;
+    out.close();
+    JournalStepRecorder &journal = JournalStepRecorder::instance();
+    const JournalStepRecorder::Ticket ticket = journal.beforeCreate(path, out.fileName());
+    if (ticket.refused)
+        return false;
+    if (NoReplaceRename::move(QFile::encodeName(out.fileName()), QFile::encodeName(path)) != 0) {
+        journal.abandon(ticket);
+        return false;
+    }
+    out.setAutoRemove(false); // it is the narrative now
+    return true;
 }

@@ -9,6 +9,7 @@
 #include "services/platform/host_calls.h"
 #include "services/metadata/image_content_type.h"
 #include "services/metadata/jpeg_exif_splice.h"
+#include "services/platform/patient_reads.h"
 #include "services/platform/worker_pool.h"
 
 #include <QFile>
@@ -278,27 +279,29 @@ ExifWriteResult ExifService::writeGpsLocationNow(const QString &path,
 
 namespace {
 
-// A read that has not come back after this long is given up as "nothing".
+// A read that has not come back after this long is given up as "nothing"; at
+// most this many stuck reads get a thread of their own.
 constexpr std::chrono::seconds readPatience(10);
+constexpr int maxStuckReads = 4;
 
-// Runs a blocking read on the read pool. Should a library call never return
-// on some crafted file, the caller gets nothing after `readPatience` and the
-// pool grows by one thread, so later reads are not held up behind it.
+PatientReads &patientReads()
+{
+    static PatientReads reads(readPool(), maxStuckReads, readPatience);
+    return reads;
+}
+
+// Runs a blocking read on the read pool; see PatientReads for a read that hangs.
 template<typename Result>
 QCoro::Task<std::optional<Result>> readOffThread(std::optional<Result> (*read)(const QString &),
                                                  QString path)
 {
-    QFutureWatcher<std::optional<Result>> watcher;
-    watcher.setFuture(QtConcurrent::run(&readPool(), read, path));
-    if (!watcher.isFinished()) {
-        const auto finished =
-            co_await qCoro(&watcher, &QFutureWatcherBase::finished, readPatience);
-        if (!finished) {
-            readPool().setMaxThreadCount(readPool().maxThreadCount() + 1);
-            co_return std::nullopt;
-        }
-    }
-    co_return watcher.result();
+    // Shared with the worker, which may outlive this call.
+    const auto result = std::make_shared<std::optional<Result>>();
+    QCoro::Task<bool> reading =
+        patientReads().run(path, [result, read, path] { *result = read(path); });
+    if (!co_await reading)
+        co_return std::nullopt;
+    co_return *result;
 }
 
 } // namespace

@@ -60,8 +60,19 @@ QCoro::Task<FileDateCopyResult> FileDateCopyService::apply(FileDateCopyPlan plan
                 co_return FileDateCopyResult(target.path(), DateService::exifFailure(written));
         }
 
-        const ChannelReply dated =
-            co_await HostCalls::setFileDates(path, plan.newCreated(), plan.newModified());
+        // The listing knows the source's modified time to the millisecond; the
+        // copy takes it to the nanosecond, as long as it is still the one shown.
+        std::optional<qint64> modifiedNs;
+        const ChannelReply sourceDates = co_await HostCalls::getFileDates(plan.source().path());
+        if (const std::optional<qint64> exact = HostCalls::modifiedNs(sourceDates)) {
+            const qint64 shownMs = plan.source().modified().toMSecsSinceEpoch();
+            const qint64 exactMs = *exact / 1000000 - (*exact % 1000000 < 0 ? 1 : 0);
+            if (exactMs == shownMs)
+                modifiedNs = *exact + plan.offsetSeconds() * 1000000000;
+        }
+        QCoro::Task<QList<ChannelReply>> dating = HostCalls::setFileDatesBatch(
+            {{path, plan.newCreated(), plan.newModified(), modifiedNs}});
+        const ChannelReply dated = (co_await dating).front();
         if (!dated.isSuccess())
             co_return FileDateCopyResult(target.path(), dated.errorText());
         co_return FileDateCopyResult(path, std::nullopt);

@@ -37,6 +37,8 @@ struct KeptModified
 {
     std::optional<QDateTime> modified;
     std::optional<QString> failure;
+    // The same to the nanosecond, when the host gives it: put back exactly.
+    std::optional<qint64> modifiedNs = std::nullopt;
 };
 
 QCoro::Task<KeptModified> keptModifiedOf(QString path)
@@ -57,14 +59,16 @@ QCoro::Task<KeptModified> keptModifiedOf(QString path)
                                QStringLiteral("Unexpected modified time from the host: ")
                                    + modified.toString()};
     co_return KeptModified{QDateTime::fromMSecsSinceEpoch(std::llround(ms), Qt::LocalTime),
-                           std::nullopt};
+                           std::nullopt, HostCalls::modifiedNs(dates)};
 }
 
-QCoro::Task<LocationSyncResult> restoreModified(QString path, std::optional<QDateTime> modified)
+QCoro::Task<LocationSyncResult> restoreModified(QString path, KeptModified kept)
 {
-    if (modified) {
-        const ChannelReply restored =
-            co_await HostCalls::setFileDates(path, std::nullopt, modified);
+    if (kept.modified) {
+        QCoro::Task<ChannelReply> call = kept.modifiedNs
+            ? HostCalls::keepModified(path, *kept.modifiedNs)
+            : HostCalls::setFileDates(path, std::nullopt, kept.modified);
+        const ChannelReply restored = co_await call;
         if (!restored.isSuccess())
             co_return LocationSyncResult::failed(restored.errorText());
     }
@@ -92,7 +96,7 @@ QCoro::Task<LocationSyncResult> LocationService::applyLocation(FileItem file, Lo
         if (!written.success())
             co_return LocationSyncResult::failed(file.name() + QStringLiteral(": ")
                                                  + written.error());
-        co_return co_await restoreModified(file.path(), kept.modified);
+        co_return co_await restoreModified(file.path(), kept);
     } catch (const std::exception &e) {
         co_return LocationSyncResult::failed(QString::fromLocal8Bit(e.what()));
     }
@@ -105,7 +109,7 @@ QCoro::Task<QList<LocationSyncResult>> LocationService::applyBatch(QList<FileIte
     // so that the rewrites are committed in groups: one flush to disk per group
     // instead of one per photo. A file that fails a step skips the later ones.
     QList<std::optional<LocationSyncResult>> outcome(files.size());
-    QList<std::optional<QDateTime>> keptModified(files.size());
+    QList<KeptModified> keptModified(files.size());
     QStringList photos;
     QList<qsizetype> photoIndex;
     for (qsizetype i = 0; i < files.size(); ++i) {
@@ -119,7 +123,7 @@ QCoro::Task<QList<LocationSyncResult>> LocationService::applyBatch(QList<FileIte
                 outcome[i] = LocationSyncResult::failed(*kept.failure);
                 continue;
             }
-            keptModified[i] = kept.modified;
+            keptModified[i] = kept;
             photos.append(files[i].path());
             photoIndex.append(i);
         } catch (const std::exception &e) {
@@ -141,8 +145,9 @@ QCoro::Task<QList<LocationSyncResult>> LocationService::applyBatch(QList<FileIte
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (outcome[i])
             continue;
-        if (keptModified[i]) {
-            restoring.append({files[i].path(), std::nullopt, keptModified[i]});
+        if (keptModified[i].modified) {
+            restoring.append({files[i].path(), std::nullopt, keptModified[i].modified,
+                              keptModified[i].modifiedNs});
             restored.append(i);
         } else {
             outcome[i] = LocationSyncResult::succeeded();

@@ -28,6 +28,8 @@ QVariantMap datesArgument(const HostCalls::DatesChange &change)
     if (change.modified)
         argument.insert(QStringLiteral("modified"),
                         double(change.modified->toMSecsSinceEpoch()));
+    if (change.modifiedNs)
+        argument.insert(QStringLiteral("modifiedNs"), qlonglong(*change.modifiedNs));
     return argument;
 }
 
@@ -91,6 +93,25 @@ QCoro::Task<ChannelReply> HostCalls::moveToTrash(const QString &path)
 QCoro::Task<ChannelReply> HostCalls::getFileDates(const QString &path)
 {
     return send("getFileDates", path);
+}
+
+std::optional<qint64> HostCalls::modifiedNs(const ChannelReply &dates)
+{
+    if (!dates.isSuccess())
+        return std::nullopt;
+    const QVariant value = dates.value().toMap().value(QStringLiteral("modifiedNs"));
+    const int type = value.typeId();
+    if (type != QMetaType::LongLong && type != QMetaType::Int && type != QMetaType::ULongLong
+        && type != QMetaType::UInt)
+        return std::nullopt;
+    return qint64(value.toLongLong());
+}
+
+QCoro::Task<ChannelReply> HostCalls::keepModified(const QString &path, qint64 modifiedNs)
+{
+    const QVariant argument = datesArgument({path, std::nullopt, std::nullopt, modifiedNs});
+    QCoro::Task<ChannelReply> call = send("setFileDates", argument);
+    co_return co_await call;
 }
 
 QCoro::Task<ChannelReply> HostCalls::getFileDatesBatch(const QStringList &paths)

@@ -28,8 +28,13 @@ public:
 
     static QCoro::Task<ChannelReply> moveToTrash(const QString &path);
 
-    // A map with "created" and "modified", each milliseconds since the epoch or null.
+    // A map with "created" and "modified", each milliseconds since the epoch or null,
+    // and "modifiedNs", the modified time to the nanosecond as an integer.
     static QCoro::Task<ChannelReply> getFileDates(const QString &path);
+    // The exact modified time in a reply of `getFileDates`, if it carries one.
+    static std::optional<qint64> modifiedNs(const ChannelReply &dates);
+    // Puts back a modified time read with `getFileDates`, to the nanosecond.
+    static QCoro::Task<ChannelReply> keepModified(const QString &path, qint64 modifiedNs);
     // One entry per path, in order: the map `getFileDates` gives, or null.
     static QCoro::Task<ChannelReply> getFileDatesBatch(const QStringList &paths);
     // Each given date-time as whole milliseconds since the epoch (rounded down),
@@ -46,6 +51,8 @@ public:
         QString path;
         std::optional<QDateTime> created;
         std::optional<QDateTime> modified;
+        // When given, the modified time to the nanosecond, in place of `modified`.
+        std::optional<qint64> modifiedNs = std::nullopt;
     };
     static QCoro::Task<QList<ChannelReply>> setFileDatesBatch(const QList<DatesChange> &changes);
 

@@ -82,6 +82,8 @@ Result JournalChangeReverser::undo(const JournalChange &change,
                        change.beforeBlob, change.beforeBlobKind, true);
     case JournalChangeKind::Trash:
         return undoTrash(change, expected);
+    case JournalChangeKind::Create:
+        return moveToTrash(change.after.path, expected.value_or(change.after));
     }
     return leftAlone(QStringLiteral("unknown change"));
 }
@@ -102,6 +104,9 @@ Result JournalChangeReverser::redo(const JournalChange &change,
                        change.afterBlobKind, false);
     case JournalChangeKind::Trash:
         return redoTrash(change, want);
+    case JournalChangeKind::Create:
+        // Its undo noted where in the Trash the file went, as its `before`.
+        return fromTrash(change.before, change.after.path, want);
     }
     return leftAlone(QStringLiteral("unknown change"));
 }
@@ -246,12 +251,35 @@ Result JournalChangeReverser::undoTrash(const JournalChange &change,
 Result JournalChangeReverser::redoTrash(const JournalChange &change,
                                        const JournalFileState &expected)
 {
+    return moveToTrash(change.before.path, expected);
+}
+
+Result JournalChangeReverser::fromTrash(const JournalFileState &trashed, const QString &to,
+                                       const JournalFileState &expected)
+{
+    if (trashed.path.isEmpty() || !QFileInfo::exists(trashed.path))
+        return leftAlone(QStringLiteral("it is no longer in the Trash"));
+    JournalFileState want = expected;
+    want.path = trashed.path;
+    Result result = move(trashed.path, to, want,
+                         QStringLiteral("the name %1 is now taken by another file")
+                             .arg(quotedName(to)));
+    if (result.ok) {
+        const QFileInfo item(trashed.path);
+        QFile::remove(item.absolutePath() + QStringLiteral("/../info/") + item.fileName()
+                      + QStringLiteral(".trashinfo"));
+    }
+    return result;
+}
+
+Result JournalChangeReverser::moveToTrash(const QString &path, const JournalFileState &expected)
+{
     JournalFileState current;
-    if (const int err = JournalFileProbe::probe(change.before.path, current); err != 0)
+    if (const int err = JournalFileProbe::probe(path, current); err != 0)
         return gone(err);
     if (const auto differs = JournalFileProbe::difference(current, expected))
         return leftAlone(*differs);
-    QFile item(change.before.path);
+    QFile item(path);
     if (!item.moveToTrash())
         return leftAlone(item.errorString());
     Result result;

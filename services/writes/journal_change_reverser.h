@@ -39,6 +39,9 @@ private:
                    bool saveCurrent);
     Result undoTrash(const JournalChange &change, const std::optional<JournalFileState> &expected);
     Result redoTrash(const JournalChange &change, const JournalFileState &expected);
+    Result moveToTrash(const QString &path, const JournalFileState &expected);
+    Result fromTrash(const JournalFileState &trashed, const QString &to,
+                     const JournalFileState &expected);
 
     UndoJournal &m_journal;
 };

@@ -24,9 +24,22 @@ namespace {
 constexpr qint64 nsPerSecond = 1000000000;
 constexpr qint64 chunkSize = 1 << 20;
 
-// Two modification times closer than this are the same: a date set from
-// milliseconds may be rounded differently by the file system.
-constexpr qint64 sameTimeNs = 1000000;
+// Whether a file shows the modification time that was set on it: to the
+// nanosecond, or cut to the grain of a coarser file system (a microsecond, a
+// millisecond, one or two seconds). A time rounded elsewhere is another time.
+bool sameModifiedTime(qint64 current, qint64 expected)
+{
+    if (current == expected)
+        return true;
+    for (const qint64 grain : {qint64(1000), qint64(1000000), nsPerSecond, 2 * nsPerSecond}) {
+        qint64 cut = expected - expected % grain;
+        if (expected % grain < 0)
+            cut -= grain;
+        if (current == cut)
+            return true;
+    }
+    return false;
+}
 
 int readCreatedRecord(const QByteArray &native, JournalFileState &state)
 {
@@ -287,7 +300,7 @@ std::optional<QString> JournalFileProbe::difference(const JournalFileState &curr
     if (expected.size && current.size && *expected.size != *current.size)
         return QStringLiteral("it was changed since (its size differs)");
     if (expected.modifiedNs && current.modifiedNs
-        && std::llabs(*expected.modifiedNs - *current.modifiedNs) >= sameTimeNs)
+        && !sameModifiedTime(*current.modifiedNs, *expected.modifiedNs))
         return QStringLiteral("it was changed since (its modification time differs)");
     if (!expected.hash.isEmpty() && !current.hash.isEmpty() && expected.hash != current.hash)
         return QStringLiteral("it was changed since (its content differs)");

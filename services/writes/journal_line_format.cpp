@@ -37,6 +37,8 @@ JournalChangeKind JournalLineFormat::kindFrom(const QString &name, bool &ok)
         return JournalChangeKind::Dates;
     if (name == QLatin1String("trash"))
         return JournalChangeKind::Trash;
+    if (name == QLatin1String("create"))
+        return JournalChangeKind::Create;
     ok = false;
     return JournalChangeKind::Content;
 }
@@ -160,6 +162,8 @@ QString JournalLineFormat::kindName(JournalChangeKind kind)
         return QStringLiteral("dates");
     case JournalChangeKind::Trash:
         return QStringLiteral("trash");
+    case JournalChangeKind::Create:
+        return QStringLiteral("create");
     }
     return {};
 }

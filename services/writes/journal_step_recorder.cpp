@@ -319,7 +319,9 @@ std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeSetDatesAll(
         if (JournalFileProbe::probe(change.path, before) != 0)
             return std::nullopt;
         JournalFileState after = before;
-        if (change.modifiedMs && std::isfinite(*change.modifiedMs))
+        if (change.modifiedNs)
+            after.modifiedNs = *change.modifiedNs;
+        else if (change.modifiedMs && std::isfinite(*change.modifiedMs))
             after.modifiedNs = qint64(std::llround(*change.modifiedMs * 1.0e6));
         // What the creation record becomes is known only afterwards.
         if (change.createdMs) {
@@ -338,6 +340,22 @@ JournalStepRecorder::Ticket JournalStepRecorder::beforeTrash(const QString &path
             if (JournalFileProbe::probe(path, before) != 0)
                 return std::nullopt;
             return changeLine(JournalChangeKind::Trash, before, JournalFileState());
+        });
+    return tickets.front();
+}
+
+JournalStepRecorder::Ticket JournalStepRecorder::beforeCreate(const QString &path,
+                                                             const QString &replacement)
+{
+    const std::vector<Ticket> tickets =
+        recordAll(QStringLiteral("Create"), {path}, [&path, &replacement](size_t) -> Line {
+            JournalFileState after;
+            if (JournalFileProbe::probeWithDigest(replacement, after) != 0)
+                return std::nullopt;
+            after.path = path;
+            JournalFileState before;
+            before.path = path; // nothing was there
+            return changeLine(JournalChangeKind::Create, before, after);
         });
     return tickets.front();
 }

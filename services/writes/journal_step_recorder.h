@@ -70,9 +70,14 @@ public:
         QString path;
         std::optional<double> createdMs;
         std::optional<double> modifiedMs;
+        // The modified time exactly as it will be set; wins over `modifiedMs`.
+        std::optional<qint64> modifiedNs = std::nullopt;
     };
     std::vector<Ticket> beforeSetDatesAll(const std::vector<DatesChange> &changes);
     Ticket beforeTrash(const QString &path);
+    // `replacement` (a complete, flushed file) is about to be moved to `path`,
+    // where no file is yet.
+    Ticket beforeCreate(const QString &path, const QString &replacement);
     // Where the Trash put the item.
     void trashed(const Ticket &ticket, const QString &trashedPath);
     // The announced change failed and changed nothing.

@@ -143,11 +143,19 @@ JournalOutcome UndoRunner::run(const JournalStep &stepArgument, bool undo)
                             + status.text;
     }
 
-    json event;
-    event["event"] = undo ? "undo" : "redo";
-    event["time"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
-    if (const UndoJournal::Status status = m_journal->append(step.id, event); !status.ok())
-        outcome.error = QStringLiteral("the undo history could not be updated: ") + status.text;
+    // The step counts as undone (or redone) only when all of it is; a file left
+    // alone keeps it where it was, so that it can be tried again.
+    if (outcome.leftAlone.empty() && outcome.error.isEmpty()) {
+        json event;
+        event["event"] = undo ? "undo" : "redo";
+        event["time"] =
+            QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+        if (const UndoJournal::Status status = m_journal->append(step.id, event); status.ok())
+            outcome.complete = true;
+        else
+            outcome.error =
+                QStringLiteral("the undo history could not be updated: ") + status.text;
+    }
 
     for (const QString &path : touched) {
         if (!failed.contains(path))

@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 QByteArray FixtureFiles::read(const QString &path)
 {
     QFile file(path);
@@ -83,4 +86,21 @@ bool FixtureFiles::writeHeic(const QString &path, const QImage &image,
                     && process.exitCode() == 0;
     QFile::remove(png);
     return ok;
+}
+
+bool FixtureFiles::setModified(const QString &path, qint64 seconds, long nanoseconds)
+{
+    struct timespec times[2] {};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(seconds);
+    times[1].tv_nsec = nanoseconds;
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+qint64 FixtureFiles::modifiedNs(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }

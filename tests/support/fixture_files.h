@@ -35,6 +35,12 @@ public:
     // What exiftool prints for `arguments`.
     static QByteArray exiftoolOutput(const QStringList &arguments);
 
+    // Gives `path` this exact modified time (seconds and nanoseconds since the
+    // epoch), so a test does not depend on the clock's or file system's grain.
+    static bool setModified(const QString &path, qint64 seconds, long nanoseconds);
+    // Its modified time in nanoseconds since the epoch, or -1.
+    static qint64 modifiedNs(const QString &path);
+
     // The item the folder listing would make for `path`: created is the birth
     // time where the file system keeps one, else the modified time.
     static FileItem itemAt(const QString &path);

@@ -1,0 +1,39 @@
+#include "screens/change_slot.h"
+
+#include <QCoroSignal>
+
+ChangeSlot::Claim::~Claim()
+{
+    if (m_slot)
+        m_slot->release();
+}
+
+ChangeSlot::ClaimHandle ChangeSlot::claim(const QString &name)
+{
+    if (isTaken())
+        return nullptr;
+    m_running = name.isEmpty() ? tr("a change") : name;
+    Q_EMIT changed();
+    return std::make_shared<Claim>(this);
+}
+
+QCoro::Task<ChangeSlot::ClaimHandle> ChangeSlot::claimInTurn(QString name)
+{
+    QPointer<ChangeSlot> self(this);
+    while (self && self->isTaken())
+        co_await qCoro(self.data(), &ChangeSlot::changed);
+    if (!self)
+        co_return ClaimHandle();
+    co_return claim(name);
+}
+
+QString ChangeSlot::busyText() const
+{
+    return tr("Wait until \u201C%1\u201D has finished").arg(m_running);
+}
+
+void ChangeSlot::release()
+{
+    m_running.clear();
+    Q_EMIT changed();
+}
