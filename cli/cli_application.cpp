@@ -9,6 +9,7 @@
 #include "cli/list_command.h"
 #include "cli/module_command.h"
 #include "cli/place_command.h"
+#include "cli/shift_command.h"
 #include "cli/suggest_command.h"
 #include "cli/title_command.h"
 #include "cli/undo_command.h"
@@ -21,6 +22,7 @@ CliApplication::CliApplication(std::function<void()> prepare)
     m_commands.push_back(std::make_unique<DateCommand>());
     m_commands.push_back(std::make_unique<CopyDatesCommand>());
     m_commands.push_back(std::make_unique<ExifDatesCommand>());
+    m_commands.push_back(std::make_unique<ShiftCommand>());
     m_commands.push_back(std::make_unique<PlaceCommand>());
     m_commands.push_back(std::make_unique<TitleCommand>());
     m_commands.push_back(std::make_unique<ModuleCommand>(

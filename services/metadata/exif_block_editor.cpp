@@ -93,11 +93,17 @@ const QString ExifBlockEditor::notJpeg = QStringLiteral("not a JPEG image inside
 const QString ExifBlockEditor::unreadableBlock =
     QStringLiteral("its EXIF data could not be read cleanly");
 
-void ExifBlockEditor::writeDateTags(Exiv2::ExifData &exif, const QString &text)
+void ExifBlockEditor::writeDateTags(Exiv2::ExifData &exif, const QString &text,
+                                    const QString &offset)
 {
     setText(exif, "Exif.Image.DateTime", text);
     setText(exif, "Exif.Photo.DateTimeOriginal", text);
     setText(exif, "Exif.Photo.DateTimeDigitized", text);
+    if (offset.isEmpty())
+        return;
+    setText(exif, "Exif.Photo.OffsetTime", offset);
+    setText(exif, "Exif.Photo.OffsetTimeOriginal", offset);
+    setText(exif, "Exif.Photo.OffsetTimeDigitized", offset);
 }
 
 void ExifBlockEditor::removeGpsTags(Exiv2::ExifData &exif)

@@ -36,8 +36,11 @@ public:
                                    const std::function<void(Exiv2::ExifData &)> &change,
                                    AtomicFileGroup *group = nullptr);
 
-    // DateTime, DateTimeOriginal and DateTimeDigitized, all to `text`.
-    static void writeDateTags(Exiv2::ExifData &exif, const QString &text);
+    // DateTime, DateTimeOriginal and DateTimeDigitized, all to `text`, and when
+    // `offset` is given ("+09:00") their offset tags OffsetTime,
+    // OffsetTimeOriginal and OffsetTimeDigitized to it.
+    static void writeDateTags(Exiv2::ExifData &exif, const QString &text,
+                              const QString &offset = QString());
     // Every tag of the GPS IFD goes, so no altitude or time stamp of an old
     // position stays behind next to a new one.
     static void removeGpsTags(Exiv2::ExifData &exif);

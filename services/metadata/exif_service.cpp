@@ -3,6 +3,7 @@
 #include "services/writes/atomic_file_group.h"
 #include "services/metadata/exif_block_editor.h"
 #include "services/metadata/exif_block_reader.h"
+#include "services/metadata/exif_capture_tags.h"
 #include "services/metadata/exif_tag_reader.h"
 #include "services/metadata/exiv2_file.h"
 #include "services/metadata/exiv2_runtime.h"
@@ -28,6 +29,7 @@
 #include <future>
 #include <list>
 #include <mutex>
+#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -202,8 +204,38 @@ ExifWriteResult ExifService::writeDatesNow(const QString &path, const QDateTime 
     if (!writesExif(path))
         return ExifWriteResult::failed(notJpegName);
     const QString text = formatExifDateTime(dateTime);
-    return ExifBlockEditor::rewrite(
-        path, [&](Exiv2::ExifData &exif) { ExifBlockEditor::writeDateTags(exif, text); }, group);
+    const bool zoned =
+        dateTime.timeSpec() == Qt::OffsetFromUTC || dateTime.timeSpec() == Qt::TimeZone;
+    const QDateTime wall = zoned ? dateTime : dateTime.toLocalTime();
+    return ExifBlockEditor::rewrite(path, [&](Exiv2::ExifData &exif) {
+        const int offset = zoned ? dateTime.offsetFromUtc()
+                                 : ExifCaptureTags::offsetForWrite(exif, wall.date(), wall.time(),
+                                                                   ZoneChoice());
+        ExifBlockEditor::writeDateTags(exif, text, CaptureTime::offsetText(offset));
+    }, group);
+}
+
+ExifWriteResult ExifService::shiftDatesNow(const QString &path, qint64 seconds,
+                                           const ZoneChoice &zone, AtomicFileGroup *group)
+{
+    if (!writesExif(path))
+        return ExifWriteResult::failed(notJpegName);
+    return ExifBlockEditor::rewrite(path, [&](Exiv2::ExifData &exif) {
+        const ExifCaptureTags::Shifted shifted = ExifCaptureTags::shift(exif, seconds, zone);
+        // The editor gives up on an exception and leaves the file as it was.
+        if (!shifted.capture)
+            throw std::runtime_error(shifted.error.toStdString());
+    }, group);
+}
+
+std::optional<CaptureTime> ExifService::readCaptureTimeNow(const QString &path)
+{
+    try {
+        if (const std::optional<Exiv2::ExifData> exif = ExifBlockReader::read(path))
+            return ExifCaptureTags::captureTime(*exif);
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -252,6 +284,23 @@ QList<ExifWriteResult> ExifService::writeGpsLocationGroupNow(const QStringList &
 {
     return inGroups(paths, [&](const QString &path, AtomicFileGroup *group) {
         return writeGpsLocationNow(path, location, group);
+    });
+}
+
+QList<ExifWriteResult> ExifService::writeDatesGroupNow(const QStringList &paths,
+                                                       const QList<QDateTime> &dateTimes)
+{
+    qsizetype next = 0; // inGroups stages the paths in order
+    return inGroups(paths, [&](const QString &path, AtomicFileGroup *group) {
+        return writeDatesNow(path, dateTimes.value(next++), group);
+    });
+}
+
+QList<ExifWriteResult> ExifService::shiftDatesGroupNow(const QStringList &paths, qint64 seconds,
+                                                       const ZoneChoice &zone)
+{
+    return inGroups(paths, [&](const QString &path, AtomicFileGroup *group) {
+        return shiftDatesNow(path, seconds, zone, group);
     });
 }
 
@@ -317,6 +366,11 @@ QCoro::Task<std::optional<PhotoFacts>> ExifService::readPhotoFacts(const QString
     co_return co_await readOffThread(&ExifService::readPhotoFactsNow, path);
 }
 
+QCoro::Task<std::optional<CaptureTime>> ExifService::readCaptureTime(const QString &path)
+{
+    co_return co_await readOffThread(&ExifService::readCaptureTimeNow, path);
+}
+
 QCoro::Task<std::optional<ImageMetadata>> ExifService::readImageMetadata(const QString &path)
 {
     if (!takesMetadata(path))
@@ -357,7 +411,27 @@ QCoro::Task<QList<ExifWriteResult>> ExifService::writeDatesGroup(QStringList pat
                                                                  QDateTime dateTime)
 {
     QFuture<QList<ExifWriteResult>> writing =
-        QtConcurrent::run(&writePool(), writeDatesGroupNow, paths, dateTime);
+        QtConcurrent::run(&writePool(),
+                          qOverload<const QStringList &, const QDateTime &>(&writeDatesGroupNow),
+                          paths, dateTime);
+    co_return co_await writing;
+}
+
+QCoro::Task<QList<ExifWriteResult>> ExifService::writeDatesGroup(QStringList paths,
+                                                                 QList<QDateTime> dateTimes)
+{
+    QFuture<QList<ExifWriteResult>> writing = QtConcurrent::run(
+        &writePool(),
+        qOverload<const QStringList &, const QList<QDateTime> &>(&writeDatesGroupNow), paths,
+        dateTimes);
+    co_return co_await writing;
+}
+
+QCoro::Task<QList<ExifWriteResult>> ExifService::shiftDatesGroup(QStringList paths,
+                                                                 qint64 seconds, ZoneChoice zone)
+{
+    QFuture<QList<ExifWriteResult>> writing =
+        QtConcurrent::run(&writePool(), shiftDatesGroupNow, paths, seconds, zone);
     co_return co_await writing;
 }
 
