@@ -37,8 +37,9 @@ QCoro::Task<> FileDateCopyFlow::run(QString sourcePath, QString targetPath)
         co_return;
 
     QPointer<FileDateCopyFlow> self(this);
+    ZoneChoice zone;
     if (preferencesService().fileDateDragConfirm()) {
-        QCoro::Task<bool> asking = m_prompts.confirmFileDateCopy(*plan);
+        QCoro::Task<bool> asking = m_prompts.confirmFileDateCopy(*plan, zone);
         const bool apply = co_await asking;
         if (!self || !apply)
             co_return;
@@ -46,7 +47,7 @@ QCoro::Task<> FileDateCopyFlow::run(QString sourcePath, QString targetPath)
 
     const JournalStepScope step(QStringLiteral("Copy Dates to \u201C%1\u201D")
                                     .arg(QFileInfo(targetPath).fileName()));
-    const FileDateCopyResult result = co_await m_copy.apply(*plan);
+    const FileDateCopyResult result = co_await m_copy.apply(*plan, zone);
     if (!self)
         co_return;
     if (!result.success())
