@@ -62,6 +62,8 @@ void AppShell::buildMenus()
     m_redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     m_undo->setEnabled(false); // until a step is known
     m_redo->setEnabled(false);
+    m_editMenu->addSeparator();
+    m_shiftDates = m_editMenu->addAction(tr("Shift Dates…"));
 
     QMenu *help = m_menuBar->addMenu(tr("&Help"));
     QAction *helpItem = help->addAction(tr("Tarvik Help"), this, &AppShell::showHelp);

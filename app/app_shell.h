@@ -36,6 +36,8 @@ public:
     void bindUndo(UndoFlow *flow);
     QAction *undoAction() const { return m_undo; }
     QAction *redoAction() const { return m_redo; }
+    // Edit ▸ Shift Dates…, for the home screen to act on its selection.
+    QAction *shiftDatesAction() const { return m_shiftDates; }
 
 private:
     void buildMenus();
@@ -46,4 +48,5 @@ private:
     QMenu *m_editMenu = nullptr;
     QAction *m_undo = nullptr;
     QAction *m_redo = nullptr;
+    QAction *m_shiftDates = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "app/app_notifiers.h"
 #include "app/app_shell.h"
 #include "app/tarvik_app.h"
+#include "screens/date_handlers.h"
 #include "screens/dialog_prompts.h"
 #include "screens/home_screen.h"
 #include "screens/home_state.h"
@@ -12,6 +13,7 @@
 #include "services/platform/platform_plugins.h"
 #include "services/platform/preferences_service.h"
 
+#include <QAction>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -48,6 +50,9 @@ QCoro::Task<TarvikApp *> startUp(QMainWindow *window, StartFolder start)
     });
     app->shell()->setHomeScreen(home);
     QObject::connect(home, &HomeScreen::settingsRequested, app->shell(), &AppShell::showSettings);
+    QObject::connect(app->shell()->shiftDatesAction(), &QAction::triggered, home, [home] {
+        home->dateHandlers()->onShiftDates(home->state()->selectedPaths());
+    });
     app->shell()->bindUndo(new UndoFlow(*home->state(), *home->prompts(),
                                         JournalStepRecorder::instance().journal(), home));
     window->show();

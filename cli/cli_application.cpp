@@ -10,6 +10,7 @@
 #include "cli/module_command.h"
 #include "cli/place_command.h"
 #include "cli/rotate_command.h"
+#include "cli/shift_command.h"
 #include "cli/suggest_command.h"
 #include "cli/title_command.h"
 #include "cli/undo_command.h"
@@ -22,6 +23,7 @@ CliApplication::CliApplication(std::function<void()> prepare)
     m_commands.push_back(std::make_unique<DateCommand>());
     m_commands.push_back(std::make_unique<CopyDatesCommand>());
     m_commands.push_back(std::make_unique<ExifDatesCommand>());
+    m_commands.push_back(std::make_unique<ShiftCommand>());
     m_commands.push_back(std::make_unique<PlaceCommand>());
     m_commands.push_back(std::make_unique<RotateCommand>());
     m_commands.push_back(std::make_unique<TitleCommand>());

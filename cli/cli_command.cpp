@@ -15,6 +15,7 @@ const QString kHelp = QStringLiteral("help");
 const QString kNoPrefix = QStringLiteral("no-prefix");
 const QString kKeepModified = QStringLiteral("keep-modified");
 const QString kTouchModified = QStringLiteral("touch-modified");
+const QString kZone = QStringLiteral("zone");
 
 // Characters of a command line kept as the name of its undo step.
 constexpr qsizetype maxStepName = 100;
@@ -96,6 +97,30 @@ void CliCommand::addModifiedOptions(QCommandLineParser &parser)
     parser.addOption(QCommandLineOption(
         kTouchModified, QStringLiteral("Leave the modified time of the write.")));
     m_modifiedOptions = true;
+}
+
+void CliCommand::addZoneOption(QCommandLineParser &parser)
+{
+    parser.addOption(QCommandLineOption(
+        kZone, QStringLiteral("The zone the dates are in and are written with: an IANA name "
+                              "such as Asia/Tokyo, an offset such as +09:00, or \"system\" "
+                              "(default: each photo's own offset, else the system zone's "
+                              "on that date)."),
+        QStringLiteral("zone")));
+}
+
+std::optional<ZoneChoice> CliCommand::zoneOption(const QCommandLineParser &parser) const
+{
+    if (!parser.isSet(kZone))
+        return ZoneChoice();
+    return ZoneChoice::parse(value(parser, kZone));
+}
+
+int CliCommand::zoneUsage(const QCommandLineParser &parser) const
+{
+    return usage(QStringLiteral("\"%1\" is not a time zone (use an IANA name such as "
+                                "Asia/Tokyo or an offset such as +09:00)")
+                     .arg(value(parser, kZone)));
 }
 
 bool CliCommand::loadPreferences(const QCommandLineParser &parser)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/zone_choice.h"
+
 #include <QCommandLineParser>
 #include <QCoroTask>
 #include <QHash>
@@ -31,6 +33,12 @@ protected:
     // Options that override one preference for this run only.
     void addPrefixOption(QCommandLineParser &parser);
     void addModifiedOptions(QCommandLineParser &parser);
+    // --zone: the zone the dates are written in.
+    void addZoneOption(QCommandLineParser &parser);
+    // The system zone without --zone; nothing for a zone that is not known.
+    std::optional<ZoneChoice> zoneOption(const QCommandLineParser &parser) const;
+    // The usage error for an unknown --zone.
+    int zoneUsage(const QCommandLineParser &parser) const;
 
     // Arguments as typed. The parser would read "-33.8, 151.2" or "-3600" as
     // options, so such values are hidden from it and given back here.

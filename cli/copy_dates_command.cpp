@@ -33,6 +33,7 @@ void CopyDatesCommand::configure(QCommandLineParser &parser)
                                 "offset\" setting)."),
         QStringLiteral("seconds")));
     addPrefixOption(parser);
+    addZoneOption(parser);
 }
 
 QCoro::Task<int> CopyDatesCommand::execute(const QCommandLineParser &parser)
@@ -49,6 +50,10 @@ QCoro::Task<int> CopyDatesCommand::execute(const QCommandLineParser &parser)
             co_return usage(QStringLiteral("\"%1\" is not a number of seconds")
                                 .arg(value(parser, kOffset)));
     }
+
+    const std::optional<ZoneChoice> zone = zoneOption(parser);
+    if (!zone)
+        co_return zoneUsage(parser);
 
     const QList<CliFileItems::Entry> entries = co_await CliFileItems::load(arguments, false);
     int status = succeeded;
@@ -72,7 +77,7 @@ QCoro::Task<int> CopyDatesCommand::execute(const QCommandLineParser &parser)
                         + QLatin1Char(')'));
 
     FileDateCopyService copier;
-    const FileDateCopyResult result = co_await copier.apply(plan);
+    const FileDateCopyResult result = co_await copier.apply(plan, *zone);
     if (!result.success()) {
         CliOutput::error(plan.target().name() + QStringLiteral(": Error copying dates: ")
                          + result.error().value_or(QString()));

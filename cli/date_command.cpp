@@ -58,6 +58,7 @@ void DateCommand::configure(QCommandLineParser &parser)
     parser.addOption(QCommandLineOption(kDryRun,
                                         QStringLiteral("Only show the new names.")));
     addPrefixOption(parser);
+    addZoneOption(parser);
 }
 
 QCoro::Task<int> DateCommand::execute(const QCommandLineParser &parser)
@@ -76,6 +77,10 @@ QCoro::Task<int> DateCommand::execute(const QCommandLineParser &parser)
             co_return usage(QStringLiteral("\"%1\" is not a time of the form "
                                            "yyyy-MM-dd HH:mm:ss").arg(value(parser, kAt)));
     }
+
+    const std::optional<ZoneChoice> zone = zoneOption(parser);
+    if (!zone)
+        co_return zoneUsage(parser);
 
     const QStringList files = arguments.mid(1);
     const QList<CliFileItems::Entry> entries = co_await CliFileItems::load(files, false);
@@ -114,7 +119,7 @@ QCoro::Task<int> DateCommand::execute(const QCommandLineParser &parser)
 
     const CliFileLoop::GroupStep dateGroup = [&](const QList<FileItem> &items)
         -> QCoro::Task<QList<std::optional<QString>>> {
-        const QList<DateSyncResult> results = co_await dates.applyBatch(items, *bucket, at);
+        const QList<DateSyncResult> results = co_await dates.applyBatch(items, *bucket, at, *zone);
         QList<std::optional<QString>> failures;
         for (qsizetype i = 0; i < results.size(); ++i) {
             const DateSyncResult &result = results[i];

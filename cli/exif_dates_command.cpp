@@ -19,6 +19,7 @@ void ExifDatesCommand::configure(QCommandLineParser &parser)
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The images to date."),
                                  QStringLiteral("file..."));
     addPrefixOption(parser);
+    addZoneOption(parser);
 }
 
 QCoro::Task<int> ExifDatesCommand::execute(const QCommandLineParser &parser)
@@ -26,6 +27,10 @@ QCoro::Task<int> ExifDatesCommand::execute(const QCommandLineParser &parser)
     const QStringList arguments = positional(parser);
     if (arguments.isEmpty())
         co_return usage(QStringLiteral("expects at least one file"));
+
+    const std::optional<ZoneChoice> zone = zoneOption(parser);
+    if (!zone)
+        co_return zoneUsage(parser);
 
     const QList<CliFileItems::Entry> entries = co_await CliFileItems::load(arguments, false);
     BulkExifDateService bulk;
@@ -38,7 +43,7 @@ QCoro::Task<int> ExifDatesCommand::execute(const QCommandLineParser &parser)
         [&](const FileItem &item) -> QCoro::Task<std::optional<QString>> {
         QList<FileItem> single;
         single.append(item);
-        const BulkExifDateSummary one = co_await bulk.apply(single);
+        const BulkExifDateSummary one = co_await bulk.apply(single, *zone);
         images += one.images();
         applied += one.applied();
         skipped += one.skipped();

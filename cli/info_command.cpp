@@ -13,6 +13,7 @@ const QString kJson = QStringLiteral("json");
 struct FileFacts
 {
     std::optional<QDateTime> exifDate;
+    std::optional<CaptureTime> capture;
     std::optional<GpsLocation> gps;
     std::optional<ImageMetadata> metadata;
 };
@@ -24,11 +25,12 @@ QCoro::Task<FileFacts> readFacts(ExifService &exif, FileItem item)
     if (item.isImage()) {
         QCoro::Task<std::optional<PhotoFacts>> reading = exif.readPhotoFacts(item.path());
         if (const std::optional<PhotoFacts> photo = co_await reading)
-            co_return FileFacts{photo->date, photo->gps, photo->metadata};
+            co_return FileFacts{photo->date, photo->capture, photo->gps, photo->metadata};
     }
     FileFacts facts;
     if (item.isImage()) {
         facts.exifDate = co_await exif.readDateTimeOriginal(item.path());
+        facts.capture = co_await exif.readCaptureTime(item.path());
         facts.gps = co_await exif.readGpsLocation(item.path());
     }
     facts.metadata = co_await exif.readImageMetadata(item.path());
@@ -55,9 +57,12 @@ void printText(const FileItem &item, const QString &argument, const FileFacts &f
     CliOutput::line(argument);
     CliOutput::line(QStringLiteral("  Created:     ") + CliOutput::localText(item.created()));
     CliOutput::line(QStringLiteral("  Modified:    ") + CliOutput::localText(item.modified()));
-    CliOutput::line(QStringLiteral("  EXIF date:   ")
-                    + (facts.exifDate ? CliOutput::localText(*facts.exifDate)
-                                      : QStringLiteral("-")));
+    QString exifDate = QStringLiteral("-");
+    if (facts.capture)
+        exifDate = facts.capture->displayText();
+    else if (facts.exifDate)
+        exifDate = CliOutput::localText(*facts.exifDate);
+    CliOutput::line(QStringLiteral("  EXIF date:   ") + exifDate);
     CliOutput::line(QStringLiteral("  GPS:         ") + gps);
     CliOutput::line(QStringLiteral("  Title:       ") + orDash(metadata.headline));
     CliOutput::line(QStringLiteral("  Caption:     ") + orDash(metadata.caption));
@@ -72,6 +77,10 @@ void printJson(const FileItem &item, const FileFacts &facts)
     object["modified"] = CliOutput::isoLocal(item.modified(), false).toStdString();
     object["exifDate"] = facts.exifDate
         ? nlohmann::ordered_json(CliOutput::isoLocal(*facts.exifDate, false).toStdString())
+        : nlohmann::ordered_json(nullptr);
+    const std::optional<int> offset = facts.capture ? facts.capture->offsetSeconds() : std::nullopt;
+    object["exifOffset"] = offset
+        ? nlohmann::ordered_json(CaptureTime::offsetText(*offset).toStdString())
         : nlohmann::ordered_json(nullptr);
     if (facts.gps) {
         nlohmann::ordered_json gps;
@@ -108,7 +117,8 @@ void InfoCommand::configure(QCommandLineParser &parser)
                                  QStringLiteral("file..."));
     parser.addOption(QCommandLineOption(
         kJson, QStringLiteral("One JSON object per file with the keys path, created, modified, "
-                              "exifDate (yyyy-MM-ddTHH:mm:ss local time), gps, title, caption "
+                              "exifDate (yyyy-MM-ddTHH:mm:ss as the camera wrote it), exifOffset "
+                              "(its zone, +09:00, or null), gps, title, caption "
                               "and description.")));
 }
 

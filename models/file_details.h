@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/capture_time.h"
 #include "models/file_item.h"
 #include "models/gps_location.h"
 #include "models/image_metadata.h"
@@ -26,6 +27,7 @@ struct FileDetails
 
     FileItem item;
     std::optional<QDateTime> exifDate;
+    std::optional<CaptureTime> capture; // the same date with the photo's offset
     std::optional<GpsLocation> location;
     std::optional<ImageMetadata> metadata;
     QImage preview; // the picture, or a PDF's first page, scaled to fit the panel

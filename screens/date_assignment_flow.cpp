@@ -39,8 +39,18 @@ QCoro::Task<> DateAssignmentFlow::run(DateBucket bucket, QStringList paths,
     if (files.isEmpty())
         co_return;
 
-    const QList<DateSyncPreview> previews = m_dates.previewBatch(files, bucket);
-    QCoro::Task<bool> asking = m_prompts.confirmDateAssignment(previews);
+    // The dialog lists the EXIF dates a write replaces, so they are read first.
+    QList<DateSyncPreview> previews = m_dates.previewBatch(files, bucket);
+    for (DateSyncPreview &preview : previews) {
+        if (!ExifService::writesExif(preview.oldPath()))
+            continue;
+        QCoro::Task<std::optional<CaptureTime>> reading = m_exif.readCaptureTime(preview.oldPath());
+        preview = preview.withExif(true, co_await reading);
+        if (!self)
+            co_return;
+    }
+    ZoneChoice zone;
+    QCoro::Task<bool> asking = m_prompts.confirmDateAssignment(previews, zone);
     const bool apply = co_await asking;
     if (!self || !apply)
         co_return;
@@ -59,7 +69,7 @@ QCoro::Task<> DateAssignmentFlow::run(DateBucket bucket, QStringList paths,
     // One file at a time, each awaited, so the window keeps painting between them.
     QList<DateSyncResult> results;
     for (const FileItem &file : std::as_const(applicable)) {
-        results.append(co_await m_dates.applyDate(file, bucket, timestamp));
+        results.append(co_await m_dates.applyDate(file, bucket, timestamp, zone));
         if (!self)
             co_return;
         if (progress)

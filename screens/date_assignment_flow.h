@@ -34,4 +34,5 @@ private:
     HomeState &m_state;
     UserPrompts &m_prompts;
     DateService m_dates;
+    ExifService m_exif;
 };

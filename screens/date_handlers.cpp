@@ -3,6 +3,7 @@
 #include "screens/bulk_exif_flow.h"
 #include "screens/date_assignment_flow.h"
 #include "screens/date_bucket_list.h"
+#include "screens/date_shift_flow.h"
 #include "screens/file_date_copy_flow.h"
 #include "screens/home_state.h"
 
@@ -11,7 +12,8 @@ DateHandlers::DateHandlers(HomeState &state, UserPrompts &prompts, QObject *pare
       m_state(state),
       m_assignment(new DateAssignmentFlow(state, prompts, this)),
       m_copy(new FileDateCopyFlow(state, prompts, this)),
-      m_bulk(new BulkExifFlow(state, prompts, this))
+      m_bulk(new BulkExifFlow(state, prompts, this)),
+      m_shift(new DateShiftFlow(state, prompts, this))
 {
 }
 
@@ -59,4 +61,9 @@ QCoro::Task<> DateHandlers::onFileDateDrop(QString sourcePath, QString targetPat
 QCoro::Task<> DateHandlers::onBulkApplyExif()
 {
     return m_bulk->run();
+}
+
+QCoro::Task<> DateHandlers::onShiftDates(QStringList paths)
+{
+    return m_shift->run(std::move(paths));
 }

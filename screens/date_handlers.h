@@ -11,6 +11,7 @@
 class BulkExifFlow;
 class DateAssignmentFlow;
 class DateBucketList;
+class DateShiftFlow;
 class FileDateCopyFlow;
 class HomeState;
 class UserPrompts;
@@ -28,6 +29,7 @@ public:
     DateAssignmentFlow *assignmentFlow() const { return m_assignment; }
     FileDateCopyFlow *fileDateCopyFlow() const { return m_copy; }
     BulkExifFlow *bulkExifFlow() const { return m_bulk; }
+    DateShiftFlow *shiftFlow() const { return m_shift; }
 
     void addBucket(const DateBucket &bucket);
     void removeBucket(const DateBucket &bucket);
@@ -39,10 +41,13 @@ public:
                                    std::optional<QDateTime> timestamp = std::nullopt);
     QCoro::Task<> onFileDateDrop(QString sourcePath, QString targetPath);
     QCoro::Task<> onBulkApplyExif();
+    // "Shift Dates…" for the given files (the selection, or the row clicked).
+    QCoro::Task<> onShiftDates(QStringList paths);
 
 private:
     HomeState &m_state;
     DateAssignmentFlow *m_assignment;
     FileDateCopyFlow *m_copy;
     BulkExifFlow *m_bulk;
+    DateShiftFlow *m_shift;
 };

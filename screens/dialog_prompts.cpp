@@ -3,6 +3,7 @@
 #include "screens/batch_progress_window.h"
 #include "services/operations/file_date_copy_service.h"
 #include "views/date_assignment_confirm_dialog.h"
+#include "views/date_shift_dialog.h"
 #include "views/dialog_answer.h"
 #include "views/file_date_copy_confirm_dialog.h"
 #include "views/location_assignment_confirm_dialog.h"
@@ -25,8 +26,19 @@ void DialogPrompts::notify(const QString &text, Notice notice)
         m_bar->showMessage(text, durationMs(notice), notice != Notice::FailureNoClose);
 }
 
-// Neither coroutine touches `this` after its await: the screen may be gone by then.
+// No coroutine here touches `this` after its await: the screen may be gone by then.
 QCoro::Task<bool> DialogPrompts::confirmDateAssignment(const QList<DateSyncPreview> &previews)
+{
+    ZoneChoice zone;
+    QCoro::Task<bool> asking = confirmDateAssignment(previews, zone);
+    const bool accepted = co_await asking;
+    co_return accepted;
+}
+
+// The zone is taken when the dialog is accepted; the caller's `zone` outlives the
+// dialog, as the caller waits for it.
+QCoro::Task<bool> DialogPrompts::confirmDateAssignment(const QList<DateSyncPreview> &previews,
+                                                       ZoneChoice &zone)
 {
     if (m_dateAsker) {
         QCoro::Task<bool> asked = m_dateAsker(previews);
@@ -36,11 +48,22 @@ QCoro::Task<bool> DialogPrompts::confirmDateAssignment(const QList<DateSyncPrevi
     QPointer<DateAssignmentConfirmDialog> dialog =
         new DateAssignmentConfirmDialog(previews, m_dialogParent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::accepted, dialog,
+                     [&zone, dialog] { zone = dialog->zone(); });
     const bool accepted = co_await DialogAnswer::ask(dialog);
     co_return accepted;
 }
 
 QCoro::Task<bool> DialogPrompts::confirmFileDateCopy(const FileDateCopyPlan &plan)
+{
+    ZoneChoice zone;
+    QCoro::Task<bool> asking = confirmFileDateCopy(plan, zone);
+    const bool accepted = co_await asking;
+    co_return accepted;
+}
+
+QCoro::Task<bool> DialogPrompts::confirmFileDateCopy(const FileDateCopyPlan &plan,
+                                                     ZoneChoice &zone)
 {
     if (m_copyAsker) {
         QCoro::Task<bool> asked = m_copyAsker(plan);
@@ -49,7 +72,10 @@ QCoro::Task<bool> DialogPrompts::confirmFileDateCopy(const FileDateCopyPlan &pla
     }
     QPointer<FileDateCopyConfirmDialog> dialog = new FileDateCopyConfirmDialog(
         plan, FileDateCopyService::formatOffset(plan.offsetSeconds()), m_dialogParent);
+    dialog->setChanges(FileDateCopyService::changes(plan));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::accepted, dialog,
+                     [&zone, dialog] { zone = dialog->zone(); });
     const bool accepted = co_await DialogAnswer::ask(dialog);
     co_return accepted;
 }
@@ -64,6 +90,14 @@ QCoro::Task<bool> DialogPrompts::confirmLocationAssignment(
     }
     QPointer<LocationAssignmentConfirmDialog> dialog =
         new LocationAssignmentConfirmDialog(bucket, previews, m_dialogParent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const bool accepted = co_await DialogAnswer::ask(dialog);
+    co_return accepted;
+}
+
+QCoro::Task<bool> DialogPrompts::confirmDateShift(DateShiftState &state)
+{
+    QPointer<DateShiftDialog> dialog = new DateShiftDialog(state, m_dialogParent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const bool accepted = co_await DialogAnswer::ask(dialog);
     co_return accepted;

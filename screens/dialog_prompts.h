@@ -34,11 +34,16 @@ public:
 
     void notify(const QString &text, Notice notice) override;
     QCoro::Task<bool> confirmDateAssignment(const QList<DateSyncPreview> &previews) override;
+    QCoro::Task<bool> confirmDateAssignment(const QList<DateSyncPreview> &previews,
+                                            ZoneChoice &zone) override;
     QCoro::Task<bool> confirmFileDateCopy(const FileDateCopyPlan &plan) override;
+    QCoro::Task<bool> confirmFileDateCopy(const FileDateCopyPlan &plan,
+                                          ZoneChoice &zone) override;
     QCoro::Task<bool> confirmLocationAssignment(
         const LocationBucket &bucket, const QList<LocationSyncPreview> &previews) override;
     std::unique_ptr<BatchProgress> dateProgress(const DateBucket &bucket, int files) override;
     std::unique_ptr<BatchProgress> exifProgress(int files) override;
+    QCoro::Task<bool> confirmDateShift(DateShiftState &state) override;
 
 private:
     std::unique_ptr<BatchProgress> progress(const QString &label, int files);

@@ -43,8 +43,9 @@ QCoro::Task<> FileDateCopyFlow::run(QString sourcePath, QString targetPath)
         m_prompts.notify(m_state.changeSlot().busyText(), UserPrompts::Notice::FailureNoClose);
         co_return;
     }
+    ZoneChoice zone;
     if (preferencesService().fileDateDragConfirm()) {
-        QCoro::Task<bool> asking = m_prompts.confirmFileDateCopy(*plan);
+        QCoro::Task<bool> asking = m_prompts.confirmFileDateCopy(*plan, zone);
         const bool apply = co_await asking;
         if (!self || !apply)
             co_return;
@@ -52,7 +53,7 @@ QCoro::Task<> FileDateCopyFlow::run(QString sourcePath, QString targetPath)
 
     const JournalStepScope step(QStringLiteral("Copy Dates to \u201C%1\u201D")
                                     .arg(QFileInfo(targetPath).fileName()));
-    const FileDateCopyResult result = co_await m_copy.apply(*plan);
+    const FileDateCopyResult result = co_await m_copy.apply(*plan, zone);
     if (!self)
         co_return;
     if (!result.success())

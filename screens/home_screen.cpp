@@ -184,6 +184,11 @@ void HomeScreen::buildFileActions()
         m_actions->rotate(item, clockwise);
     };
     handlers.onCopyFile = [this](const FileItem &item) { m_actions->copyToClipboard(item); };
+    handlers.onShiftDates = [this](const FileItem &item) {
+        const QStringList selected = m_state->selectedPaths();
+        m_dates->onShiftDates(selected.contains(item.path()) ? selected
+                                                             : QStringList{item.path()});
+    };
     m_rowMenu = new FileRowMenu(std::move(handlers), m_fileList);
     connect(m_fileList, &FileList::contextMenuRequested, m_rowMenu,
             &FileRowMenu::showContextMenu);

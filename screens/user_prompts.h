@@ -5,12 +5,15 @@
 #include "models/file_date_copy_plan.h"
 #include "models/location_bucket.h"
 #include "models/location_sync_preview.h"
+#include "models/zone_choice.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 
 #include <memory>
+
+class DateShiftState;
 
 // A batch's progress while it runs; gone when the handle is destroyed.
 class BatchProgress
@@ -37,8 +40,20 @@ public:
     virtual void notify(const QString &text, Notice notice) = 0;
     // The previews of a date assignment; true to apply.
     virtual QCoro::Task<bool> confirmDateAssignment(const QList<DateSyncPreview> &previews) = 0;
+    // The same with the zone the dates are written in, which the user may change.
+    virtual QCoro::Task<bool> confirmDateAssignment(const QList<DateSyncPreview> &previews,
+                                                    ZoneChoice &zone)
+    {
+        Q_UNUSED(zone);
+        return confirmDateAssignment(previews);
+    }
     // A file-to-file date copy; true to apply.
     virtual QCoro::Task<bool> confirmFileDateCopy(const FileDateCopyPlan &plan) = 0;
+    virtual QCoro::Task<bool> confirmFileDateCopy(const FileDateCopyPlan &plan, ZoneChoice &zone)
+    {
+        Q_UNUSED(zone);
+        return confirmFileDateCopy(plan);
+    }
     // The files a location bucket will be written into; true to apply.
     virtual QCoro::Task<bool> confirmLocationAssignment(
         const LocationBucket &bucket, const QList<LocationSyncPreview> &previews) = 0;
@@ -46,4 +61,11 @@ public:
     // `files` images; nothing when the batch is too small to be worth showing.
     virtual std::unique_ptr<BatchProgress> dateProgress(const DateBucket &bucket, int files) = 0;
     virtual std::unique_ptr<BatchProgress> exifProgress(int files) = 0;
+    // "Shift Dates…": the user edits the offset and zone in `state` over its
+    // preview; true to apply. Prompts without the dialog never shift.
+    virtual QCoro::Task<bool> confirmDateShift(DateShiftState &state)
+    {
+        Q_UNUSED(state);
+        co_return false;
+    }
 };

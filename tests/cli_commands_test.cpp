@@ -280,7 +280,8 @@ private Q_SLOTS:
                              QStringLiteral("photo.jpg")});
         QCOMPARE(run.exitCode, 0);
         const QJsonObject object = QJsonDocument::fromJson(run.out.toUtf8()).object();
-        QCOMPARE(object.keys().size(), 8);
+        QCOMPARE(object.keys().size(), 9);
+        QVERIFY(object.value(QStringLiteral("exifOffset")).isNull());
         QCOMPARE(object.value(QStringLiteral("path")).toString(), photo);
         const QRegularExpression localTime(
             QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$"));

@@ -57,6 +57,7 @@ class FileRowMenuTest : public QObject
     {
         QStringList renames;
         QStringList deletes;
+        QStringList shifts;
         QList<bool> rotations;
     };
 
@@ -92,7 +93,8 @@ private Q_SLOTS:
              [this](const FileItem &, bool clockwise) { m_calls.rotations.append(clockwise); },
              // The home screen hands copies to the file operations; so does this test,
              // to see the file reach the clipboard.
-             [](const FileItem &item) { FileOperations().copyToClipboard(item); }},
+             [](const FileItem &item) { FileOperations().copyToClipboard(item); },
+             [this](const FileItem &item) { m_calls.shifts.append(item.name()); }},
             &m_view);
     }
 
@@ -103,8 +105,9 @@ private Q_SLOTS:
         QTest::addColumn<FileItem>("item");
         QTest::addColumn<QStringList>("labels");
         const QStringList all{"Copy", "Rename", "Title Case", "Rotate Clockwise",
-                              "Rotate Counter-Clockwise", "Move to Trash"};
-        const QStringList noRotation{"Copy", "Rename", "Title Case", "Move to Trash"};
+                              "Rotate Counter-Clockwise", "Shift Dates\u2026", "Move to Trash"};
+        const QStringList noRotation{"Copy", "Rename", "Title Case", "Shift Dates\u2026",
+                                       "Move to Trash"};
         QTest::newRow("jpeg") << fileNamed("a.JPG") << all;
         QTest::newRow("heic") << fileNamed("a.heic") << all;
         QTest::newRow("pdf") << fileNamed("a.pdf") << noRotation;

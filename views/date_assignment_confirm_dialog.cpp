@@ -1,7 +1,9 @@
 #include "views/date_assignment_confirm_dialog.h"
 
 #include "views/cancel_apply_buttons.h"
+#include "views/zone_combo_box.h"
 
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -61,9 +63,24 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
 
     m_summary = new QLabel(fileCount(applicable) + QStringLiteral(" will be renamed:"), this);
 
-    m_table = new QTableWidget(int(previews.size()), 3, this);
-    m_table->setHorizontalHeaderLabels(
-        {QStringLiteral("Current Name"), QString(), QStringLiteral("New Name")});
+    // The EXIF dates a photo loses are listed beside its new name.
+    const auto photos = std::count_if(previews.begin(), previews.end(), [](const DateSyncPreview &p) {
+        return p.writesExif() && !p.hasConflict();
+    });
+    m_exif = new QLabel(this);
+    m_exif->setWordWrap(true);
+    if (photos > 0)
+        m_exif->setText(QStringLiteral("The EXIF dates (DateTimeOriginal, CreateDate, ModifyDate "
+                                       "and their zones) of %1 will be overwritten.")
+                            .arg(photos == 1 ? QStringLiteral("1 photo")
+                                             : QStringLiteral("%1 photos").arg(photos)));
+    m_exif->setVisible(photos > 0);
+
+    m_table = new QTableWidget(int(previews.size()), photos > 0 ? 4 : 3, this);
+    QStringList headers{QStringLiteral("Current Name"), QString(), QStringLiteral("New Name")};
+    if (photos > 0)
+        headers << QStringLiteral("EXIF Date Overwritten");
+    m_table->setHorizontalHeaderLabels(headers);
     m_table->verticalHeader()->hide();
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setFocusPolicy(Qt::NoFocus); // nothing to pick here; no focus frame on a cell
@@ -73,6 +90,8 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
     m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    if (photos > 0)
+        m_table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     m_table->setColumnWidth(1, 32);
     QFont bold = font();
     bold.setBold(true);
@@ -88,6 +107,10 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
             m_table->setItem(row, 0, old);
             m_table->setItem(row, 1, arrow);
             m_table->setItem(row, 2, cell(preview.newName()));
+            if (photos > 0 && preview.writesExif())
+                m_table->setItem(row, 3, cell(preview.oldExifDate()
+                                                  ? preview.oldExifDate()->displayText()
+                                                  : QStringLiteral("none")));
             continue;
         }
         old->setForeground(conflictRed);
@@ -108,6 +131,10 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
         + m_table->horizontalHeader()->height() + 2 * m_table->frameWidth();
     m_table->setFixedHeight(std::min(tableMaxHeight, rowsHeight));
 
+    m_zone = new ZoneComboBox(this);
+    auto *zoneRow = new QFormLayout;
+    zoneRow->addRow(QStringLiteral("Time zone:"), m_zone);
+
     auto *buttons = new CancelApplyButtons(this, QStringLiteral("Apply (%1)").arg(applicable));
     m_cancel = buttons->cancel();
     m_apply = buttons->apply();
@@ -118,6 +145,8 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
     layout->addLayout(warningRow);
     layout->addWidget(m_summary);
     layout->addWidget(m_table);
+    layout->addWidget(m_exif);
+    layout->addLayout(zoneRow);
     layout->addLayout(buttons);
     setFixedWidth(contentWidth + layout->contentsMargins().left()
                   + layout->contentsMargins().right());
@@ -126,6 +155,16 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
 QString DateAssignmentConfirmDialog::warningText() const
 {
     return m_warning->isHidden() ? QString() : m_warning->text();
+}
+
+QString DateAssignmentConfirmDialog::exifText() const
+{
+    return m_exif->isHidden() ? QString() : m_exif->text();
+}
+
+ZoneChoice DateAssignmentConfirmDialog::zone() const
+{
+    return m_zone->zone();
 }
 
 QString DateAssignmentConfirmDialog::summaryText() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/date_sync_preview.h"
+#include "models/zone_choice.h"
 
 #include <QDialog>
 #include <QList>
@@ -8,6 +9,7 @@
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class ZoneComboBox;
 
 // "Apply Date": old and new names of the files a date will be applied to, the
 // conflicts marked. Accepted means apply; any other close means cancel.
@@ -22,7 +24,12 @@ public:
     QString warningText() const;
     // "2 files will be renamed:"
     QString summaryText() const;
+    // "The EXIF dates of 2 photos will be overwritten (old values below)."; empty
+    // when no file takes EXIF dates.
+    QString exifText() const;
     QTableWidget *table() const { return m_table; }
+    ZoneComboBox *zoneBox() const { return m_zone; }
+    ZoneChoice zone() const;
     QPushButton *applyButton() const { return m_apply; }
     QPushButton *cancelButton() const { return m_cancel; }
 
@@ -32,6 +39,8 @@ public:
 private:
     QLabel *m_warning = nullptr;
     QLabel *m_summary = nullptr;
+    QLabel *m_exif = nullptr;
+    ZoneComboBox *m_zone = nullptr;
     QTableWidget *m_table = nullptr;
     QPushButton *m_apply = nullptr;
     QPushButton *m_cancel = nullptr;

@@ -2,7 +2,9 @@
 
 #include "views/cancel_apply_buttons.h"
 #include "views/file_detail_panel.h"
+#include "views/zone_combo_box.h"
 
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -43,6 +45,14 @@ FileDateCopyConfirmDialog::FileDateCopyConfirmDialog(const FileDateCopyPlan &pla
     m_times->setFont(small);
     m_times->setStyleSheet(QStringLiteral("color: gray;"));
 
+    m_changes = new QLabel(this);
+    m_changes->setTextFormat(Qt::PlainText);
+    m_changes->setWordWrap(true);
+    m_changes->hide();
+    m_zone = new ZoneComboBox(this);
+    auto *zoneRow = new QFormLayout;
+    zoneRow->addRow(QStringLiteral("Time zone:"), m_zone);
+
     auto *buttons = new CancelApplyButtons(this, QStringLiteral("Apply"));
     m_cancel = buttons->cancel();
     m_apply = buttons->apply();
@@ -55,9 +65,27 @@ FileDateCopyConfirmDialog::FileDateCopyConfirmDialog(const FileDateCopyPlan &pla
     layout->addWidget(boldName(plan.target().name(), this));
     layout->addSpacing(8);
     layout->addWidget(m_times);
+    layout->addWidget(m_changes);
+    layout->addLayout(zoneRow);
     layout->addLayout(buttons);
     setFixedWidth(contentWidth + layout->contentsMargins().left()
                   + layout->contentsMargins().right());
+}
+
+void FileDateCopyConfirmDialog::setChanges(const QStringList &changes)
+{
+    m_changes->setText(changes.join(QLatin1Char('\n')));
+    m_changes->setVisible(!changes.isEmpty());
+}
+
+QString FileDateCopyConfirmDialog::changesText() const
+{
+    return m_changes->isHidden() ? QString() : m_changes->text();
+}
+
+ZoneChoice FileDateCopyConfirmDialog::zone() const
+{
+    return m_zone->zone();
 }
 
 QString FileDateCopyConfirmDialog::timesText() const

@@ -209,7 +209,9 @@ void FileDetailPanel::showRows(const FileDetails &details)
     m_modified->setValue(formatDateTime(file.modified()));
 
     m_exifDate->setVisible(details.exifDate.has_value());
-    if (details.exifDate)
+    if (details.capture && details.capture->offsetSeconds())
+        m_exifDate->setValue(details.capture->displayText());
+    else if (details.exifDate)
         m_exifDate->setValue(formatDateTime(*details.exifDate));
 
     const std::optional<GpsLocation> &gps = details.location;

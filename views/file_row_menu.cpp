@@ -26,6 +26,8 @@ constexpr Entry entries[] = {
      true},
     {"rotate_ccw", QT_TRANSLATE_NOOP("FileRowMenu", "Rotate Counter-Clockwise"),
      "object-rotate-left", true},
+    {"shift_dates", QT_TRANSLATE_NOOP("FileRowMenu", "Shift Dates…"), "appointment-new",
+     false},
     {"delete", QT_TRANSLATE_NOOP("FileRowMenu", "Move to Trash"), "user-trash", false},
 };
 
@@ -84,6 +86,8 @@ void FileRowMenu::perform(const FileItem &item, const QString &choice)
         m_handlers.onRotateFile(item, true);
     else if (choice == QLatin1String("rotate_ccw") && m_handlers.onRotateFile)
         m_handlers.onRotateFile(item, false);
+    else if (choice == QLatin1String("shift_dates") && m_handlers.onShiftDates)
+        m_handlers.onShiftDates(item);
     else if (choice == QLatin1String("delete"))
         confirmDelete(item);
 }

@@ -26,6 +26,8 @@ public:
         std::function<void(const FileItem &item)> onDeleteFile;
         std::function<void(const FileItem &item, bool clockwise)> onRotateFile;
         std::function<void(const FileItem &item)> onCopyFile;
+        // The selection when the row is part of it, else the row alone.
+        std::function<void(const FileItem &item)> onShiftDates;
     };
 
     // `view` is the list the rows live in: the menu and dialogs open over it, and a

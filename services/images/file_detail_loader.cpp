@@ -55,8 +55,7 @@ void FileDetailLoader::setFile(const std::optional<FileItem> &file, int revision
         if (file->isPreviewable() || pdf || isHeif(*file))
             m_details->pending |= FileDetails::Preview;
         if (file->isImage()) {
-            read(FileDetails::ExifDate, &FileDetails::exifDate,
-                 &ExifService::readDateTimeOriginal);
+            readCaptureTime();
             read(FileDetails::Location, &FileDetails::location, &ExifService::readGpsLocation);
             read(FileDetails::Metadata, &FileDetails::metadata,
                  &ExifService::readImageMetadata);
@@ -80,6 +79,20 @@ void FileDetailLoader::read(FileDetails::Part part, std::optional<T> FileDetails
                            return;
                        (*m_details).*field = value;
                        settle(part);
+                   });
+}
+
+// The capture date with its zone; the date alone is its wall-clock time.
+void FileDetailLoader::readCaptureTime()
+{
+    QCoro::connect(m_exif.readCaptureTime(m_details->item.path()), this,
+                   [this, generation = m_generation](const std::optional<CaptureTime> &capture) {
+                       if (generation != m_generation)
+                           return;
+                       m_details->capture = capture;
+                       m_details->exifDate =
+                           capture ? std::optional<QDateTime>(capture->wallTime()) : std::nullopt;
+                       settle(FileDetails::ExifDate);
                    });
 }
 

@@ -43,6 +43,7 @@ private:
     template<typename T>
     void read(FileDetails::Part part, std::optional<T> FileDetails::*field,
               QCoro::Task<std::optional<T>> (ExifService::*reader)(const QString &));
+    void readCaptureTime();
     void decodePicture();
     QCoro::Task<> renderPdfPage(QString path, quint64 generation);
     void pictureDecoded(const QString &key, const QImage &image);

@@ -104,11 +104,17 @@ const QString ExifBlockEditor::notJpeg = QStringLiteral("not a JPEG image inside
 const QString ExifBlockEditor::unreadableBlock =
     QStringLiteral("its EXIF data could not be read cleanly");
 
-void ExifBlockEditor::writeDateTags(ExifTagEdits &edits, const QString &text)
+void ExifBlockEditor::writeDateTags(ExifTagEdits &edits, const QString &text,
+                                    const QString &offset)
 {
     edits.setText("Exif.Image.DateTime", text);
     edits.setText("Exif.Photo.DateTimeOriginal", text);
     edits.setText("Exif.Photo.DateTimeDigitized", text);
+    if (offset.isEmpty())
+        return;
+    edits.setText("Exif.Photo.OffsetTime", offset);
+    edits.setText("Exif.Photo.OffsetTimeOriginal", offset);
+    edits.setText("Exif.Photo.OffsetTimeDigitized", offset);
 }
 
 void ExifBlockEditor::removeGpsTags(ExifTagEdits &edits)

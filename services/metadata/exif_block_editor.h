@@ -44,9 +44,11 @@ public:
     static ExifWriteResult rewrite(const QString &path, const ExifTagEdits &edits,
                                    AtomicFileGroup *group = nullptr);
 
-    // The tags a date write sets, all to `text`: DateTime, DateTimeOriginal and
-    // DateTimeDigitized.
-    static void writeDateTags(ExifTagEdits &edits, const QString &text);
+    // DateTime, DateTimeOriginal and DateTimeDigitized, all to `text`, and when
+    // `offset` is given ("+09:00") their offset tags OffsetTime,
+    // OffsetTimeOriginal and OffsetTimeDigitized to it.
+    static void writeDateTags(ExifTagEdits &edits, const QString &text,
+                              const QString &offset = QString());
     // Every tag of the GPS IFD goes, so no altitude or time stamp of an old
     // position stays behind next to a new one.
     static void removeGpsTags(ExifTagEdits &edits);

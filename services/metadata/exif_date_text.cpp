@@ -50,7 +50,10 @@ std::optional<QDateTime> ExifService::parseExifDateTime(const QString &text)
 
 QString ExifService::formatExifDateTime(const QDateTime &dateTime)
 {
-    const QDateTime local = dateTime.toLocalTime();
+    // A date-time with an offset or a zone is written as its own clock shows it.
+    const bool zoned =
+        dateTime.timeSpec() == Qt::OffsetFromUTC || dateTime.timeSpec() == Qt::TimeZone;
+    const QDateTime local = zoned ? dateTime : dateTime.toLocalTime();
     const QDate date = local.date();
     const QTime time = local.time();
     return QStringLiteral("%1:%2:%3 %4:%5:%6")

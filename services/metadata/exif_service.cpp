@@ -3,6 +3,7 @@
 #include "services/writes/atomic_file_group.h"
 #include "services/metadata/exif_block_editor.h"
 #include "services/metadata/exif_block_reader.h"
+#include "services/metadata/exif_capture_tags.h"
 #include "services/metadata/exif_tag_reader.h"
 #include "services/metadata/exiv2_file.h"
 #include "services/metadata/exiv2_runtime.h"
@@ -29,6 +30,7 @@
 #include <future>
 #include <list>
 #include <mutex>
+#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -203,9 +205,55 @@ ExifWriteResult ExifService::writeDatesNow(const QString &path, const QDateTime 
     if (!writesExif(path))
         return ExifWriteResult::failed(notJpegName);
     const QString text = formatExifDateTime(dateTime);
+    const bool zoned =
+        dateTime.timeSpec() == Qt::OffsetFromUTC || dateTime.timeSpec() == Qt::TimeZone;
+    const QDateTime wall = zoned ? dateTime : dateTime.toLocalTime();
+    int offset = 0;
+    if (zoned) {
+        offset = dateTime.offsetFromUtc();
+    } else {
+        // The photo's own offset, else the system zone's on that date.
+        std::optional<Exiv2::ExifData> exif;
+        try {
+            exif = ExifBlockReader::read(path);
+        } catch (...) {
+        }
+        offset = exif ? ExifCaptureTags::offsetForWrite(*exif, wall.date(), wall.time(),
+                                                        ZoneChoice())
+                      : ZoneChoice().offsetAtWallTime(wall.date(), wall.time(), std::nullopt);
+    }
     ExifTagEdits edits;
-    ExifBlockEditor::writeDateTags(edits, text);
+    ExifBlockEditor::writeDateTags(edits, text, CaptureTime::offsetText(offset));
     return ExifBlockEditor::rewrite(path, edits, group);
+}
+
+ExifWriteResult ExifService::shiftDatesNow(const QString &path, qint64 seconds,
+                                           const ZoneChoice &zone, AtomicFileGroup *group)
+{
+    if (!writesExif(path))
+        return ExifWriteResult::failed(notJpegName);
+    std::optional<Exiv2::ExifData> exif;
+    try {
+        exif = ExifBlockReader::read(path);
+    } catch (...) {
+    }
+    if (!exif)
+        return ExifWriteResult::failed(ExifCaptureTags::noDate);
+    ExifTagEdits edits;
+    const ExifCaptureTags::Shifted shifted = ExifCaptureTags::shift(*exif, seconds, zone, edits);
+    if (!shifted.capture)
+        return ExifWriteResult::failed(shifted.error);
+    return ExifBlockEditor::rewrite(path, edits, group);
+}
+
+std::optional<CaptureTime> ExifService::readCaptureTimeNow(const QString &path)
+{
+    try {
+        if (const std::optional<Exiv2::ExifData> exif = ExifBlockReader::read(path))
+            return ExifCaptureTags::captureTime(*exif);
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -254,6 +302,23 @@ QList<ExifWriteResult> ExifService::writeGpsLocationGroupNow(const QStringList &
 {
     return inGroups(paths, [&](const QString &path, AtomicFileGroup *group) {
         return writeGpsLocationNow(path, location, group);
+    });
+}
+
+QList<ExifWriteResult> ExifService::writeDatesGroupNow(const QStringList &paths,
+                                                       const QList<QDateTime> &dateTimes)
+{
+    qsizetype next = 0; // inGroups stages the paths in order
+    return inGroups(paths, [&](const QString &path, AtomicFileGroup *group) {
+        return writeDatesNow(path, dateTimes.value(next++), group);
+    });
+}
+
+QList<ExifWriteResult> ExifService::shiftDatesGroupNow(const QStringList &paths, qint64 seconds,
+                                                       const ZoneChoice &zone)
+{
+    return inGroups(paths, [&](const QString &path, AtomicFileGroup *group) {
+        return shiftDatesNow(path, seconds, zone, group);
     });
 }
 
@@ -321,6 +386,11 @@ QCoro::Task<std::optional<PhotoFacts>> ExifService::readPhotoFacts(const QString
     co_return co_await readOffThread(&ExifService::readPhotoFactsNow, path);
 }
 
+QCoro::Task<std::optional<CaptureTime>> ExifService::readCaptureTime(const QString &path)
+{
+    co_return co_await readOffThread(&ExifService::readCaptureTimeNow, path);
+}
+
 QCoro::Task<std::optional<ImageMetadata>> ExifService::readImageMetadata(const QString &path)
 {
     if (!takesMetadata(path))
@@ -361,7 +431,27 @@ QCoro::Task<QList<ExifWriteResult>> ExifService::writeDatesGroup(QStringList pat
                                                                  QDateTime dateTime)
 {
     QFuture<QList<ExifWriteResult>> writing =
-        QtConcurrent::run(&writePool(), writeDatesGroupNow, paths, dateTime);
+        QtConcurrent::run(&writePool(),
+                          qOverload<const QStringList &, const QDateTime &>(&writeDatesGroupNow),
+                          paths, dateTime);
+    co_return co_await writing;
+}
+
+QCoro::Task<QList<ExifWriteResult>> ExifService::writeDatesGroup(QStringList paths,
+                                                                 QList<QDateTime> dateTimes)
+{
+    QFuture<QList<ExifWriteResult>> writing = QtConcurrent::run(
+        &writePool(),
+        qOverload<const QStringList &, const QList<QDateTime> &>(&writeDatesGroupNow), paths,
+        dateTimes);
+    co_return co_await writing;
+}
+
+QCoro::Task<QList<ExifWriteResult>> ExifService::shiftDatesGroup(QStringList paths,
+                                                                 qint64 seconds, ZoneChoice zone)
+{
+    QFuture<QList<ExifWriteResult>> writing =
+        QtConcurrent::run(&writePool(), shiftDatesGroupNow, paths, seconds, zone);
     co_return co_await writing;
 }
 

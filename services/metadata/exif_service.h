@@ -1,8 +1,10 @@
 #pragma once
 
+#include "models/capture_time.h"
 #include "models/exif_write_result.h"
 #include "models/gps_location.h"
 #include "models/image_metadata.h"
+#include "models/zone_choice.h"
 #include "services/metadata/photo_facts_reader.h"
 
 #include <QCoroTask>
@@ -30,9 +32,16 @@ public:
     // `takesMetadata` accepts); nothing when the content is no readable JPEG, and
     // the caller then reads each fact on its own.
     QCoro::Task<std::optional<PhotoFacts>> readPhotoFacts(const QString &path);
+    // The capture date with the offset the photo gives it (EXIF OffsetTimeOriginal,
+    // or OffsetTime beside DateTime): the one place that tells when a photo was
+    // taken as an instant. Nothing when the file has no readable EXIF date.
+    QCoro::Task<std::optional<CaptureTime>> readCaptureTime(const QString &path);
 
     // Only JPEG names are written; any other name is a failure the caller may
-    // test for beforehand with `writesExif`.
+    // test for beforehand with `writesExif`. The three dates get the wall-clock
+    // time of `dateTime` and their offset tags: a date-time with an offset or a
+    // zone is written in it; a local one keeps the photo's own offset, else gets
+    // the system zone's on that date.
     QCoro::Task<ExifWriteResult> writeDates(const QString &path, const QDateTime &dateTime);
     QCoro::Task<ExifWriteResult> writeGpsLocation(const QString &path,
                                                   const GpsLocation &location);
@@ -40,6 +49,14 @@ public:
     // the replacements of a group are written, flushed together, then each renames
     // over its original. One result per path, in order.
     QCoro::Task<QList<ExifWriteResult>> writeDatesGroup(QStringList paths, QDateTime dateTime);
+    // A date-time of its own for each path.
+    QCoro::Task<QList<ExifWriteResult>> writeDatesGroup(QStringList paths,
+                                                        QList<QDateTime> dateTimes);
+    // Moves every EXIF date of each photo by `seconds` (ExifCaptureTags::shift);
+    // a photo without a date, or whose dates would leave the calendar's range,
+    // fails and is left as it was.
+    QCoro::Task<QList<ExifWriteResult>> shiftDatesGroup(QStringList paths, qint64 seconds,
+                                                        ZoneChoice zone);
     QCoro::Task<QList<ExifWriteResult>> writeGpsLocationGroup(QStringList paths,
                                                               GpsLocation location);
     QCoro::Task<> writeImageMetadata(const QString &path, const QString &title,
@@ -62,6 +79,11 @@ public:
     static std::optional<QDateTime> readDateTimeOriginalNow(const QString &path);
     static std::optional<GpsLocation> readGpsLocationNow(const QString &path);
     static std::optional<PhotoFacts> readPhotoFactsNow(const QString &path);
+    static std::optional<CaptureTime> readCaptureTimeNow(const QString &path);
+    static ExifWriteResult shiftDatesNow(const QString &path, qint64 seconds,
+                                         const ZoneChoice &zone, AtomicFileGroup *group = nullptr);
+    static QList<ExifWriteResult> shiftDatesGroupNow(const QStringList &paths, qint64 seconds,
+                                                     const ZoneChoice &zone);
     static ExifWriteResult writeDatesNow(const QString &path, const QDateTime &dateTime);
     static ExifWriteResult writeGpsLocationNow(const QString &path,
                                                const GpsLocation &location);
@@ -72,6 +94,8 @@ public:
                                                AtomicFileGroup *group);
     static QList<ExifWriteResult> writeDatesGroupNow(const QStringList &paths,
                                                      const QDateTime &dateTime);
+    static QList<ExifWriteResult> writeDatesGroupNow(const QStringList &paths,
+                                                     const QList<QDateTime> &dateTimes);
     static QList<ExifWriteResult> writeGpsLocationGroupNow(const QStringList &paths,
                                                            const GpsLocation &location);
 };

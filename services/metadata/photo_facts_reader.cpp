@@ -1,5 +1,6 @@
 #include "services/metadata/photo_facts_reader.h"
 
+#include "services/metadata/exif_capture_tags.h"
 #include "services/metadata/exif_tag_reader.h"
 #include "services/metadata/exiv2_runtime.h"
 #include "services/metadata/image_metadata_fields.h"
@@ -72,10 +73,12 @@ std::optional<PhotoFacts> PhotoFactsReader::read(const QString &path, bool withT
                     exif, reinterpret_cast<const Exiv2::byte *>(layout->tiff.constData()),
                     uint32_t(layout->tiff.size()));
             facts.date = ExifTagReader::captureDate(exif);
+            facts.capture = ExifCaptureTags::captureTime(exif);
             facts.gps = ExifTagReader::gpsPosition(exif);
         }
     } catch (...) {
         facts.date.reset();
+        facts.capture.reset();
         facts.gps.reset();
     }
     if (!withTexts)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/capture_time.h"
 #include "models/gps_location.h"
 #include "models/image_metadata.h"
 
@@ -13,6 +14,7 @@
 struct PhotoFacts
 {
     std::optional<QDateTime> date;
+    std::optional<CaptureTime> capture; // the date with the photo's offset, when it has one
     std::optional<GpsLocation> gps;
     std::optional<ImageMetadata> metadata; // nothing when the photo has none of the texts
 };

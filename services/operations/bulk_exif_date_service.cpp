@@ -2,7 +2,8 @@
 
 #include <exception>
 
-QCoro::Task<BulkExifDateSummary> BulkExifDateService::apply(QList<FileItem> files)
+QCoro::Task<BulkExifDateSummary> BulkExifDateService::apply(QList<FileItem> files,
+                                                            ZoneChoice zone)
 {
     int images = 0;
     int applied = 0;
@@ -18,15 +19,15 @@ QCoro::Task<BulkExifDateSummary> BulkExifDateService::apply(QList<FileItem> file
             continue;
         ++images;
         try {
-            const std::optional<QDateTime> taken = co_await m_exif.readDateTimeOriginal(file.path());
+            const std::optional<CaptureTime> taken = co_await m_exif.readCaptureTime(file.path());
             if (!taken) {
                 ++skipped;
                 continue;
             }
-            const QDate day = taken->toLocalTime().date();
+            const QDate day = taken->date();
             const DateSyncResult result =
                 co_await m_dates.applyDate(file, DateBucket(day.year(), day.month(), day.day()),
-                                           *taken);
+                                           taken->wallTime(), zone);
             if (result.success())
                 ++applied;
             else

@@ -16,7 +16,9 @@ public:
     // `files` are the selected entries in listing order; entries that are not images
     // (folders included) are ignored. Images without an EXIF date are skipped;
     // every image is tried, one after the other.
-    QCoro::Task<BulkExifDateSummary> apply(QList<FileItem> files);
+    // The capture dates are read with the photo's own offset unless `zone` is
+    // chosen, in which case their wall-clock times are taken to be in it.
+    QCoro::Task<BulkExifDateSummary> apply(QList<FileItem> files, ZoneChoice zone = {});
 
 private:
     ExifService m_exif;

@@ -40,8 +40,24 @@ QList<DateSyncPreview> DateService::previewBatch(const QList<FileItem> &files,
     return previews;
 }
 
+QDateTime DateService::zoned(const QDateTime &wall, const ZoneChoice &zone,
+                             std::optional<int> existing)
+{
+    return QDateTime(wall.date(), wall.time(), Qt::OffsetFromUTC,
+                     zone.offsetAtWallTime(wall.date(), wall.time(), existing));
+}
+
+QCoro::Task<std::optional<int>> DateService::existingOffset(QString path)
+{
+    if (!ExifService::writesExif(path))
+        co_return std::nullopt;
+    const std::optional<CaptureTime> capture = co_await m_exif.readCaptureTime(path);
+    co_return capture ? capture->offsetSeconds() : std::nullopt;
+}
+
 QCoro::Task<DateSyncResult> DateService::applyDate(FileItem file, DateBucket bucket,
-                                                   std::optional<QDateTime> timestamp)
+                                                   std::optional<QDateTime> timestamp,
+                                                   ZoneChoice zone)
 {
     const DateSyncPreview preview = previewSync(file, bucket);
     if (preview.hasConflict())
@@ -57,7 +73,10 @@ QCoro::Task<DateSyncResult> DateService::applyDate(FileItem file, DateBucket buc
             path = HostCalls::renamedPath(renamed, preview.newPath());
         }
 
-        const QDateTime dateTime = timestamp.value_or(bucket.defaultDateTime());
+        QCoro::Task<std::optional<int>> reading = existingOffset(path);
+        const std::optional<int> existing = co_await reading;
+        const QDateTime dateTime = zoned(timestamp.value_or(bucket.defaultDateTime()), zone,
+                                         existing);
         if (ExifService::writesExif(path)) {
             const ExifWriteResult written = co_await m_exif.writeDates(path, dateTime);
             if (!written.success())
@@ -75,12 +94,13 @@ QCoro::Task<DateSyncResult> DateService::applyDate(FileItem file, DateBucket buc
 }
 
 QCoro::Task<QList<DateSyncResult>> DateService::applyBatch(QList<FileItem> files, DateBucket bucket,
-                                                           std::optional<QDateTime> timestamp)
+                                                           std::optional<QDateTime> timestamp,
+                                                           ZoneChoice zone)
 {
     // The steps of applyDate, each taken for the whole batch before the next, so
     // that the EXIF rewrites are committed in groups: one flush to disk per group
     // instead of one per photo. A file that fails a step skips the later ones.
-    const QDateTime dateTime = timestamp.value_or(bucket.defaultDateTime());
+    const QDateTime wall = timestamp.value_or(bucket.defaultDateTime());
     QList<std::optional<DateSyncResult>> outcome(files.size());
     QStringList paths;
     paths.reserve(files.size());
@@ -116,16 +136,25 @@ QCoro::Task<QList<DateSyncResult>> DateService::applyBatch(QList<FileItem> files
         }
     }
 
+    // Each photo keeps its own offset unless a zone was chosen, so the dates differ.
+    QList<QDateTime> dateTimes(files.size());
     QStringList photos;
+    QList<QDateTime> photoDates;
     QList<qsizetype> photoIndex;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (!outcome[i] && ExifService::writesExif(paths[i])) {
+        if (outcome[i])
+            continue;
+        QCoro::Task<std::optional<int>> reading = existingOffset(paths[i]);
+        const std::optional<int> existing = co_await reading;
+        dateTimes[i] = zoned(wall, zone, existing);
+        if (ExifService::writesExif(paths[i])) {
             photos.append(paths[i]);
+            photoDates.append(dateTimes[i]);
             photoIndex.append(i);
         }
     }
     if (!photos.isEmpty()) {
-        const QList<ExifWriteResult> written = co_await m_exif.writeDatesGroup(photos, dateTime);
+        const QList<ExifWriteResult> written = co_await m_exif.writeDatesGroup(photos, photoDates);
         for (qsizetype k = 0; k < photoIndex.size(); ++k) {
             if (!written[k].success())
                 outcome[photoIndex[k]] =
@@ -138,7 +167,7 @@ QCoro::Task<QList<DateSyncResult>> DateService::applyBatch(QList<FileItem> files
     QList<qsizetype> dated;
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (!outcome[i]) {
-            dating.append({paths[i], dateTime, dateTime});
+            dating.append({paths[i], dateTimes[i], dateTimes[i]});
             dated.append(i);
         }
     }

@@ -4,6 +4,7 @@
 #include "models/date_sync_preview.h"
 #include "models/date_sync_result.h"
 #include "models/file_item.h"
+#include "models/zone_choice.h"
 #include "services/metadata/exif_service.h"
 
 #include <QCoroTask>
@@ -24,16 +25,25 @@ public:
     DateSyncPreview previewSync(const FileItem &file, const DateBucket &bucket) const;
     QList<DateSyncPreview> previewBatch(const QList<FileItem> &files, const DateBucket &bucket) const;
 
-    // `timestamp` defaults to the bucket's default date-time. Steps done before a
+    // `timestamp` defaults to the bucket's default date-time; its wall-clock time
+    // is read in `zone` (by default a photo's own offset, else the system zone's on
+    // that date), which the EXIF offset tags get and the file times follow. Steps done before a
     // failure stay done (a renamed file stays renamed); an EXIF write that fails
     // is a failure too, and the file's times are then left as they were.
     QCoro::Task<DateSyncResult> applyDate(FileItem file, DateBucket bucket,
-                                          std::optional<QDateTime> timestamp = std::nullopt);
+                                          std::optional<QDateTime> timestamp = std::nullopt,
+                                          ZoneChoice zone = {});
     // The same for many files, with the same results in list order; a failure does
     // not stop the rest. Each step is taken for all files before the next, so that
     // the EXIF rewrites are committed in groups (see ExifService::writeDatesGroup).
     QCoro::Task<QList<DateSyncResult>> applyBatch(QList<FileItem> files, DateBucket bucket,
-                                                  std::optional<QDateTime> timestamp = std::nullopt);
+                                                  std::optional<QDateTime> timestamp = std::nullopt,
+                                                  ZoneChoice zone = {});
+
+    // The wall-clock time of `wall` in the zone a write gives it: the choice's,
+    // else `existing` (a photo's own offset), else the system zone's.
+    static QDateTime zoned(const QDateTime &wall, const ZoneChoice &zone,
+                           std::optional<int> existing);
 
     // The name a file gets for a bucket, following the "prepend date" setting.
     static QString datedName(const QString &name, const DateBucket &bucket, bool prependDate);
@@ -42,5 +52,8 @@ public:
     static QString exifFailure(const ExifWriteResult &result);
 
 private:
+    // The offset the photo's capture date already has, for JPEGs that have one.
+    QCoro::Task<std::optional<int>> existingOffset(QString path);
+
     ExifService m_exif;
 };

@@ -33,13 +33,20 @@ FileDateCopyPlan FileDateCopyService::plan(const FileItem &source, const FileIte
                             source.modified().addSecs(offsetSeconds), offsetSeconds);
 }
 
-QCoro::Task<FileDateCopyResult> FileDateCopyService::apply(FileDateCopyPlan plan)
+QCoro::Task<FileDateCopyResult> FileDateCopyService::apply(FileDateCopyPlan plan,
+                                                           ZoneChoice zone)
 {
     const FileItem &target = plan.target();
     try {
         QString path = target.path();
+        std::optional<int> existing;
+        if (ExifService::writesExif(path)) {
+            const std::optional<CaptureTime> old = co_await m_exif.readCaptureTime(path);
+            existing = old ? old->offsetSeconds() : std::nullopt;
+        }
+        const CaptureTime created = zone.atInstant(plan.newCreated(), existing);
         if (preferencesService().prependDate()) {
-            const QDate day = plan.newCreated().toLocalTime().date();
+            const QDate day = created.date();
             const DateBucket bucket(day.year(), day.month(), day.day());
             const QString newName = DateService::datedName(target.name(), bucket, true);
             const QString newPath = HostCalls::siblingPath(target.path(), newName);
@@ -55,7 +62,8 @@ QCoro::Task<FileDateCopyResult> FileDateCopyService::apply(FileDateCopyPlan plan
 
         // EXIF receives the created time, not the modified one.
         if (ExifService::writesExif(path)) {
-            const ExifWriteResult written = co_await m_exif.writeDates(path, plan.newCreated());
+            const ExifWriteResult written = co_await m_exif.writeDates(
+                path, created.instant().toOffsetFromUtc(created.effectiveOffset()));
             if (!written.success())
                 co_return FileDateCopyResult(target.path(), DateService::exifFailure(written));
         }
@@ -79,6 +87,24 @@ QCoro::Task<FileDateCopyResult> FileDateCopyService::apply(FileDateCopyPlan plan
     } catch (const std::exception &e) {
         co_return FileDateCopyResult(target.path(), QString::fromLocal8Bit(e.what()));
     }
+}
+
+QStringList FileDateCopyService::changes(const FileDateCopyPlan &plan)
+{
+    const FileItem &target = plan.target();
+    QStringList lines;
+    if (preferencesService().prependDate()) {
+        const QDate day = plan.newCreated().toLocalTime().date();
+        const QString newName = DateService::datedName(
+            target.name(), DateBucket(day.year(), day.month(), day.day()), true);
+        const QString newPath = HostCalls::siblingPath(target.path(), newName);
+        if (newPath != target.path() && !QFileInfo::exists(newPath))
+            lines << QStringLiteral("Renames it to \u201C%1\u201D").arg(newName);
+    }
+    if (ExifService::writesExif(target.path()))
+        lines << QStringLiteral("Rewrites its EXIF dates (DateTimeOriginal, CreateDate, "
+                                "ModifyDate and their zones) with the created time");
+    return lines;
 }
 
 QString FileDateCopyService::formatOffset(qint64 seconds)

@@ -3,6 +3,7 @@
 #include "models/file_date_copy_plan.h"
 #include "models/file_date_copy_result.h"
 #include "models/file_item.h"
+#include "models/zone_choice.h"
 #include "services/metadata/exif_service.h"
 
 #include <QCoroTask>
@@ -28,7 +29,15 @@ public:
 
     // Rename (skipped silently when the dated name is taken), EXIF, timestamps.
     // Steps done before a failure stay done.
-    QCoro::Task<FileDateCopyResult> apply(FileDateCopyPlan plan);
+    // The EXIF dates show the new created time in `zone` (by default the photo's
+    // own offset, else the system zone's on that date), so they name the same
+    // instant as the file times.
+    QCoro::Task<FileDateCopyResult> apply(FileDateCopyPlan plan, ZoneChoice zone = {});
+
+    // What the copy does besides the times, one line each: the rename with the
+    // date prefix (when the setting asks for one and the name is free) and the
+    // EXIF dates a JPEG gets.
+    static QStringList changes(const FileDateCopyPlan &plan);
 
     // "+1 hour", "-1 day", "+2 hour": sign, whole count of the largest unit, singular.
     static QString formatOffset(qint64 seconds);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "models/capture_time.h"
+#include "models/file_item.h"
+
+#include <QString>
+
+#include <optional>
+
+// What shifting the dates of one file would do: its capture date before and
+// after, the name it would get, and why it is left alone when it is.
+struct DateShiftPreview
+{
+    FileItem file;
+    // A JPEG's EXIF capture date; for any other file its created time.
+    std::optional<CaptureTime> oldCapture;
+    std::optional<CaptureTime> newCapture;
+    QString newName; // the old name when it has no date prefix
+    QString newPath;
+    bool hasConflict = false; // another file has the new name
+    bool writesExif = false;
+    QString skipReason; // empty when the file will be shifted
+
+    bool willShift() const { return skipReason.isEmpty() && !hasConflict; }
+    bool renames() const { return newPath != file.path(); }
+};

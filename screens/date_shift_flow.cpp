@@ -1,0 +1,85 @@
+#include "screens/date_shift_flow.h"
+
+#include "screens/date_shift_state.h"
+#include "screens/home_state.h"
+#include "screens/user_prompts.h"
+#include "services/writes/journal_step_recorder.h"
+
+#include <QPointer>
+#include <QSet>
+
+DateShiftFlow::DateShiftFlow(HomeState &state, UserPrompts &prompts, QObject *parent)
+    : QObject(parent), m_state(state), m_prompts(prompts)
+{
+}
+
+QString DateShiftFlow::summaryText(int shifted, qint64 seconds, int leftAlone, int errors,
+                                   const QString &firstError)
+{
+    QString text = QStringLiteral("Shifted %1 file%2 by %3")
+                       .arg(shifted)
+                       .arg(shifted == 1 ? "" : "s")
+                       .arg(DateShiftService::formatOffset(seconds));
+    if (leftAlone > 0)
+        text += QStringLiteral(", %1 left alone").arg(leftAlone);
+    if (errors > 0)
+        text += QStringLiteral(", %1 error%2: ").arg(errors).arg(errors == 1 ? "" : "s")
+            + firstError;
+    return text;
+}
+
+QCoro::Task<> DateShiftFlow::run(QStringList paths)
+{
+    QPointer<DateShiftFlow> self(this);
+    const QSet<QString> wanted(paths.begin(), paths.end());
+    // Named: GCC 12 mishandles a temporary as the range of a loop in a coroutine.
+    const QList<FileItem> listed = m_state.files();
+    QList<FileItem> files;
+    for (const FileItem &item : listed)
+        if (wanted.contains(item.path()) && !item.isDirectory())
+            files.append(item);
+    if (files.isEmpty())
+        co_return;
+
+    DateShiftState choice(files);
+    QCoro::Task<> loading = choice.load();
+    co_await loading;
+    QCoro::Task<bool> asking = m_prompts.confirmDateShift(choice);
+    const bool apply = co_await asking;
+    if (!self || !apply || choice.isLoading() || !choice.canApply())
+        co_return;
+
+    const QList<DateShiftPreview> previews = choice.previews();
+    const qint64 seconds = choice.seconds();
+    const int shifting = choice.shiftCount();
+    int leftAlone = 0;
+    for (const DateShiftPreview &preview : previews)
+        leftAlone += preview.willShift() ? 0 : 1;
+
+    QList<DateSyncResult> results;
+    {
+        // The whole batch is one step to undo.
+        const JournalStepScope step(
+            JournalStepScope::filesName(QStringLiteral("Shift Dates of"), shifting));
+        QCoro::Task<QList<DateSyncResult>> applying =
+            m_service.apply(previews, seconds, choice.zone());
+        results = co_await applying;
+    }
+    if (!self)
+        co_return;
+
+    int errors = 0;
+    QString firstError;
+    QStringList shifted;
+    for (const DateSyncResult &result : std::as_const(results)) {
+        if (result.success()) {
+            shifted.append(result.path());
+        } else if (errors++ == 0) {
+            firstError = result.error().value_or(QString());
+        }
+    }
+    m_prompts.notify(summaryText(int(shifted.size()), seconds, leftAlone, errors, firstError),
+                     UserPrompts::Notice::BatchSummary);
+    QCoro::Task<> relisting = m_state.relist(shifted);
+    co_await relisting;
+}

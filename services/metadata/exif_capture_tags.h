@@ -1,0 +1,53 @@
+#pragma once
+
+#include "models/capture_time.h"
+#include "models/zone_choice.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace Exiv2 {
+class ExifData;
+}
+class ExifTagEdits;
+
+// The EXIF dates together with their offset tags: the capture time with its
+// zone, the offset a date write gives, and a shift of every date a photo has.
+class ExifCaptureTags
+{
+public:
+    // DateTimeOriginal with OffsetTimeOriginal, else DateTime with OffsetTime.
+    static std::optional<CaptureTime> captureTime(const Exiv2::ExifData &exif);
+    // The offset a date write attaches to `wall`: the choice's, else the offset
+    // the photo's capture date already has, else the system zone's.
+    static int offsetForWrite(const Exiv2::ExifData &exif, const QDate &date, const QTime &time,
+                              const ZoneChoice &zone);
+
+    // Where a date and its offset tag live, for the three EXIF dates.
+    struct DateTag
+    {
+        const char *date;
+        const char *offset;
+    };
+    static const DateTag dateTags[3];
+
+    // Every EXIF date the photo has, moved by `seconds` as instants and written
+    // in the zone (`zone`, else each date's own offset, else the system's on
+    // the new date), with its offset tag, as edits to `edits`; SubSec tags stay.
+    // Gives the moved capture time, or the reason nothing may be changed (no
+    // date at all, a date that would leave 1900-2100), in which case `edits`
+    // is left alone.
+    struct Shifted
+    {
+        std::optional<CaptureTime> capture;
+        QString error;
+    };
+    static Shifted shift(const Exiv2::ExifData &exif, qint64 seconds, const ZoneChoice &zone,
+                         ExifTagEdits &edits);
+    // The same computation for one capture time, as previews show it.
+    static Shifted shifted(const CaptureTime &capture, qint64 seconds, const ZoneChoice &zone);
+
+    static const QString noDate;      // "no EXIF date"
+    static const QString outOfRange;  // "the new date would fall outside 1900-2100"
+};

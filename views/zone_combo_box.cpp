@@ -1,0 +1,24 @@
+#include "views/zone_combo_box.h"
+
+#include <QTimeZone>
+
+ZoneComboBox::ZoneComboBox(QWidget *parent) : QComboBox(parent)
+{
+    setAccessibleName(QStringLiteral("Time zone"));
+    addItem(ZoneChoice().label(), QString());
+    for (const QByteArray &id : QTimeZone::availableTimeZoneIds()) {
+        const QString name = QString::fromUtf8(id);
+        // Named zones and the fixed "UTC±hh:mm" ones; the database's aliases
+        // without a region ("EST5EDT", "GMT+3") only confuse.
+        if (name.contains(QLatin1Char('/')) || name.startsWith(QLatin1String("UTC")))
+            addItem(name, name);
+    }
+}
+
+ZoneChoice ZoneComboBox::zone() const
+{
+    const QString name = currentData().toString();
+    if (name.isEmpty())
+        return ZoneChoice();
+    return ZoneChoice::parse(name).value_or(ZoneChoice());
+}
