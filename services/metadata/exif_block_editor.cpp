@@ -176,7 +176,9 @@ ExifWriteResult ExifBlockEditor::rewrite(const QString &path,
             return JpegExifSplice::write(original, *layout, tiff, out);
         };
         const AtomicFile::Result replaced =
-            group ? group->stage(path, write) : AtomicFile::replace(path, write);
+            group ? group->stage(path, write, original.handle())
+                  : AtomicFile::replace(path, write, AtomicFile::Links::FollowNamed,
+                                        original.handle());
         if (!replaced.ok)
             return ExifWriteResult::failed(replaced.error);
         return ExifWriteResult::written();
