@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QVariantMap>
 
 #include <optional>
@@ -19,15 +18,34 @@ namespace {
 
 const QString kNarrativeName = QStringLiteral("_AI_Photo_Narrative.md");
 
+// Marks that reorder what is shown (a name could show ".jpg" where the file is
+// an ".exe") and that no file manager draws.
+bool isBidiControl(char16_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
+           || (c >= 0x2066 && c <= 0x2069);
+}
+
 // What the model or the user wrote may hold characters that would move the file
-// into another folder or that no file manager shows.
+// into another folder, that no file manager shows, that break a name over lines,
+// or a leading dot that would hide the file.
 QString safeName(const QString &text)
 {
-    QString safe = text;
-    for (QChar &c : safe) {
-        if (c == u'/' || c == u':' || c.unicode() < 32)
-            c = u'-';
+    QString safe;
+    safe.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (isBidiControl(u))
+            continue;
+        const bool control = u < 32 || u == 0x7F || (u >= 0x80 && u <= 0x9F);
+        const bool lineBreak = u == 0x2028 || u == 0x2029;
+        safe.append(c == u'/' || c == u':' || control || lineBreak ? QChar(u'-') : c);
     }
+    qsizetype dots = 0;
+    while (dots < safe.size() && safe.at(dots) == u'.')
+        ++dots;
+    if (dots < safe.size() && !safe.mid(dots).trimmed().isEmpty())
+        safe.remove(0, dots);
     return safe;
 }
 
@@ -208,18 +226,11 @@ QCoro::Task<AiRenameApplyOutcome> AiRenameApplier::apply(QList<AiRenameReviewIte
 
 bool AiRenameApplier::saveNarrative(const QString &folder, const QString &narrative)
 {
-    const QString path = QDir(folder).filePath(kNarrativeName);
-    const QByteArray bytes = narrative.toUtf8();
-    if (QFileInfo::exists(path)) {
-        const AtomicFile::Result result = AtomicFile::replace(
-            path, [&bytes](QIODevice &out) { return out.write(bytes) == bytes.size(); });
-        return result.ok;
-    }
-    // A new file: written beside its final name and renamed into place, so a
-    // reader never sees half a narrative.
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        return false;
-    return out.commit();
+    return writeNarrative(folder, narrative).ok;
+}
+
+AtomicFile::Result AiRenameApplier::writeNarrative(const QString &folder,
+                                                   const QString &narrative)
+{
+    return AtomicFile::writeOwn(folder, kNarrativeName, narrative.toUtf8());
 }
