@@ -13,5 +13,5 @@ struct GeocodingResult
     // place. A search that was made and found nothing gives no result at all.
     QString failure;
 
-    static GeocodingResult failed(const QString &why) { return {{}, {}, why}; }
+    static GeocodingResult failed(const QString &why) { return {GpsLocation(0, 0), {}, why}; }
 };

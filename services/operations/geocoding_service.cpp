@@ -48,5 +48,5 @@ std::optional<GeocodingResult> GeocodingService::resultFromReply(const QVariant 
     const QString displayName = name.typeId() == QMetaType::QString && !name.toString().isEmpty()
                                     ? name.toString()
                                     : address;
-    return GeocodingResult{location, displayName};
+    return GeocodingResult{location, displayName, {}};
 }
