@@ -74,7 +74,7 @@ AtomicFile::Result carryOverTo(int fd, const QByteArray &native, const struct st
         return {false, systemError(errno)};
     // After the mode, so that an ACL's mask is the original's and not its group's rights.
     if (const int err = FileAttributes::copy(native, fd); err != 0)
-        return {false, systemError(err)};
+        return {false, err == ENOENT ? AtomicFile::changedMeanwhile() : systemError(err)};
     char value[64];
     const ssize_t len = ::lgetxattr(native.constData(), AtomicFile::createdAttribute, value,
                                     sizeof value);
@@ -323,8 +323,10 @@ AtomicFile::Result AtomicFile::commitOver(const QByteArray &tempNative, const Ta
     const char *temp = tempNative.constData();
     const char *original = target.native.constData();
     if (::renameat2(AT_FDCWD, temp, AT_FDCWD, original, RENAME_EXCHANGE) == 0) {
+        // The move itself gave it a new change time; its identity tells.
         struct stat out {};
-        if (::lstat(temp, &out) == 0 && stillAsRead(out, target)) {
+        if (::lstat(temp, &out) == 0 && quint64(out.st_dev) == target.device
+            && quint64(out.st_ino) == target.inode) {
             ::unlink(temp);
             return {true, {}};
         }
