@@ -357,7 +357,8 @@ private Q_SLOTS:
         QFETCH(QString, planted);
         QFETCH(QString, reason);
         const QString a = photo(QStringLiteral("a.jpg"));
-        const QString b = photo(QStringLiteral("b.jpg"));
+        // Another picture, so that its kept copy is its own.
+        const QString b = photo(QStringLiteral("b.jpg"), {120, 80});
         const Snapshot original = snapshot(m_dir->path());
         {
             const JournalStepScope step(QStringLiteral("EXIF"));
