@@ -292,6 +292,8 @@ private Q_SLOTS:
         const QString victim = outside.filePath(QStringLiteral("victim.txt"));
         QVERIFY(FixtureFiles::write(victim, "victim"));
         const QString file = m_dir.filePath(QStringLiteral("_AI_Photo_Narrative.md"));
+        QDir(file).removeRecursively();
+        QFile::remove(file); // what an earlier row planted
         if (place == QLatin1String("link"))
             QVERIFY(QFile::link(victim, file));
         else if (place == QLatin1String("dangling"))
