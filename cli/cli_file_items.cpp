@@ -6,6 +6,24 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+// Why a named path cannot be used: a name the system's text could not carry
+// (invalid UTF-8 comes to us with replacement characters), a folder on the way
+// we may not enter, or nothing there.
+QString CliFileItems::whyNotFound(const QString &argument, const QString &path)
+{
+    if (argument.contains(QChar::ReplacementCharacter))
+        return QStringLiteral("the name is not valid UTF-8 (rename it first)");
+    struct stat st {};
+    if (!argument.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) != 0
+        && errno != ENOENT && errno != ENOTDIR)
+        return QString::fromLocal8Bit(std::strerror(errno)).toLower();
+    return QStringLiteral("no such file");
+}
+
 QString CliFileItems::absolutePath(const QString &argument)
 {
     return QDir::cleanPath(QFileInfo(argument).absoluteFilePath());
@@ -22,7 +40,7 @@ QCoro::Task<QList<CliFileItems::Entry>> CliFileItems::load(QStringList arguments
         const QString path = absolutePath(argument);
         const QFileInfo info(path);
         if (argument.isEmpty() || !info.exists())
-            entry.error = QStringLiteral("%1: no such file").arg(argument);
+            entry.error = QStringLiteral("%1: %2").arg(argument, whyNotFound(argument, path));
         else if (info.isDir() && !foldersAllowed)
             entry.error = QStringLiteral("%1: is a folder, not a file").arg(argument);
         else if (path == QLatin1String("/"))

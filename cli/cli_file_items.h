@@ -27,4 +27,7 @@ public:
 
     // The absolute, cleaned form of a typed path.
     static QString absolutePath(const QString &argument);
+    // The reason a typed path is not there: "no such file", "permission denied", or
+    // a name that is not valid UTF-8.
+    static QString whyNotFound(const QString &argument, const QString &path);
 };

@@ -31,9 +31,40 @@ bool hasDiscrepancy(const DirectoryScan::Entry &entry, LocalClock &clock)
     return FileItem::hasDateDiscrepancy(entry.name, created ? created->date() : QDate());
 }
 
+// A name as one field of one line: the control characters that would break the
+// line or the columns (a newline, a tab) are written as escapes.
+void appendName(std::string &out, const QString &name)
+{
+    static const char hex[] = "0123456789abcdef";
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool breaks = c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029;
+        if (!breaks && c != u'\\')
+            continue;
+        CliOutput::appendUtf8(out, QStringView(name).mid(from, i - from));
+        from = i + 1;
+        switch (c) {
+        case u'\n': out += "\\n"; break;
+        case u'\r': out += "\\r"; break;
+        case u'\t': out += "\\t"; break;
+        case u'\\': out += "\\\\"; break;
+        default:
+            if (c < 0x100) {
+                out += "\\x";
+                out += hex[c >> 4];
+                out += hex[c & 0xF];
+            } else {
+                out += c == 0x2028 ? "\\u2028" : "\\u2029";
+            }
+        }
+    }
+    CliOutput::appendUtf8(out, QStringView(name).mid(from));
+}
+
 void appendLine(std::string &out, const DirectoryScan::Entry &entry, LocalClock &clock)
 {
-    CliOutput::appendUtf8(out, entry.name);
+    appendName(out, entry.name);
     out += '\t';
     CliOutput::appendUtf8(out, FileItem::typeOf(entry.name, entry.isDirectory));
     out += '\t';

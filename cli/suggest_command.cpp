@@ -12,6 +12,7 @@
 #include "services/platform/preferences_service.h"
 
 #include <QCoroSignal>
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -126,8 +127,16 @@ QCoro::Task<bool> applyAll(QList<AiRenameSuggestion> suggestions, std::optional<
     }
     // The narrative tells the whole set's story; each folder the set came from keeps it.
     if (narrative) {
-        for (const QString &folder : folders)
-            AiRenameApplier::saveNarrative(folder, *narrative);
+        for (const QString &folder : folders) {
+            const AtomicFile::Result saved = AiRenameApplier::writeNarrative(folder, *narrative);
+            if (!saved.ok) {
+                CliOutput::error(QStringLiteral("%1: the narrative was not saved: %2")
+                                     .arg(QDir(folder).filePath(
+                                              QStringLiteral("_AI_Photo_Narrative.md")),
+                                          saved.error));
+                allApplied = false;
+            }
+        }
     }
     co_return allApplied;
 }

@@ -149,9 +149,9 @@ void repairTrashInfo(const QString &trashedPath)
                                 + info.mid(end);
     // The Trash's own index is no file of the user's: not a step to undo.
     const JournalStepRecorder::Suppress notRecorded;
-    AtomicFile::replace(infoPath, [&](QIODevice &out) {
-        return out.write(repaired) == repaired.size();
-    });
+    AtomicFile::replace(
+        infoPath, [&](QIODevice &out) { return out.write(repaired) == repaired.size(); },
+        AtomicFile::Links::Refuse);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "models/code_fence.h"
 #include "models/json_text.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 std::optional<AiRenameSuggestion> AiRenameSuggestion::fromApiResponse(const QString &reply,
@@ -46,11 +47,12 @@ std::optional<AiRenameSuggestion> AiRenameSuggestion::fromApiResponse(const QStr
     return suggestion;
 }
 
-std::optional<DateBucket> AiRenameSuggestion::dateBucket() const
+namespace {
+
+// What the estimate's text reads as, before asking whether it can be a photo's date.
+std::optional<DateBucket> readEstimate(const QString &estimate)
 {
-    if (!dateEstimate)
-        return std::nullopt;
-    const QString s = dateEstimate->trimmed().toLower();
+    const QString s = estimate.trimmed().toLower();
     if (std::optional<DateBucket> exact = DateBucket::tryParse(s))
         return exact;
 
@@ -71,4 +73,20 @@ std::optional<DateBucket> AiRenameSuggestion::dateBucket() const
             return DateBucket(value);
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<DateBucket> AiRenameSuggestion::dateBucket() const
+{
+    if (!dateEstimate)
+        return std::nullopt;
+    // A model's guess of year 7 or of 31 February would become a malformed name
+    // and EXIF date; such a guess is no estimate and the file keeps its own dates.
+    const std::optional<DateBucket> bucket = readEstimate(*dateEstimate);
+    if (!bucket || bucket->year() < minEstimateYear || bucket->year() > maxEstimateYear)
+        return std::nullopt;
+    if (bucket->day() && !QDate(bucket->year(), *bucket->month(), *bucket->day()).isValid())
+        return std::nullopt;
+    return bucket;
 }

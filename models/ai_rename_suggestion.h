@@ -26,6 +26,9 @@ struct AiRenameSuggestion
                                                              const QString &originalPath);
 
     // The date estimate as a bucket: an exact date, a decade ("late 1990s" is
-    // 1997) or the first plausible year in the text.
+    // 1997) or the first plausible year in the text. Nothing for a date outside
+    // minEstimateYear..maxEstimateYear or not on the calendar.
     std::optional<DateBucket> dateBucket() const;
+    static constexpr int minEstimateYear = 1900;
+    static constexpr int maxEstimateYear = 2100;
 };

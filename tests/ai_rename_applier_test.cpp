@@ -113,6 +113,17 @@ private Q_SLOTS:
         QTest::newRow("control characters replaced")
             << "IMG_9.jpg" << "" << "line\nbreak\ttab" << "" << true << "line-break-tab.jpg"
             << QDateTime() << "" << "line-break-tab";
+        QTest::newRow("bidi controls dropped, C1, DEL and line separators replaced")
+            << "IMG_10.jpg" << "" << QStringLiteral("cat\u202Egpj.exe\u2028x\u007F\u0085y")
+            << "" << true << "catgpj.exe-x--y.jpg" << QDateTime() << "" << "catgpj.exe-x--y";
+        QTest::newRow("leading dot would hide the photo")
+            << "IMG_11.jpg" << "" << "..hidden party" << "" << true << "hidden party.jpg"
+            << QDateTime() << "" << "hidden party";
+        for (const char *estimate : {"late 0000s", "0000-01-01", "2019-02-31"}) {
+            QTest::addRow("no estimate: %s", estimate)
+                << "IMG_12.jpg" << "" << "party" << estimate << true << "party.jpg"
+                << QDateTime() << "" << "party";
+        }
         QTest::newRow("same path: no rename, still dated and titled")
             << "IMG_1.jpg" << "" << "IMG_1" << "1985" << false << "IMG_1.jpg"
             << QDateTime(QDate(1985, 7, 1), QTime(12, 0)) << "1985:07:01 12:00:00" << "IMG_1";
@@ -264,6 +275,42 @@ private Q_SLOTS:
                  QStringList{"_AI_Photo_Narrative.md"});
         QVERIFY(!AiRenameApplier::saveNarrative(m_dir.filePath(QStringLiteral("missing")),
                                                 QStringLiteral("x")));
+    }
+
+    void narrativeIsNeverWrittenThroughItsPlace_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("link") << "link";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("directory") << "directory";
+    }
+
+    void narrativeIsNeverWrittenThroughItsPlace()
+    {
+        QFETCH(QString, place);
+        QTemporaryDir outside;
+        const QString victim = outside.filePath(QStringLiteral("victim.txt"));
+        QVERIFY(FixtureFiles::write(victim, "victim"));
+        const QString file = m_dir.filePath(QStringLiteral("_AI_Photo_Narrative.md"));
+        QDir(file).removeRecursively();
+        QFile::remove(file); // what an earlier row planted
+        if (place == QLatin1String("link"))
+            QVERIFY(QFile::link(victim, file));
+        else if (place == QLatin1String("dangling"))
+            QVERIFY(QFile::link(outside.filePath(QStringLiteral("made.txt")), file));
+        else
+            QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("_AI_Photo_Narrative.md")));
+
+        const AtomicFile::Result saved =
+            AiRenameApplier::writeNarrative(m_dir.path(), QStringLiteral("## Story"));
+        QVERIFY(!saved.ok);
+        QVERIFY(!saved.error.isEmpty());
+        QCOMPARE(FixtureFiles::read(victim), QByteArray("victim"));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::Files), QStringList{"victim.txt"});
+        QCOMPARE(QFileInfo(file).isSymLink(), place != QLatin1String("directory"));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                              | QDir::NoDotAndDotDot),
+                 QStringList{"_AI_Photo_Narrative.md"});
     }
 };
 

@@ -78,7 +78,15 @@ private Q_SLOTS:
         QTest::newRow("hyphen keeps the word out") << OptionalText("late-1990s") << "1995";
         QTest::newRow("embedded year") << OptionalText("summer of 1987") << "1987";
         QTest::newRow("year out of range") << OptionalText("1750") << "";
-        QTest::newRow("decade has no range test") << OptionalText("3000s") << "3005";
+        // Guesses no photo can have: no estimate, the file keeps its own dates.
+        QTest::newRow("decade out of range") << OptionalText("3000s") << "";
+        QTest::newRow("late 0000s") << OptionalText("late 0000s") << "";
+        QTest::newRow("year zero") << OptionalText("0000-01-01") << "";
+        QTest::newRow("not on the calendar") << OptionalText("2019-02-31") << "";
+        QTest::newRow("before photography took hold") << OptionalText("1850") << "";
+        QTest::newRow("first year taken") << OptionalText("1900-01-01") << "1900-01-01";
+        QTest::newRow("last year taken") << OptionalText("late 2090s") << "2097";
+        QTest::newRow("leap day") << OptionalText("2020-02-29") << "2020-02-29";
         QTest::newRow("no four digits") << OptionalText("the eighties") << "";
         QTest::newRow("absent") << OptionalText() << "";
     }

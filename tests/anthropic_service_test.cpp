@@ -215,6 +215,21 @@ private Q_SLOTS:
         QVERIFY(!outcome.otherError->contains(apiKey));
     }
 
+    // An answer that never ends is cut off at the cap while it arrives.
+    void endlessAnswerIsCutOffAtTheCap()
+    {
+        Response endless = Response::json(QByteArray(1 << 20, ' '));
+        endless.endless = true;
+        m_server->enqueue(endless);
+        const Outcome outcome = send(AnthropicService(apiKey));
+        QVERIFY(!outcome.response);
+        QVERIFY(outcome.otherError);
+        QVERIFY2(outcome.otherError->contains(QLatin1String("too large")),
+                 qPrintable(*outcome.otherError));
+        QVERIFY(m_server->endlessBytesSent() < 2 * AnthropicService::maxAnswerBytes);
+        QTRY_COMPARE(m_server->endlessOpen(), 0);
+    }
+
     void requestThatNeverAnswersTimesOut()
     {
         Response silent;

@@ -1,10 +1,12 @@
 #include "services/writes/atomic_file.h"
+#include "services/writes/atomic_file_group.h"
 #include "support/fixture_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include <csignal>
@@ -64,6 +66,63 @@ private:
     rlimit m_old {};
     void (*m_oldHandler)(int) = nullptr;
 };
+
+
+// A POSIX ACL as Linux stores it in system.posix_acl_access: a version, then
+// (tag, permissions, id) entries in tag order. Owner rw-, user 4242 rw-, group
+// r--, mask rw-, others r--: a file whose mode shows rw- for the group.
+QByteArray sampleAcl()
+{
+    QByteArray acl;
+    const auto add32 = [&acl](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            acl.append(char((v >> (8 * i)) & 0xff));
+    };
+    const auto entry = [&](quint16 tag, quint16 perm, quint32 id) {
+        acl.append(char(tag & 0xff)).append(char(tag >> 8));
+        acl.append(char(perm & 0xff)).append(char(perm >> 8));
+        add32(id);
+    };
+    add32(2);
+    entry(0x01, 6, 0xffffffff); // owner
+    entry(0x02, 6, 4242);       // one more user
+    entry(0x04, 4, 0xffffffff); // group
+    entry(0x10, 6, 0xffffffff); // mask
+    entry(0x20, 4, 0xffffffff); // others
+    return acl;
+}
+
+QByteArray attribute(const QString &path, const char *name)
+{
+    char value[256];
+    const ssize_t len = ::lgetxattr(QFile::encodeName(path).constData(), name, value, sizeof value);
+    return len < 0 ? QByteArray("<none>") : QByteArray(value, int(len));
+}
+
+bool setAttribute(const QString &path, const char *name, const QByteArray &value)
+{
+    return ::lsetxattr(QFile::encodeName(path).constData(), name, value.constData(),
+                       size_t(value.size()), 0)
+           == 0;
+}
+
+// Rewrites `path` with `content` in one of the three ways Tarvik has.
+AtomicFile::Result rewrite(const QString &way, const QString &path, const QByteArray &content)
+{
+    const auto write = [&content](QIODevice &out) { return writeText(out, content); };
+    if (way == QLatin1String("edit")) {
+        return AtomicFile::editCopy(path, [&content](const QString &copy) {
+            return FixtureFiles::write(copy, content);
+        });
+    }
+    if (way == QLatin1String("group")) {
+        AtomicFileGroup group;
+        if (AtomicFile::Result staged = group.stage(path, write); !staged.ok)
+            return staged;
+        return group.commit().value(0);
+    }
+    return AtomicFile::replace(path, write);
+}
 
 } // namespace
 
@@ -184,6 +243,167 @@ private Q_SLOTS:
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(FixtureFiles::read(path), original);
         QCOMPARE(entries(dir.path()), QStringList{"photo.jpg"});
+    }
+
+    void rewriteKeepsWhatTheFileHad_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"replace", "edit", "group"}) {
+            for (const char *kind : {"xattr", "acl", "mode", "link"})
+                QTest::addRow("%s, %s", kind, way) << kind << way;
+        }
+    }
+
+    void rewriteKeepsWhatTheFileHad()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, way);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("photos")));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("elsewhere")));
+        const QString folder = dir.filePath(QStringLiteral("photos"));
+        const QString path = makeFile(folder, QStringLiteral("photo.jpg"), "old");
+        const QByteArray native = QFile::encodeName(path);
+        QString named = path;
+        bool trusted = false;
+        if (kind == QLatin1String("xattr")) {
+            QVERIFY(setAttribute(path, "user.xdg.tags", "holiday,family"));
+            QVERIFY(setAttribute(path, "user.xdg.comment", "Åsa at the lake"));
+            trusted = setAttribute(path, "trusted.tarvik.test", "kept"); // root only
+        } else if (kind == QLatin1String("acl")) {
+            QVERIFY(setAttribute(path, "system.posix_acl_access", sampleAcl()));
+            QCOMPARE(modeOf(path), mode_t(0664));
+        } else if (kind == QLatin1String("mode")) {
+            QCOMPARE(::chmod(native.constData(), 02604), 0);
+        } else {
+            named = dir.filePath(QStringLiteral("elsewhere/photo.jpg"));
+            QVERIFY(QFile::link(QStringLiteral("../photos/photo.jpg"), named));
+        }
+
+        const AtomicFile::Result result = rewrite(way, named, "new content");
+        QVERIFY2(result.ok, qPrintable(result.error));
+
+        QCOMPARE(FixtureFiles::read(path), QByteArray("new content"));
+        QCOMPARE(entries(folder), QStringList{"photo.jpg"});
+        if (kind == QLatin1String("xattr")) {
+            QCOMPARE(attribute(path, "user.xdg.tags"), QByteArray("holiday,family"));
+            QCOMPARE(attribute(path, "user.xdg.comment"), QByteArray("Åsa at the lake"));
+            if (trusted)
+                QCOMPARE(attribute(path, "trusted.tarvik.test"), QByteArray("kept"));
+        } else if (kind == QLatin1String("acl")) {
+            QCOMPARE(attribute(path, "system.posix_acl_access"), sampleAcl());
+            QCOMPARE(modeOf(path), mode_t(0664));
+        } else if (kind == QLatin1String("mode")) {
+            QCOMPARE(modeOf(path), mode_t(02604));
+        } else {
+            // The link stays a link to the rewritten file in its own folder.
+            QVERIFY(QFileInfo(named).isSymLink());
+            QCOMPARE(QFileInfo(named).symLinkTarget(), QFileInfo(path).absoluteFilePath());
+            QCOMPARE(entries(dir.filePath(QStringLiteral("elsewhere"))), QStringList{"photo.jpg"});
+        }
+    }
+
+    void aFileChangedMeanwhileIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"replace", "edit", "group"}) {
+            for (const char *change : {"replaced", "written", "removed"})
+                QTest::addRow("%s, %s", change, way) << change << way;
+        }
+    }
+
+    void aFileChangedMeanwhileIsLeftAlone()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, way);
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path(), QStringLiteral("photo.jpg"), "old");
+        const QString other = makeFile(dir.path(), QStringLiteral("other.tmp"), "theirs");
+        // Another program acts while our replacement is being written.
+        const auto meanwhile = [&] {
+            if (change == QLatin1String("replaced"))
+                return ::rename(QFile::encodeName(other).constData(),
+                                QFile::encodeName(path).constData())
+                       == 0;
+            if (change == QLatin1String("removed"))
+                return QFile::remove(path);
+            QFile file(path);
+            return file.open(QIODevice::Append) && file.write("+theirs") == 7;
+        };
+        AtomicFile::Result result;
+        if (way == QLatin1String("edit")) {
+            result = AtomicFile::editCopy(path, [&](const QString &copy) {
+                return meanwhile() && FixtureFiles::write(copy, "ours");
+            });
+        } else if (way == QLatin1String("group")) {
+            AtomicFileGroup group;
+            QVERIFY(group.stage(path, [](QIODevice &out) { return writeText(out, "ours"); }).ok);
+            QVERIFY(meanwhile());
+            result = group.commit().value(0);
+        } else {
+            result = AtomicFile::replace(path, [&](QIODevice &out) {
+                return meanwhile() && writeText(out, "ours");
+            });
+        }
+        QVERIFY(!result.ok);
+        QCOMPARE(result.error, AtomicFile::changedMeanwhile());
+        if (change == QLatin1String("removed")) {
+            QCOMPARE(entries(dir.path()), QStringList{"other.tmp"});
+        } else {
+            QCOMPARE(FixtureFiles::read(path),
+                     change == QLatin1String("replaced") ? QByteArray("theirs")
+                                                         : QByteArray("old+theirs"));
+            QCOMPARE(entries(dir.path()).size(), change == QLatin1String("replaced") ? 1 : 2);
+        }
+    }
+
+    void anOwnFileIsNeverWrittenThroughALink_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("link") << "link";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("regular file") << "file";
+        QTest::newRow("nothing") << "none";
+    }
+
+    void anOwnFileIsNeverWrittenThroughALink()
+    {
+        QFETCH(QString, place);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("photos")));
+        const QString folder = dir.filePath(QStringLiteral("photos"));
+        const QString victim = makeFile(dir.path(), QStringLiteral("victim.txt"), "victim");
+        const QString path = folder + QStringLiteral("/notes.md");
+        const QByteArray native = QFile::encodeName(path);
+        if (place == QLatin1String("link"))
+            QVERIFY(QFile::link(QStringLiteral("../victim.txt"), path));
+        else if (place == QLatin1String("dangling"))
+            QVERIFY(QFile::link(QStringLiteral("../created.txt"), path));
+        else if (place == QLatin1String("folder"))
+            QVERIFY(QDir(folder).mkdir(QStringLiteral("notes.md")));
+        else if (place == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(native.constData(), 0644), 0);
+        else if (place == QLatin1String("file"))
+            QVERIFY(makeFile(folder, QStringLiteral("notes.md"), "older notes") == path);
+
+        const AtomicFile::Result result =
+            AtomicFile::writeOwn(folder, QStringLiteral("notes.md"), "our notes");
+        QCOMPARE(FixtureFiles::read(victim), QByteArray("victim"));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("created.txt"))));
+        if (place == QLatin1String("file") || place == QLatin1String("none")) {
+            QVERIFY2(result.ok, qPrintable(result.error));
+            QCOMPARE(FixtureFiles::read(path), QByteArray("our notes"));
+        } else {
+            QVERIFY(!result.ok);
+            QVERIFY(!result.error.isEmpty());
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                        | QDir::NoDotAndDotDot),
+                 QStringList{"notes.md"});
     }
 };
 

@@ -317,6 +317,20 @@ private Q_SLOTS:
         QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("Photos")));
     }
 
+    // A name holding a newline, a tab or a backslash stays one field of one line.
+    void listKeepsEachNameOnOneLine()
+    {
+        QVERIFY(FixtureFiles::write(path(QStringLiteral("two\nlines\t\\.txt")), "x"));
+        const Run run = cli({QStringLiteral("list"), QStringLiteral(".")});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                      .filter(QStringLiteral("lines"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("two\\nlines\\t\\\\.txt\tTXT File")),
+                 qPrintable(lines[0]));
+        QVERIFY(QFile::remove(path(QStringLiteral("two\nlines\t\\.txt"))));
+    }
+
     // A write refused by the file itself fails the run with one line naming the
     // file and the reason, and leaves the file as it was.
     void readOnlyJpegFails_data()
@@ -381,6 +395,10 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("info"), QStringLiteral("a.jpg"),
                            QStringLiteral("gone.jpg")}
             << 1 << QStringLiteral("gone.jpg: no such file");
+        // Such a name reaches the program with replacement characters in it.
+        QTest::newRow("name not valid UTF-8")
+            << QStringList{QStringLiteral("info"), QStringLiteral("bad\uFFFD.jpg")}
+            << 1 << QStringLiteral("bad\uFFFD.jpg: the name is not valid UTF-8");
         QTest::newRow("folder for a file")
             << QStringList{QStringLiteral("date"), QStringLiteral("2019"), QStringLiteral("sub")}
             << 1 << QStringLiteral("sub: is a folder, not a file");

@@ -161,6 +161,51 @@ private slots:
             QCOMPARE(QDir(folder).entryList(QDir::Files).size(), photoCount);
         }
     }
+
+    // Two writers on the same photos at once: a file may fail in one of them
+    // ("changed by another program meanwhile", or gone under its old name), but
+    // whatever either reports done is in the photo at the end; nothing is lost.
+    void twoWritersAtOnceLoseNothing()
+    {
+        const QString folder = m_root.filePath(QStringLiteral("two"));
+        for (int round = 0; round < 3; ++round) {
+            const QStringList paths = freshFolder(folder);
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                               m_root.filePath(QStringLiteral("config")));
+            QProcess place;
+            QProcess date;
+            for (QProcess *cli : {&place, &date}) {
+                cli->setProcessEnvironment(environment);
+                cli->setWorkingDirectory(folder);
+            }
+            place.start(QStringLiteral(TARVIK_CLI),
+                        QStringList{QStringLiteral("place"), QStringLiteral("48.8584, 2.2945")}
+                            + paths);
+            date.start(QStringLiteral(TARVIK_CLI),
+                       QStringList{QStringLiteral("date"), QStringLiteral("2019-07-04")} + paths);
+            QVERIFY(place.waitForFinished(120000));
+            QVERIFY(date.waitForFinished(120000));
+            const QByteArray placeErrors = place.readAllStandardError();
+            const QByteArray dateErrors = date.readAllStandardError();
+            QCOMPARE(place.exitCode() == 0, placeErrors.isEmpty());
+            QCOMPARE(date.exitCode() == 0, dateErrors.isEmpty());
+            for (const QString &name : photoNames()) {
+                const QString old = folder + QLatin1Char('/') + name;
+                const QString dated = folder + QStringLiteral("/2019-07-04 - ") + name;
+                QVERIFY2(QFile::exists(old) != QFile::exists(dated), qPrintable(name));
+                const QString path = QFile::exists(old) ? old : dated;
+                const std::optional<QDateTime> when = ExifService::readDateTimeOriginalNow(path);
+                if (!dateErrors.contains(name.toUtf8()))
+                    QVERIFY2(when && when->date() == QDate(2019, 7, 4), qPrintable(name));
+                if (!placeErrors.contains(name.toUtf8()))
+                    QVERIFY2(ExifService::readGpsLocationNow(path)
+                                 == std::optional<GpsLocation>(tower),
+                             qPrintable(name + QLatin1Char(' ') + QString::fromUtf8(placeErrors)));
+            }
+            QCOMPARE(QDir(folder).entryList(QDir::Files).size(), photoCount);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(CliDurabilityTest)

@@ -251,6 +251,48 @@ private Q_SLOTS:
             QVERIFY(Json::parse(request.body.toStdString())["model"] == "claude-sonnet-5-5");
     }
 
+    // A link in the narrative's place is never written through: the photos are
+    // renamed, the link and what it points at stay as they were, the run fails.
+    void applyRefusesALinkInTheNarrativesPlace()
+    {
+        QTemporaryDir top;
+        QTemporaryDir config;
+        QTemporaryDir cache;
+        QVERIFY(QDir(top.path()).mkpath(QStringLiteral("photos")));
+        QVERIFY(QDir(top.path()).mkpath(QStringLiteral("other")));
+        const QString folder = top.filePath(QStringLiteral("photos"));
+        const QString victim = top.filePath(QStringLiteral("other/victim.txt"));
+        QVERIFY(FixtureFiles::write(victim, "victim"));
+        const QString narrative = folder + QStringLiteral("/_AI_Photo_Narrative.md");
+        QVERIFY(QFile::link(QStringLiteral("../other/victim.txt"), narrative));
+        FixtureFiles::makeJpeg(folder, QStringLiteral("dinner.jpg"));
+
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        ModelsApi::serve(server);
+        server.setHandler([](const LoopbackHttpServer::Request &request) {
+            const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+            const std::string text =
+                body["messages"].back()["content"].back().value("text", std::string());
+            if (text.starts_with("Image 1 "))
+                return answer(R"({"filename":"dinner","confidence":"low"})");
+            return scriptedAnswer(request);
+        });
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("TARVIK_API_BASE_URL"), server.url().toString());
+        env.insert(QStringLiteral("ANTHROPIC_API_KEY"), kKey);
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+        const CliRun run = CliRun::start(
+            QStringLiteral(TARVIK_CLI), folder, config.path(),
+            {QStringLiteral("suggest"), QStringLiteral("--apply"), QStringLiteral("dinner.jpg")},
+            env);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("_AI_Photo_Narrative.md: the narrative was not saved"),
+                 run.err.constData());
+        QCOMPARE(FixtureFiles::read(victim), QByteArray("victim"));
+        QVERIFY(QFileInfo(narrative).isSymLink());
+    }
+
     // --remember-people merges the people the run named into the window's memory,
     // by the review dialog's rule: a known name (any case) is replaced in place.
     // Without it the memory stays as it was.

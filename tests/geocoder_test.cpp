@@ -181,6 +181,22 @@ private Q_SLOTS:
         QCOMPARE(third.replies.first().value().toMap().value("latitude").toDouble(), 3.0);
     }
 
+    // A search answer that never ends is cut off at the cap, and the connection closed.
+    void endlessAnswerIsCutOffAtTheCap()
+    {
+        Response endless = Response::json(QByteArray(65536, ' '));
+        endless.endless = true;
+        m_server.enqueue(endless);
+        const Geocoder geocoder(m_server.url(), 5000);
+        Answers answers;
+        geocoder.geocode(QStringLiteral("Somewhere"), answers.collector());
+        QTRY_COMPARE(answers.count(), 1);
+        QCOMPARE(answers.replies.first().code(), QStringLiteral("GEOCODE_ERROR"));
+        QVERIFY(answers.replies.first().errorText().contains(QLatin1String("too large")));
+        QVERIFY(m_server.endlessBytesSent() < 4 * Geocoder::maxAnswerBytes);
+        QTRY_COMPARE(m_server.endlessOpen(), 0);
+    }
+
     void silentServiceTimesOut()
     {
         Response silent;

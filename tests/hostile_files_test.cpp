@@ -21,6 +21,8 @@
 
 using namespace HostileFiles;
 
+Q_DECLARE_METATYPE(std::optional<double>)
+
 // Every reader and writer that can meet a file in a photo folder, on files made
 // to hang, crash or trick them: each returns with nothing or an error, and the
 // file keeps every byte.
@@ -191,21 +193,29 @@ private slots:
     {
         QTest::addColumn<double>("latitude");
         QTest::addColumn<double>("longitude");
+        QTest::addColumn<std::optional<double>>("altitude");
         QTest::addColumn<bool>("written");
-        QTest::newRow("huge latitude") << 4.2e38 << 2.0 << false;
-        QTest::newRow("latitude 91") << 91.0 << 0.0 << false;
-        QTest::newRow("longitude -180.5") << 0.0 << -180.5 << false;
-        QTest::newRow("corner of the map") << -90.0 << 180.0 << true;
+        const std::optional<double> none;
+        QTest::newRow("huge latitude") << 4.2e38 << 2.0 << none << false;
+        QTest::newRow("latitude 91") << 91.0 << 0.0 << none << false;
+        QTest::newRow("longitude -180.5") << 0.0 << -180.5 << none << false;
+        QTest::newRow("corner of the map") << -90.0 << 180.0 << none << true;
+        // Dropping the altitude while saying "placed" would be a lie.
+        QTest::newRow("altitude 1e308") << 48.0 << 2.0 << std::optional(1e308) << false;
+        QTest::newRow("altitude below what EXIF holds")
+            << 48.0 << 2.0 << std::optional(-5e6) << false;
+        QTest::newRow("Everest") << 27.988 << 86.925 << std::optional(8848.86) << true;
     }
 
     void positionOffTheGlobeIsNotWritten()
     {
         QFETCH(double, latitude);
         QFETCH(double, longitude);
+        QFETCH(std::optional<double>, altitude);
         QFETCH(bool, written);
         const QByteArray bytes = smallJpeg();
         const QString path = write(QStringLiteral("globe.jpg"), bytes);
-        const GpsLocation place(latitude, longitude);
+        const GpsLocation place(latitude, longitude, altitude);
         QVERIFY(!place.dmsLabel().isEmpty());
         QCOMPARE(ExifService::writeGpsLocationNow(path, place).success(), written);
         if (written)

@@ -217,32 +217,38 @@ private Q_SLOTS:
         QVERIFY(m_geocoder.requests().last().target.endsWith("&q=48.8584%2C%202.2945"));
     }
 
-    // Whatever goes wrong, the spinner stops with "No results found" and an
-    // earlier position stays.
+    // Whatever goes wrong, the spinner stops and an earlier position stays; a
+    // search that found nothing says so, one that could not be made says that.
     void noResults_data()
     {
         QTest::addColumn<Response>("response");
-        QTest::newRow("nothing found") << Response::json("[]");
-        QTest::newRow("server error") << Response::json("{}", 500);
-        QTest::newRow("not JSON") << Response::json("<html>busy</html>");
-        QTest::newRow("an error object") << Response::json(R"({"error":"Unable to geocode"})");
-        QTest::newRow("off the globe") << Response::json(R"([{"lat":"123","lon":"2"}])");
-        QTest::newRow("latitude not a number") << Response::json(R"([{"lat":"north","lon":"2"}])");
+        QTest::addColumn<QString>("error");
+        const QString none = QStringLiteral("No results found");
+        const QString unreached = QStringLiteral("Could not reach the place search");
+        QTest::newRow("nothing found") << Response::json("[]") << none;
+        QTest::newRow("server error") << Response::json("{}", 500) << unreached;
+        QTest::newRow("not JSON") << Response::json("<html>busy</html>") << unreached;
+        QTest::newRow("an error object")
+            << Response::json(R"({"error":"Unable to geocode"})") << unreached;
+        QTest::newRow("off the globe") << Response::json(R"([{"lat":"123","lon":"2"}])") << none;
+        QTest::newRow("latitude not a number")
+            << Response::json(R"([{"lat":"north","lon":"2"}])") << none;
         Response dropped;
         dropped.dropConnection = true;
-        QTest::newRow("connection dropped") << dropped;
+        QTest::newRow("connection dropped") << dropped << unreached;
     }
 
     void noResults()
     {
         QFETCH(Response, response);
+        QFETCH(QString, error);
         m_geocoder.setHandler([response](const auto &) { return response; });
         auto b = bound();
         b->type(b->panel.searchField(), QStringLiteral("1, 2"));
         b->type(b->panel.searchField(), QStringLiteral("Atlantis"));
         QVERIFY(b->panel.isSearching());
         QTRY_VERIFY(!b->panel.isSearching());
-        QCOMPARE(b->panel.errorText(), QStringLiteral("No results found"));
+        QCOMPARE(b->panel.errorText(), error);
         QCOMPARE(b->panel.positionLabel()->text(), QStringLiteral("1.000000, 2.000000"));
         QVERIFY(b->panel.nameField()->text().isEmpty());
     }

@@ -20,9 +20,9 @@ namespace {
 
 using Response = LoopbackHttpServer::Response;
 
-QByteArray pngTile()
+QByteArray pngTile(int edge = MapTile::edge)
 {
-    QImage image(MapTile::edge, MapTile::edge, QImage::Format_RGB32);
+    QImage image(edge, edge, QImage::Format_RGB32);
     image.fill(QColor(0xaa, 0xd3, 0xdf));
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -164,6 +164,21 @@ private Q_SLOTS:
         QCOMPARE(view->shownTileCount(), 0);
     }
 
+    // A server's larger tiles (for dense screens) are kept at the size the map draws.
+    void largerTilesAreKeptAtTileSize()
+    {
+        m_server.setHandler([](const LoopbackHttpServer::Request &) {
+            return tileResponse(pngTile(2 * MapTile::edge));
+        });
+        MapTileService tiles(urlTemplate(), m_cache->path());
+        QList<QSize> sizes;
+        connect(&tiles, &MapTileService::tileReady, this,
+                [&sizes](const MapTile &, const QImage &image) { sizes << image.size(); });
+        tiles.request({MapTile{12, 2074, 1409}});
+        QTRY_COMPARE(sizes.size(), 1);
+        QCOMPARE(sizes.first(), QSize(MapTile::edge, MapTile::edge));
+    }
+
     // Garbage and errors are not shown, not cached, and asked for again next time.
     void badAnswers_data()
     {
@@ -176,6 +191,12 @@ private Q_SLOTS:
         Response dropped;
         dropped.dropConnection = true;
         QTest::newRow("connection dropped") << dropped;
+        Response endless = tileResponse(pngTile());
+        endless.endless = true;
+        QTest::newRow("body that never ends") << endless;
+        QTest::newRow("body over the cap")
+            << tileResponse(QByteArray(MapTileService::maxTileBytes + 1, '\0'));
+        QTest::newRow("picture far larger than a tile") << tileResponse(pngTile(4000));
     }
 
     void badAnswers()
@@ -190,6 +211,9 @@ private Q_SLOTS:
         QTRY_VERIFY(m_server.requests().size() - before >= view->neededTiles().size());
         QTRY_COMPARE(tiles.runningCount(), 0);
         QCOMPARE(view->shownTileCount(), 0);
+        // Cut off at the cap, give or take what the sockets hold in flight.
+        QVERIFY(m_server.endlessBytesSent()
+                < 4 * MapTileService::maxTileBytes * view->neededTiles().size());
 
         const qsizetype firstRound = m_server.requests().size();
         view->setPosition(std::nullopt);

@@ -22,6 +22,8 @@
 
 #include <functional>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -342,6 +344,76 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(path(QStringLiteral("2011 - a.jpg"))));
     }
 
+    void undoMeetsSomethingElseInTheFilesPlace_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("pipe") << "fifo" << "no longer a regular file";
+        QTest::newRow("link to an identical copy elsewhere") << "symlink" << "symbolic link";
+        QTest::newRow("directory") << "directory" << "no longer a regular file";
+        QTest::newRow("kept copy is a link to an endless device") << "blob" << "missing or damaged";
+        QTest::newRow("kept copy of another size") << "blob-size" << "missing or damaged";
+    }
+
+    // Undo never waits on a pipe, never writes through a link it meets and never
+    // reads more than the kept copy's recorded size; that file is left alone,
+    // named, and the other file of the step is still put back.
+    void undoMeetsSomethingElseInTheFilesPlace()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, reason);
+        const QString a = photo(QStringLiteral("a.jpg"));
+        // Another picture, so that its kept copy is its own.
+        const QString b = photo(QStringLiteral("b.jpg"), {120, 80});
+        const Snapshot original = snapshot(m_dir->path());
+        {
+            const JournalStepScope step(QStringLiteral("EXIF"));
+            for (const QString &file : {a, b})
+                QCOMPARE(changes().value(QStringLiteral("EXIF dates"))(file), QString());
+        }
+        QTemporaryDir elsewhere;
+        const QString copy = elsewhere.filePath(QStringLiteral("b.jpg"));
+        const QByteArray changedBytes = FixtureFiles::read(b);
+        const QByteArray native = QFile::encodeName(b);
+        if (planted == QLatin1String("fifo")) {
+            QVERIFY(QFile::remove(b));
+            QCOMPARE(::mkfifo(native.constData(), 0644), 0);
+        } else if (planted == QLatin1String("symlink")) {
+            // The very bytes and time, so that only the link itself tells them apart.
+            struct stat st {};
+            QCOMPARE(::stat(native.constData(), &st), 0);
+            QVERIFY(FixtureFiles::write(copy, changedBytes));
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
+            QVERIFY(QFile::remove(b));
+            QVERIFY(QFile::link(copy, b));
+        } else if (planted == QLatin1String("directory")) {
+            QVERIFY(QFile::remove(b));
+            QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("b.jpg")));
+        } else {
+            const JournalStep step = journal()->steps().front();
+            const QString blob = m_journalFolder + QStringLiteral("/blobs/")
+                                 + step.changes.back().beforeBlob;
+            QVERIFY(QFile::remove(blob));
+            if (planted == QLatin1String("blob"))
+                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), blob));
+            else
+                QVERIFY(FixtureFiles::write(blob, QByteArray(3, 'x')));
+        }
+
+        const JournalOutcome outcome = undo();
+        QCOMPARE(outcome.leftAlone.size(), size_t(1));
+        QCOMPARE(QFileInfo(outcome.leftAlone.front().path).fileName(), QStringLiteral("b.jpg"));
+        QVERIFY2(outcome.leftAlone.front().reason.contains(reason),
+                 qPrintable(outcome.leftAlone.front().reason));
+        QCOMPARE(snapshot(m_dir->path()).value(QStringLiteral("a.jpg")),
+                 original.value(QStringLiteral("a.jpg")));
+        if (planted == QLatin1String("symlink")) {
+            QVERIFY(QFileInfo(b).isSymLink());
+            QCOMPARE(FixtureFiles::read(copy), changedBytes);
+        }
+    }
+
     // A crash after changes were announced but before some were made: what was
     // done is undone, what never happened is passed over without complaint.
     void stepInterruptedInTheMiddle()
@@ -448,6 +520,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("stillUndoable");
         QTest::newRow("last line cut short") << QByteArray("{\"undone\":0,\"bef") << true;
         QTest::newRow("garbage line") << QByteArray("\x01\x02 not json\n") << true;
+        QTest::newRow("huge change index")
+            << QByteArray("{\"change\":2147483000,\"kind\":\"rename\"}\n") << true;
+        QTest::newRow("index beyond any integer")
+            << QByteArray("{\"change\":9223372036854775807,\"kind\":\"rename\"}\n") << true;
         QTest::newRow("header replaced") << QByteArray("header") << false;
         QTest::newRow("newer version") << QByteArray("version") << false;
     }

@@ -164,6 +164,10 @@ QCoro::Task<> LocationBucketPanel::search()
     if (!self || generation != m_searchGeneration)
         co_return;
     setSearching(false);
+    if (result && !result->failure.isEmpty()) {
+        setError(result->failure);
+        co_return;
+    }
     if (!result || !result->location.isOnGlobe()) {
         setError(QStringLiteral("No results found"));
         co_return;

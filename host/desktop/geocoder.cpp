@@ -1,5 +1,7 @@
 #include "host/desktop/geocoder.h"
 
+#include "services/platform/capped_reply.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,8 +72,10 @@ QString displayName(const QJsonObject &address)
 
 QString networkErrorText(const QNetworkReply &reply)
 {
+    if (CappedReply::tooLarge(&reply))
+        return QStringLiteral("The geocoding service sent an answer that is too large");
     // Qt reports its transfer timeout as a cancelled operation; say what happened.
-    if (reply.error() == QNetworkReply::OperationCanceledError)
+    if (reply.error() == QNetworkReply::OperationCanceledError || CappedReply::pastDeadline(&reply))
         return QStringLiteral("The geocoding service did not answer in time");
     return reply.errorString();
 }
@@ -115,11 +119,13 @@ void Geocoder::geocode(const QString &address, const Reply &reply) const
     request.setRawHeader("Accept", "application/json");
     request.setTransferTimeout(m_timeoutMs);
     QNetworkReply *networkReply = manager->get(request);
+    // The caller stops waiting after the timeout; the download stops with it.
+    CappedReply::limit(networkReply, maxAnswerBytes, std::chrono::milliseconds(m_timeoutMs));
     QObject::connect(networkReply, &QNetworkReply::finished, manager,
                      [manager, networkReply, address, reply] {
                          const ChannelReply result =
                              networkReply->error() == QNetworkReply::NoError
-                                 ? replyFromJson(networkReply->readAll(), address)
+                                 ? replyFromJson(networkReply->read(maxAnswerBytes), address)
                                  : geocodeError(networkErrorText(*networkReply));
                          manager->deleteLater(); // takes the network reply with it
                          reply(result);

@@ -19,6 +19,8 @@ public:
 
     // A search that has not finished in this time fails with GEOCODE_ERROR.
     static constexpr int defaultTimeoutMs = 15000;
+    // A place search answers with a few kilobytes; more is cut off as it arrives.
+    static constexpr qint64 maxAnswerBytes = 2 * 1024 * 1024;
 
     // Without a base URL the service is TARVIK_GEOCODER_URL at the time of each
     // call, or the public OpenStreetMap Nominatim.

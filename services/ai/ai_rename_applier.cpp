@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QVariantMap>
 
 #include <optional>
@@ -22,15 +21,34 @@ namespace {
 
 const QString kNarrativeName = QStringLiteral("_AI_Photo_Narrative.md");
 
+// Marks that reorder what is shown (a name could show ".jpg" where the file is
+// an ".exe") and that no file manager draws.
+bool isBidiControl(char16_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
+           || (c >= 0x2066 && c <= 0x2069);
+}
+
 // What the model or the user wrote may hold characters that would move the file
-// into another folder or that no file manager shows.
+// into another folder, that no file manager shows, that break a name over lines,
+// or a leading dot that would hide the file.
 QString safeName(const QString &text)
 {
-    QString safe = text;
-    for (QChar &c : safe) {
-        if (c == u'/' || c == u':' || c.unicode() < 32)
-            c = u'-';
+    QString safe;
+    safe.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (isBidiControl(u))
+            continue;
+        const bool control = u < 32 || u == 0x7F || (u >= 0x80 && u <= 0x9F);
+        const bool lineBreak = u == 0x2028 || u == 0x2029;
+        safe.append(c == u'/' || c == u':' || control || lineBreak ? QChar(u'-') : c);
     }
+    qsizetype dots = 0;
+    while (dots < safe.size() && safe.at(dots) == u'.')
+        ++dots;
+    if (dots < safe.size() && !safe.mid(dots).trimmed().isEmpty())
+        safe.remove(0, dots);
     return safe;
 }
 
@@ -211,33 +229,11 @@ QCoro::Task<AiRenameApplyOutcome> AiRenameApplier::apply(QList<AiRenameReviewIte
 
 bool AiRenameApplier::saveNarrative(const QString &folder, const QString &narrative)
 {
-    const QString path = QDir(folder).filePath(kNarrativeName);
-    const QByteArray bytes = narrative.toUtf8();
-    if (QFileInfo::exists(path)) {
-        const AtomicFile::Result result = AtomicFile::replace(
-            path, [&bytes](QIODevice &out) { return out.write(bytes) == bytes.size(); });
-        return result.ok;
-    }
-    // A new file: written beside its final name and moved into place, so a reader
-    // never sees half a narrative; recorded first, so that undoing the run takes it
-    // away again; and never over a file that appeared meanwhile.
-    QTemporaryFile out(QDir(folder).filePath(QStringLiteral(".") + kNarrativeName
-                                             + QStringLiteral(".XXXXXX")));
-    if (!out.open() || out.write(bytes) != bytes.size() || !out.flush()
-        || ::fsync(out.handle()) != 0)
-        return false;
-    // A temporary file is private; the narrative is read like any document.
-    if (::fchmod(out.handle(), 0644) != 0)
-        return false;
-    out.close();
-    JournalStepRecorder &journal = JournalStepRecorder::instance();
-    const JournalStepRecorder::Ticket ticket = journal.beforeCreate(path, out.fileName());
-    if (ticket.refused)
-        return false;
-    if (NoReplaceRename::move(QFile::encodeName(out.fileName()), QFile::encodeName(path)) != 0) {
-        journal.abandon(ticket);
-        return false;
-    }
-    out.setAutoRemove(false); // it is the narrative now
-    return true;
+    return writeNarrative(folder, narrative).ok;
+}
+
+AtomicFile::Result AiRenameApplier::writeNarrative(const QString &folder,
+                                                   const QString &narrative)
+{
+    return AtomicFile::writeOwn(folder, kNarrativeName, narrative.toUtf8());
 }

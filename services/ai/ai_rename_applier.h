@@ -2,6 +2,7 @@
 
 #include "models/ai_rename_apply_outcome.h"
 #include "models/ai_rename_review_item.h"
+#include "services/writes/atomic_file.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -25,4 +26,8 @@ public:
     // Writes "_AI_Photo_Narrative.md" into the folder, replacing it atomically.
     // False when it could not be written.
     static bool saveNarrative(const QString &folder, const QString &narrative);
+    // The same, saying why it failed. A link or anything but a regular file in the
+    // narrative's place is refused and left alone.
+    static AtomicFile::Result writeNarrative(const QString &folder, const QString &narrative);
+
 };

@@ -1,6 +1,7 @@
 #include "services/ai/anthropic_service.h"
 
 #include "models/anthropic_api_exception.h"
+#include "services/platform/capped_reply.h"
 
 #include <QCoroNetworkReply>
 #include <QMetaObject>
@@ -262,14 +263,7 @@ QCoro::Task<AnthropicService::Answer> AnthropicService::exchange(
     QNetworkAccessManager manager;
     std::unique_ptr<QNetworkReply> reply(body ? manager.post(request, *body)
                                               : manager.get(request));
-    bool tooLarge = false;
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                     [&tooLarge, r = reply.get()](qint64 received, qint64) {
-                         if (received > maxAnswerBytes && !tooLarge) {
-                             tooLarge = true;
-                             r->abort();
-                         }
-                     });
+    CappedReply::limit(reply.get(), maxAnswerBytes);
     // Queued: the abort may be requested from inside a slot of this very reply.
     std::stop_callback onAbort(abort, [r = reply.get()] {
         QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
@@ -288,7 +282,7 @@ QCoro::Task<AnthropicService::Answer> AnthropicService::exchange(
                 : QStringLiteral("The AI service did not answer within %1 seconds").arg(seconds);
         throw std::runtime_error(text.toStdString());
     }
-    if (tooLarge)
+    if (CappedReply::tooLarge(reply.get()))
         throw unreadableAnswer(QStringLiteral("the answer is too large"));
     if (abort.stop_requested())
         throw std::runtime_error("The request to the AI service was stopped");
@@ -302,7 +296,7 @@ QCoro::Task<AnthropicService::Answer> AnthropicService::exchange(
             QStringLiteral("Could not reach the AI service: %1").arg(reply->errorString()).toStdString());
     }
 
-    const QByteArray bytes = reply->readAll();
+    const QByteArray bytes = reply->read(maxAnswerBytes);
     const std::optional<QString> text = decodeBody(bytes, reply->rawHeader("content-type"));
     const int statusCode = status.toInt();
     if (statusCode == 200) {

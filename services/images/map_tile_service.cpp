@@ -1,11 +1,41 @@
 #include "services/images/map_tile_service.h"
 
+#include "services/platform/capped_reply.h"
+
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// A tile's picture at the edge the map draws; nothing for a body that is no
+// picture or one far larger than a tile (which would cost its full size decoded).
+QImage decodeTile(const QByteArray &body)
+{
+    if (body.size() > MapTileService::maxTileBytes)
+        return {};
+    QBuffer buffer;
+    buffer.setData(body);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > MapTileService::maxTileSide
+        || size.height() > MapTileService::maxTileSide)
+        return {};
+    if (size != QSize(MapTile::edge, MapTile::edge))
+        reader.setScaledSize(QSize(MapTile::edge, MapTile::edge));
+    return reader.read();
+}
+
+} // namespace
 
 MapTileService::MapTileService(QObject *parent)
     : MapTileService(defaultUrlTemplate(), defaultCacheFolder(), parent)
@@ -19,7 +49,7 @@ MapTileService::MapTileService(const QString &urlTemplate, const QString &cacheF
       m_timeoutMs(timeoutMs),
       m_network(new QNetworkAccessManager(this)),
       m_diskCache(new QNetworkDiskCache(this)),
-      m_images(memoryCacheTiles)
+      m_images(int(memoryCacheBytes / 1024)) // in KiB, to stay within the cache's int
 {
     m_diskCache->setCacheDirectory(cacheFolder);
     m_diskCache->setMaximumCacheSize(diskCacheBytes);
@@ -89,6 +119,8 @@ void MapTileService::startNext()
         request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
         request.setTransferTimeout(m_timeoutMs);
         QNetworkReply *reply = m_network->get(request);
+        // A server that never stops sending is cut off at the cap and at the timeout.
+        CappedReply::limit(reply, maxTileBytes, std::chrono::milliseconds(m_timeoutMs));
         m_running.insert(tile, reply);
         connect(reply, &QNetworkReply::finished, this,
                 [this, reply, tile] { finished(reply, tile); });
@@ -101,12 +133,13 @@ void MapTileService::finished(QNetworkReply *reply, const MapTile &tile)
     reply->deleteLater();
     QImage image;
     if (reply->error() == QNetworkReply::NoError)
-        image.loadFromData(reply->readAll());
+        image = decodeTile(reply->read(maxTileBytes + 1));
     if (image.isNull()) {
         // Whatever came instead of a picture must not be served from the cache later.
         m_diskCache->remove(reply->url());
     } else {
-        m_images.insert(tile, new QImage(image));
+        const int kib = int(std::max<qint64>(1, image.sizeInBytes() / 1024));
+        m_images.insert(tile, new QImage(image), kib);
         Q_EMIT tileReady(tile, image);
     }
     startNext();

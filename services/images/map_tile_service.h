@@ -27,7 +27,12 @@ class MapTileService : public QObject
 public:
     static constexpr int maxRunning = 2;
     static constexpr qint64 diskCacheBytes = 50 * 1024 * 1024;
-    static constexpr int memoryCacheTiles = 96;
+    // Decoded tiles are kept at MapTile::edge pixels, counted by their bytes.
+    static constexpr qint64 memoryCacheBytes = qint64(96) * MapTile::edge * MapTile::edge * 4;
+    // A tile is a small picture: a larger body, or a picture much larger than a
+    // tile, is not one and is neither read whole nor decoded.
+    static constexpr qint64 maxTileBytes = 2 * 1024 * 1024;
+    static constexpr int maxTileSide = 2048;
     static constexpr int maxQueued = 48;
     static constexpr int defaultTimeoutMs = 15000;
 

@@ -198,7 +198,9 @@ ExifWriteResult ExifBlockEditor::rewrite(const QString &path, const ExifTagEdits
         return refusal.isEmpty();
     };
     const AtomicFile::Result replaced =
-        group ? group->stage(path, write) : AtomicFile::replace(path, write);
+        group ? group->stage(path, write, original.handle())
+              : AtomicFile::replace(path, write, AtomicFile::Links::FollowNamed,
+                                    original.handle());
     if (!refusal.isEmpty())
         return ExifWriteResult::failed(refusal);
     if (!replaced.ok)

@@ -332,6 +332,12 @@ ExifWriteResult ExifService::writeGpsLocationNow(const QString &path,
     // a value off the globe would be written truncated.
     if (!(std::fabs(location.latitude()) <= 90) || !(std::fabs(location.longitude()) <= 180))
         return ExifWriteResult::failed(QStringLiteral("the position is off the globe"));
+    // EXIF keeps an altitude in thousandths of a metre in 32 bits (4294967.295 m);
+    // one beyond that would be left out, and the photo must not be reported
+    // placed without it.
+    if (const std::optional<double> altitude = location.altitude();
+        altitude && !(std::fabs(*altitude) <= 4294967.0))
+        return ExifWriteResult::failed(QStringLiteral("the altitude is out of range"));
     // The dates take the capture date, as after any date write of it.
     ExifTagEdits edits;
     const std::optional<ExifFacts> facts = readFacts(path);

@@ -21,8 +21,12 @@ QCoro::Task<std::optional<GeocodingResult>> GeocodingService::geocodeAddress(QSt
 {
     QCoro::Task<ChannelReply> call = HostCalls::geocodeAddress(address);
     const ChannelReply reply = co_await call;
-    if (!reply.isSuccess())
-        co_return std::nullopt;
+    if (!reply.isSuccess()) {
+        // Nothing found is an answer; anything else means the search was not made.
+        if (reply.code() == QLatin1String("NO_RESULTS"))
+            co_return std::nullopt;
+        co_return GeocodingResult::failed(QStringLiteral("Could not reach the place search"));
+    }
     co_return resultFromReply(reply.value(), address);
 }
 
@@ -44,5 +48,5 @@ std::optional<GeocodingResult> GeocodingService::resultFromReply(const QVariant 
     const QString displayName = name.typeId() == QMetaType::QString && !name.toString().isEmpty()
                                     ? name.toString()
                                     : address;
-    return GeocodingResult{location, displayName};
+    return GeocodingResult{location, displayName, {}};
 }

@@ -11,8 +11,9 @@
 class GeocodingService
 {
 public:
-    // Nothing when the host found nothing, failed, or answered with a position
-    // that is not on the globe. Without a name from the host the address names it.
+    // Nothing when the host found nothing or answered with a position that is not
+    // on the globe; a result with its `failure` when the search could not be made.
+    // Without a name from the host the address names it.
     static QCoro::Task<std::optional<GeocodingResult>> geocodeAddress(QString address);
 
     // The result of one reply of the host; nothing for anything but a usable place.

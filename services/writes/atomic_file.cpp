@@ -1,16 +1,21 @@
 #include "services/writes/atomic_file.h"
 
+#include "services/writes/file_attributes.h"
 #include "services/writes/journal_step_recorder.h"
+#include "services/writes/no_replace_rename.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -22,11 +27,19 @@ QString systemError(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-// The original must be a regular file the user may write; reads its status.
+qint64 changedNsOf(const struct stat &st)
+{
+    return qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+// The original must be a regular file the user may write; reads its status. A
+// link is never followed here: the caller resolved the one the user named.
 AtomicFile::Result checkNative(const QByteArray &native, struct stat &st)
 {
-    if (::stat(native.constData(), &st) != 0)
+    if (::lstat(native.constData(), &st) != 0)
         return {false, systemError(errno)};
+    if (S_ISLNK(st.st_mode))
+        return {false, QStringLiteral("it is a symbolic link")};
     if (!S_ISREG(st.st_mode))
         return {false, QStringLiteral("Not a regular file")};
     // The superuser passes every access test, yet a file or folder without any
@@ -48,89 +61,141 @@ AtomicFile::Result checkNative(const QByteArray &native, struct stat &st)
     return {true, {}};
 }
 
-// Gives the replacement the original's mode, owner (where allowed) and creation
-// date: the one Tarvik recorded for it, else the file system's birth time of the
-// original, which the replacement (a new file) would otherwise lose.
+// Gives the replacement the original's owner (where allowed), mode, extended
+// attributes with the ACL, and creation date: the one Tarvik recorded for it, else
+// the file system's birth time of the original, which the replacement (a new
+// file) would otherwise lose.
 AtomicFile::Result carryOverTo(int fd, const QByteArray &native, const struct stat &st)
 {
+    // Only root may give a file away; for everyone else the new file is already theirs.
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+    }
     if (::fchmod(fd, st.st_mode & 07777) != 0)
         return {false, systemError(errno)};
+    // After the mode, so that an ACL's mask is the original's and not its group's rights.
+    if (const int err = FileAttributes::copy(native, fd); err != 0)
+        return {false, err == ENOENT ? AtomicFile::changedMeanwhile() : systemError(err)};
     char value[64];
-    const ssize_t len = ::getxattr(native.constData(), AtomicFile::createdAttribute, value,
-                                   sizeof value);
+    const ssize_t len = ::lgetxattr(native.constData(), AtomicFile::createdAttribute, value,
+                                    sizeof value);
     struct statx stx {};
-    if (len > 0) {
-        ::fsetxattr(fd, AtomicFile::createdAttribute, value, size_t(len), 0);
-    } else if (::statx(AT_FDCWD, native.constData(), 0, STATX_BTIME, &stx) == 0
-               && (stx.stx_mask & STATX_BTIME)) {
+    if (len <= 0 && ::statx(AT_FDCWD, native.constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &stx) == 0
+        && (stx.stx_mask & STATX_BTIME)) {
         // Whole milliseconds, the record's form.
         const QByteArray born = QByteArray::number(qint64(stx.stx_btime.tv_sec) * 1000
                                                    + stx.stx_btime.tv_nsec / 1000000);
         ::fsetxattr(fd, AtomicFile::createdAttribute, born.constData(), size_t(born.size()), 0);
     }
-    // Only root may give a file away; for everyone else the new file is already theirs.
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-    }
     return {true, {}};
 }
+
+bool stillAsRead(const struct stat &now, const AtomicFile::Target &target)
+{
+    return S_ISREG(now.st_mode) && quint64(now.st_dev) == target.device
+           && quint64(now.st_ino) == target.inode && qint64(now.st_size) == target.size
+           && changedNsOf(now) == target.changedNs;
+}
+
+// The name a link the user named stands for; other paths stay as they are.
+AtomicFile::Result resolveNamed(QByteArray &native, AtomicFile::Links links)
+{
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return {true, {}};
+    if (links == AtomicFile::Links::Refuse)
+        return {false, QStringLiteral("it is a symbolic link")};
+    char *resolved = ::realpath(native.constData(), nullptr);
+    if (!resolved)
+        return {false, systemError(errno)};
+    native = QByteArray(resolved);
+    std::free(resolved);
+    return {true, {}};
+}
+
+// Holds an advisory lock on the original while its replacement takes its place, so
+// that two Tarvik processes never both pass the check below before either renames.
+class OriginalLock
+{
+public:
+    explicit OriginalLock(const QByteArray &native)
+        : m_fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~OriginalLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OriginalLock(const OriginalLock &) = delete;
+    OriginalLock &operator=(const OriginalLock &) = delete;
+
+private:
+    int m_fd;
+};
 
 } // namespace
 
 AtomicFile::Result AtomicFile::replace(const QString &path,
-                                       const std::function<bool(QIODevice &)> &write)
+                                       const std::function<bool(QIODevice &)> &write,
+                                       Links links, int readFd)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
-    if (Result check = checkNative(native, st); !check.ok)
+    Target target;
+    if (Result check = checkTarget(path, target, links, readFd); !check.ok)
         return check;
-
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
+    const QFileInfo info(QFile::decodeName(target.native));
+    QTemporaryFile out(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                       + QStringLiteral(".XXXXXX"));
+    if (!out.open())
         return {false, out.errorString()};
-
-    if (!write(out)) {
-        out.cancelWriting();
+    if (!write(out))
         return {false, QStringLiteral("Could not write the new content")};
-    }
-    if (Result kept = carryOverTo(out.handle(), native, st); !kept.ok) {
-        out.cancelWriting();
+    if (!out.flush())
+        return {false, out.errorString()};
+    if (Result kept = carryOver(out.handle(), target); !kept.ok)
         return kept;
-    }
+    if (::fsync(out.handle()) != 0)
+        return {false, systemError(errno)};
     // The undo journal reads the finished replacement through its descriptor.
-    if (!out.flush()) {
-        out.cancelWriting();
-        return {false, out.errorString()};
-    }
     const JournalStepRecorder::Ticket ticket = JournalStepRecorder::instance().beforeReplace(
-        path, QStringLiteral("/proc/self/fd/%1").arg(out.handle()));
-    if (ticket.refused) {
-        out.cancelWriting();
+        info.filePath(), QStringLiteral("/proc/self/fd/%1").arg(out.handle()));
+    if (ticket.refused)
         return {false, ticket.error};
-    }
-    if (!out.commit()) {
+    const Result committed = commitOver(QFile::encodeName(out.fileName()), target);
+    if (!committed.ok) {
         JournalStepRecorder::instance().abandon(ticket);
-        return {false, out.errorString()};
+        return committed;
     }
-    return {true, {}};
+    out.setAutoRemove(false); // it is the original now
+    return committed;
 }
 
 AtomicFile::Result AtomicFile::editCopy(const QString &path,
                                         const std::function<bool(const QString &)> &edit)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
-    if (Result check = checkNative(native, st); !check.ok)
+    QByteArray named = QFile::encodeName(path);
+    if (Result resolved = resolveNamed(named, Links::FollowNamed); !resolved.ok)
+        return resolved;
+    const QString real = QFile::decodeName(named);
+    // Opened first, so that the copy and the check below are of the same file.
+    const int in = ::open(named.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return {false, systemError(errno)};
+    QFile original;
+    if (!original.open(in, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(in);
+        return {false, original.errorString()};
+    }
+    Target target;
+    if (Result check = checkTarget(real, target, Links::Refuse, in); !check.ok)
         return check;
 
-    const QFileInfo info(path);
+    const QFileInfo info(real);
     QTemporaryFile copy(info.absolutePath() + QStringLiteral("/.") + info.fileName()
                         + QStringLiteral(".XXXXXX"));
     if (!copy.open())
         return {false, copy.errorString()};
-    QFile original(path);
-    if (!original.open(QIODevice::ReadOnly))
-        return {false, original.errorString()};
     QByteArray chunk;
     while (!(chunk = original.read(1 << 20)).isEmpty()) {
         if (copy.write(chunk) != chunk.size())
@@ -148,36 +213,99 @@ AtomicFile::Result AtomicFile::editCopy(const QString &path,
 
     // The library closed its own handle; reopen to flush and carry attributes over.
     const QByteArray tempNative = QFile::encodeName(copy.fileName());
-    const int fd = ::open(tempNative.constData(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(tempNative.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return {false, systemError(errno)};
-    Result kept = carryOverTo(fd, native, st);
+    Result kept = carryOver(fd, target);
     if (kept.ok && ::fsync(fd) != 0)
         kept = {false, systemError(errno)};
     ::close(fd);
     if (!kept.ok)
         return kept;
     const JournalStepRecorder::Ticket ticket =
-        JournalStepRecorder::instance().beforeReplace(path, copy.fileName());
+        JournalStepRecorder::instance().beforeReplace(real, copy.fileName());
     if (ticket.refused)
         return {false, ticket.error};
-    if (::rename(tempNative.constData(), native.constData()) != 0) {
-        const int err = errno;
+    const Result committed = commitOver(tempNative, target);
+    if (!committed.ok) {
         JournalStepRecorder::instance().abandon(ticket);
-        return {false, systemError(err)};
+        return committed;
     }
     copy.setAutoRemove(false); // it is the original now
+    return committed;
+}
+
+AtomicFile::Result AtomicFile::writeOwn(const QString &folder, const QString &name,
+                                        const QByteArray &bytes)
+{
+    const QString path = QDir(folder).filePath(name);
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return {false, QStringLiteral("a symbolic link is in its place; it was left alone")};
+        if (!S_ISREG(st.st_mode))
+            return {false, QStringLiteral("something that is not a file is in its place")};
+        return replace(path, [&bytes](QIODevice &out) { return out.write(bytes) == bytes.size(); },
+                       Links::Refuse);
+    }
+    if (errno != ENOENT)
+        return {false, systemError(errno)};
+    // A new file: written beside its final name and moved into place without
+    // replacing anything, so a reader never sees half of it and nothing that
+    // appeared meanwhile is written over or through.
+    QTemporaryFile out(QDir(folder).filePath(QStringLiteral(".") + name + QStringLiteral(".XXXXXX")));
+    if (!out.open())
+        return {false, out.errorString()};
+    if (out.write(bytes) != bytes.size() || !out.flush())
+        return {false, out.errorString()};
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(out.handle(), 0666 & ~mask) != 0 || ::fsync(out.handle()) != 0)
+        return {false, systemError(errno)};
+    // Recorded first, so that undoing the step takes the new file away again.
+    JournalStepRecorder &journal = JournalStepRecorder::instance();
+    const JournalStepRecorder::Ticket ticket = journal.beforeCreate(path, out.fileName());
+    if (ticket.refused)
+        return {false, ticket.error};
+    if (const int err = NoReplaceRename::move(QFile::encodeName(out.fileName()), native);
+        err != 0) {
+        journal.abandon(ticket);
+        return {false, err == EEXIST ? QStringLiteral("another file took its place meanwhile")
+                                     : systemError(err)};
+    }
+    out.setAutoRemove(false);
     return {true, {}};
 }
 
-AtomicFile::Result AtomicFile::checkTarget(const QString &path, Target &target)
+QString AtomicFile::changedMeanwhile()
+{
+    return QStringLiteral("changed by another program meanwhile");
+}
+
+AtomicFile::Result AtomicFile::checkTarget(const QString &path, Target &target, Links links,
+                                           int readFd)
 {
     target.native = QFile::encodeName(path);
+    if (Result resolved = resolveNamed(target.native, links); !resolved.ok)
+        return resolved;
     struct stat st {};
     Result check = checkNative(target.native, st);
+    if (check.ok && readFd >= 0) {
+        struct stat read {};
+        if (::fstat(readFd, &read) != 0)
+            return {false, systemError(errno)};
+        if (read.st_dev != st.st_dev || read.st_ino != st.st_ino)
+            return {false, changedMeanwhile()};
+        st = read;
+    }
     target.mode = st.st_mode;
     target.owner = st.st_uid;
     target.group = st.st_gid;
+    target.device = quint64(st.st_dev);
+    target.inode = quint64(st.st_ino);
+    target.size = qint64(st.st_size);
+    target.changedNs = changedNsOf(st);
     return check;
 }
 
@@ -188,4 +316,33 @@ AtomicFile::Result AtomicFile::carryOver(int fd, const Target &target)
     st.st_uid = uid_t(target.owner);
     st.st_gid = gid_t(target.group);
     return carryOverTo(fd, target.native, st);
+}
+
+AtomicFile::Result AtomicFile::commitOver(const QByteArray &tempNative, const Target &target)
+{
+    const OriginalLock lock(target.native);
+    struct stat now {};
+    if (::lstat(target.native.constData(), &now) != 0 || !stillAsRead(now, target))
+        return {false, changedMeanwhile()};
+    // Exchanged rather than renamed over: what left the name is checked once more,
+    // and put back if another program replaced the original after the check.
+    const char *temp = tempNative.constData();
+    const char *original = target.native.constData();
+    if (::renameat2(AT_FDCWD, temp, AT_FDCWD, original, RENAME_EXCHANGE) == 0) {
+        // The move itself gave it a new change time; its identity tells.
+        struct stat out {};
+        if (::lstat(temp, &out) == 0 && quint64(out.st_dev) == target.device
+            && quint64(out.st_ino) == target.inode) {
+            ::unlink(temp);
+            return {true, {}};
+        }
+        ::renameat2(AT_FDCWD, temp, AT_FDCWD, original, RENAME_EXCHANGE);
+        return {false, changedMeanwhile()};
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        return {false, systemError(errno)};
+    // File systems without the exchange: the check above under the lock must do.
+    if (::rename(temp, original) != 0)
+        return {false, systemError(errno)};
+    return {true, {}};
 }

@@ -32,12 +32,15 @@ AtomicFileGroup::AtomicFileGroup() = default;
 AtomicFileGroup::~AtomicFileGroup() = default;
 
 AtomicFile::Result AtomicFileGroup::stage(const QString &path,
-                                          const std::function<bool(QIODevice &)> &write)
+                                          const std::function<bool(QIODevice &)> &write,
+                                          int readFd)
 {
     auto staged = std::make_unique<Staged>();
-    if (AtomicFile::Result check = AtomicFile::checkTarget(path, staged->target); !check.ok)
+    if (AtomicFile::Result check = AtomicFile::checkTarget(
+            path, staged->target, AtomicFile::Links::FollowNamed, readFd);
+        !check.ok)
         return check;
-    const QFileInfo info(path);
+    const QFileInfo info(QFile::decodeName(staged->target.native));
     staged->temp = std::make_unique<QTemporaryFile>(
         info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     QTemporaryFile &temp = *staged->temp;
@@ -92,10 +95,10 @@ QList<AtomicFile::Result> AtomicFileGroup::commit()
         } else if (flushErrors[i] != 0) {
             staged.result = {false, systemError(flushErrors[i])};
             journal.abandon(ticket);
-        } else if (::rename(temp.constData(), staged.target.native.constData()) == 0) {
+        } else if (staged.result = AtomicFile::commitOver(temp, staged.target);
+                   staged.result.ok) {
             staged.temp->setAutoRemove(false); // it is the original now
         } else {
-            staged.result = {false, systemError(errno)};
             journal.abandon(ticket);
         }
         results.append(staged.result);

@@ -34,15 +34,18 @@ public:
     AtomicFileGroup &operator=(const AtomicFileGroup &) = delete;
 
     // Writes `path`'s replacement through `write` (false abandons it), not yet
-    // flushed; the original is untouched. Refuses what AtomicFile::replace refuses.
-    AtomicFile::Result stage(const QString &path, const std::function<bool(QIODevice &)> &write);
+    // flushed; the original is untouched. Refuses what AtomicFile::replace refuses,
+    // and takes `readFd` as it does.
+    AtomicFile::Result stage(const QString &path, const std::function<bool(QIODevice &)> &write,
+                             int readFd = -1);
 
     qsizetype size() const;
     bool isFull() const;
 
     // Flushes every staged replacement at once, then renames each over its
     // original in the order staged. One result per staged file, in that order; a
-    // file whose flush or rename fails keeps its original. The group is empty after.
+    // file whose flush or rename fails, or that changed since it was read, keeps
+    // its original. The group is empty after.
     QList<AtomicFile::Result> commit();
 
 private:

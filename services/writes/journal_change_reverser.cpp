@@ -35,6 +35,10 @@ Result gone(int err)
     if (err == ENOENT || err == ENOTDIR)
         return leftAlone(QStringLiteral("it is no longer there (moved, deleted, or on a disk "
                                         "that is not attached)"));
+    if (err == ELOOP)
+        return leftAlone(QStringLiteral("a symbolic link is now in its place"));
+    if (err == JournalFileProbe::notRegularFile)
+        return leftAlone(QStringLiteral("it is no longer a regular file"));
     return leftAlone(systemText(err));
 }
 
@@ -195,7 +199,8 @@ Result JournalChangeReverser::rewrite(const QString &path, const JournalFileStat
             result.blob.clear();
     }
 
-    const std::optional<QByteArray> saved = m_journal.readBlob(blob);
+    const std::optional<QByteArray> saved = m_journal.readBlob(
+        blob, kind == QLatin1String("head") ? target.headSize : target.size.value_or(-1));
     if (!saved)
         return leftAlone(QStringLiteral("the copy kept to restore it is missing or damaged"));
     QByteArray bytes = *saved;
@@ -210,9 +215,9 @@ Result JournalChangeReverser::rewrite(const QString &path, const JournalFileStat
         return leftAlone(QStringLiteral("the kept copy does not rebuild it exactly"));
 
     const JournalStepRecorder::Suppress notRecorded;
-    const AtomicFile::Result written = AtomicFile::replace(path, [&bytes](QIODevice &out) {
-        return out.write(bytes) == bytes.size();
-    });
+    const AtomicFile::Result written = AtomicFile::replace(
+        path, [&bytes](QIODevice &out) { return out.write(bytes) == bytes.size(); },
+        AtomicFile::Links::Refuse);
     if (!written.ok)
         return leftAlone(written.error);
     if (const int err = JournalFileProbe::restoreDates(path, target, true); err != 0)

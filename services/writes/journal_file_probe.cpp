@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,8 +45,10 @@ bool sameModifiedTime(qint64 current, qint64 expected)
 int readCreatedRecord(const QByteArray &native, JournalFileState &state)
 {
     char value[256];
-    const ssize_t len = ::getxattr(native.constData(), AtomicFile::createdAttribute, value,
-                                   sizeof value);
+    // Links are not followed, but for the descriptor of our own replacement.
+    const ssize_t len = native.startsWith("/proc/self/fd/")
+        ? ::getxattr(native.constData(), AtomicFile::createdAttribute, value, sizeof value)
+        : ::lgetxattr(native.constData(), AtomicFile::createdAttribute, value, sizeof value);
     state.createdKnown = true;
     if (len >= 0) {
         state.createdRecord = QByteArray(value, len);
@@ -53,7 +56,7 @@ int readCreatedRecord(const QByteArray &native, JournalFileState &state)
     }
     state.createdRecord.reset();
     // No record, or a file system without user attributes: both mean "none".
-    if (errno == ENODATA || errno == ENOTSUP)
+    if (errno == ENODATA || errno == ENOTSUP || errno == EPERM)
         return 0;
     return errno;
 }
@@ -107,13 +110,51 @@ bool feed(QFile &file, qint64 length, Digest &whole, Digest *part)
     return true;
 }
 
+// A replacement Tarvik is writing, named by its open descriptor: that link is
+// ours and leads to the file itself.
+bool isOwnDescriptor(const QString &path)
+{
+    return path.startsWith(QLatin1String("/proc/self/fd/"));
+}
+
+// Opens a file the journal names for reading: never through a link and never
+// anything but a regular file, whose open() or read() could wait forever (a pipe)
+// or never end (a device). Returns 0 or the reason.
+int openRegular(const QString &path, QFile &file)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC
+                              | (isOwnDescriptor(path) ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return JournalFileProbe::notRegularFile;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return EIO;
+    }
+    return 0;
+}
+
 } // namespace
+
+int JournalFileProbe::openForReading(const QString &path, QFile &file)
+{
+    return openRegular(path, file);
+}
 
 int JournalFileProbe::probe(const QString &path, JournalFileState &state)
 {
     const QByteArray native = QFile::encodeName(path);
     struct statx stx {};
-    if (::statx(AT_FDCWD, native.constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0)
+    // A link met here is described as itself, never followed: one that took a
+    // file's place shows as another file.
+    if (::statx(AT_FDCWD, native.constData(), isOwnDescriptor(path) ? 0 : AT_SYMLINK_NOFOLLOW,
+                STATX_BASIC_STATS | STATX_BTIME, &stx)
+        != 0)
         return errno;
     state.path = path;
     state.device = (quint64(stx.stx_dev_major) << 32) | stx.stx_dev_minor;
@@ -131,9 +172,9 @@ int JournalFileProbe::probeWithDigest(const QString &path, JournalFileState &sta
 {
     if (const int err = probe(path, state); err != 0)
         return err;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return EIO;
+    QFile file;
+    if (const int err = openRegular(path, file); err != 0)
+        return err;
     state.headSize = jpegHeadSize(file);
     Digest whole;
     Digest tail;
@@ -151,9 +192,9 @@ int JournalFileProbe::probeWithContent(const QString &path, JournalFileState &st
 {
     if (const int err = probe(path, state); err != 0)
         return err;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return EIO;
+    QFile file;
+    if (const int err = openRegular(path, file); err != 0)
+        return err;
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return EIO;
@@ -176,8 +217,8 @@ void JournalFileProbe::fingerprint(const QByteArray &bytes, JournalFileState &st
 
 qint64 JournalFileProbe::jpegHeadSize(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (openRegular(path, file) != 0)
         return -1;
     return jpegHeadSize(file);
 }
@@ -220,8 +261,8 @@ QByteArray JournalFileProbe::readBytes(const QString &path, qint64 offset, qint6
                                        bool &ok)
 {
     ok = false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+    QFile file;
+    if (openRegular(path, file) != 0 || !file.seek(offset))
         return {};
     const QByteArray bytes = length < 0 ? file.readAll() : file.read(length);
     if (file.error() != QFileDevice::NoError || (length >= 0 && bytes.size() != length))
@@ -253,6 +294,12 @@ int JournalFileProbe::restoreDates(const QString &path, const JournalFileState &
 
 int JournalFileProbe::setDates(const QByteArray &native, const JournalFileState &state)
 {
+    // Dates are put on the file itself, never through a link that took its place.
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return errno;
+    if (S_ISLNK(st.st_mode))
+        return ELOOP;
     if (state.modifiedNs) {
         struct timespec times[2] {};
         times[0].tv_nsec = UTIME_OMIT;

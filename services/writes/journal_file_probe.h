@@ -3,14 +3,24 @@
 #include "models/journal_step.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <QString>
+
+#include <cerrno>
 
 // Reads and sets what the undo journal keeps of a file: its identity, size, times,
 // creation record and content digests. Blocking; callers run off the UI thread.
 class JournalFileProbe
 {
 public:
+    // The errno-like answer for a path that holds no regular file (a pipe, a
+    // device, a folder); ELOOP stands for a link, which is never followed.
+    static constexpr int notRegularFile = EMEDIUMTYPE;
+    // Opens `path` for reading if it is a regular file, not through a link and
+    // without waiting on a pipe. Returns 0 or an errno (or notRegularFile).
+    static int openForReading(const QString &path, QFile &file);
+
     // Status and creation record of `path` (following links); `statePath` is the
     // path stored in the state. Returns 0 or the errno of the failed query.
     static int probe(const QString &path, JournalFileState &state);

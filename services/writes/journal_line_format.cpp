@@ -44,7 +44,7 @@ JournalChangeKind JournalLineFormat::kindFrom(const QString &name, bool &ok)
 }
 
 
-void JournalLineFormat::applyLine(JournalStep &step, const json &line)
+void JournalLineFormat::applyLine(JournalStep &step, const json &line, qsizetype maxChanges)
 {
     if (line.contains("change")) {
         bool known = false;
@@ -53,9 +53,10 @@ void JournalLineFormat::applyLine(JournalStep &step, const json &line)
         change.kind = kindFrom(text(line.value("kind", json())), known);
         // Changes announced from several threads may reach the file out of order.
         const json index = line["change"];
-        if (!known || !index.is_number_integer() || index.get<int>() < 0)
+        if (!known || !index.is_number_integer() || index.get<qint64>() < 0
+            || index.get<qint64>() >= qint64(maxChanges))
             return;
-        change.index = index.get<int>();
+        change.index = int(index.get<qint64>());
         change.before = JournalLineFormat::stateFromJson(line.value("before", json::object()));
         change.after = JournalLineFormat::stateFromJson(line.value("after", json::object()));
         change.beforeBlob = text(line.value("beforeBlob", json()));

@@ -3,6 +3,7 @@
 #include "models/journal_step.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <nlohmann/json.hpp>
 
@@ -18,5 +19,8 @@ public:
     // False in `ok` for a kind this version does not know.
     static JournalChangeKind kindFrom(const QString &name, bool &ok);
     // Lays one line onto the step read so far; a line it cannot use changes nothing.
-    static void applyLine(JournalStep &step, const nlohmann::ordered_json &line);
+    // Each change has a line of its own, so an index of `maxChanges` (the step's
+    // lines) or more is damage and is not made room for.
+    static void applyLine(JournalStep &step, const nlohmann::ordered_json &line,
+                          qsizetype maxChanges);
 };

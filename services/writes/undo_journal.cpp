@@ -1,6 +1,7 @@
 #include "services/writes/undo_journal.h"
 
 #include "services/writes/durable_write.h"
+#include "services/writes/journal_file_probe.h"
 #include "services/writes/journal_line_format.h"
 #include "services/writes/journal_step_files.h"
 
@@ -251,14 +252,17 @@ UndoJournal::Status UndoJournal::storeBlobs(const std::vector<QByteArray> &blobs
     return {};
 }
 
-std::optional<QByteArray> UndoJournal::readBlob(const QString &name) const
+std::optional<QByteArray> UndoJournal::readBlob(const QString &name, qint64 expectedSize) const
 {
     if (name.isEmpty() || name.contains(QLatin1Char('/')))
         return std::nullopt;
-    QFile file(blobsFolder() + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (JournalFileProbe::openForReading(blobsFolder() + QLatin1Char('/') + name, file) != 0)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    const qint64 size = file.size();
+    if ((expectedSize >= 0 && size != expectedSize) || size > maxBlobBytes)
+        return std::nullopt;
+    const QByteArray bytes = file.read(size);
     if (file.error() != QFileDevice::NoError
         || QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())
                != name)
@@ -270,12 +274,19 @@ JournalStep UndoJournal::readStep(const QString &path, qint64 id) const
 {
     JournalStep step;
     step.id = id;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        step.problem = QStringLiteral("the step cannot be read: ") + file.errorString();
+    QFile file;
+    if (const int err = JournalFileProbe::openForReading(path, file); err != 0) {
+        step.problem = QStringLiteral("the step cannot be read: ")
+                       + (err == JournalFileProbe::notRegularFile
+                              ? QStringLiteral("it is not a regular file")
+                              : QString::fromLocal8Bit(std::strerror(err)));
         return step;
     }
-    const QByteArray all = file.readAll();
+    if (file.size() > maxStepBytes) {
+        step.problem = QStringLiteral("the step is damaged (too large)");
+        return step;
+    }
+    const QByteArray all = file.read(file.size());
     QList<QByteArray> lines = all.split('\n');
     // The last piece is empty after a complete line, or a line a crash cut short.
     lines.removeLast();
@@ -299,7 +310,7 @@ JournalStep UndoJournal::readStep(const QString &path, qint64 id) const
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const json line = json::parse(lines[i].toStdString(), nullptr, false);
         if (line.is_object())
-            JournalLineFormat::applyLine(step, line);
+            JournalLineFormat::applyLine(step, line, lines.size());
     }
     return step;
 }

@@ -70,7 +70,12 @@ public:
     Status storeBlob(const QByteArray &bytes, QString &name);
     // Several at once, flushed together; `names` in the order of `blobs`.
     Status storeBlobs(const std::vector<QByteArray> &blobs, std::vector<QString> &names);
-    std::optional<QByteArray> readBlob(const QString &name) const;
+    // A kept copy, if it is a regular file (never through a link) of `expectedSize`
+    // bytes (-1: at most maxBlobBytes) whose digest is its name.
+    std::optional<QByteArray> readBlob(const QString &name, qint64 expectedSize = -1) const;
+    // No kept copy or step file is larger: a damaged or planted one is not read whole.
+    static constexpr qint64 maxBlobBytes = qint64(4) * 1024 * 1024 * 1024;
+    static constexpr qint64 maxStepBytes = qint64(512) * 1024 * 1024;
 
     // Every step, oldest first; damaged ones carry their problem.
     std::vector<JournalStep> steps() const;

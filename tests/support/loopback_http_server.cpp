@@ -51,6 +51,23 @@ void LoopbackHttpServer::route(const QByteArray &method, const QByteArray &path,
     m_routes.insert({method, path}, std::move(handler));
 }
 
+void LoopbackHttpServer::startEndless(QTcpSocket *socket, const QByteArray &chunk)
+{
+    ++m_endlessOpen;
+    // Keeps a little in flight, so what was sent is about what the client took.
+    const auto feed = [this, socket, chunk] {
+        while (socket->state() == QAbstractSocket::ConnectedState
+               && socket->bytesToWrite() < 4 * chunk.size()) {
+            socket->write(chunk);
+            m_endlessBytes += chunk.size();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, feed);
+    connect(socket, &QTcpSocket::disconnected, this, [this] { --m_endlessOpen; });
+    connect(socket, &QTcpSocket::errorOccurred, socket, [socket] { socket->abort(); });
+    feed();
+}
+
 void LoopbackHttpServer::onConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
@@ -110,6 +127,13 @@ void LoopbackHttpServer::onConnection()
                              + "\r\n";
             for (const Header &h : response.headers)
                 out += h.first + ": " + h.second + "\r\n";
+            if (response.endless) {
+                out += "Connection: close\r\n\r\n";
+                socket->write(out);
+                startEndless(socket, response.body.isEmpty() ? QByteArray(65536, 'x')
+                                                             : response.body);
+                return;
+            }
             out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
             out += "Connection: close\r\n\r\n";
             out += response.body;

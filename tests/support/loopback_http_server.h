@@ -13,6 +13,8 @@
 // A tiny HTTP/1.1 server on 127.0.0.1 that plays an outside service (the AI
 // service, the geocoder, the tile server) from a script of answers, and records
 // every request it gets so tests can check headers, paths and bodies.
+class QTcpSocket;
+
 class LoopbackHttpServer : public QObject
 {
     Q_OBJECT
@@ -37,6 +39,9 @@ public:
         QByteArray body;
         bool dropConnection = false; // close the socket without answering
         bool neverAnswer = false;    // keep the socket open and silent
+        // Send `body` again and again as fast as it is read, with no length and no
+        // end: a server that would fill the client's memory.
+        bool endless = false;
 
         static Response json(const QByteArray &body, int status = 200);
     };
@@ -59,12 +64,16 @@ public:
 
     const QList<Request> &requests() const { return m_requests; }
     const QList<Request> &routedRequests() const { return m_routedRequests; }
+    // Bytes sent of endless bodies so far, and how many endless answers are still open.
+    qint64 endlessBytesSent() const { return m_endlessBytes; }
+    int endlessOpen() const { return m_endlessOpen; }
 
 Q_SIGNALS:
     void requestReceived();
 
 private:
     void onConnection();
+    void startEndless(QTcpSocket *socket, const QByteArray &chunk);
 
     QTcpServer m_server;
     QList<Response> m_script;
@@ -72,4 +81,6 @@ private:
     QList<Request> m_requests;
     QList<Request> m_routedRequests;
     QMap<QPair<QByteArray, QByteArray>, std::function<Response(const Request &)>> m_routes;
+    qint64 m_endlessBytes = 0;
+    int m_endlessOpen = 0;
 };
