@@ -55,25 +55,22 @@ Run run(AiRenameService &service, const QList<FileItem> &images, const QString &
     return result;
 }
 
-bool hasImage(const Request &request)
-{
-    return request.body.contains("data:image/jpeg;base64,")
-           || request.body.contains("\"type\":\"image\"");
-}
-
-int imagesSent(const LoopbackHttpServer &server, qsizetype from = 0)
-{
-    int count = 0;
-    for (qsizetype i = from; i < server.requests().size(); ++i)
-        count += hasImage(server.requests()[i]) ? 1 : 0;
-    return count;
-}
-
 std::string lastText(const Json &body)
 {
     const Json &content = body["messages"].back()["content"];
     return content.is_array() ? content.back().value("text", std::string())
                               : content.get<std::string>();
+}
+
+// Requests that ask about a photo (each carries it, with the batch's earlier ones).
+int imagesSent(const LoopbackHttpServer &server, qsizetype from = 0)
+{
+    int count = 0;
+    for (qsizetype i = from; i < server.requests().size(); ++i) {
+        const Json body = Json::parse(server.requests()[i].body.toStdString(), nullptr, false);
+        count += lastText(body).starts_with("Image ") ? 1 : 0;
+    }
+    return count;
 }
 
 Response chatAnswer(const std::string &text)
@@ -188,7 +185,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("rubbish");
         QTest::newRow("not JSON") << QByteArray("\x89PNG garbage");
         QTest::newRow("another format")
-            << QByteArray(R"({"format":99,"key":"x","answer":"{\"filename\":\"old\"}"})");
+            << QByteArray(R"({"format":99,"key":"x","answer":"old"})");
         QTest::newRow("empty") << QByteArray();
     }
 
@@ -228,9 +225,11 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i) {
             const QByteArray key = AiResultCache::key({QString::number(i)});
             cache.store(key, answer);
-            QFile::setFileTime(m_cacheDir.filePath(QString::fromLatin1(key) + ".json"),
-                               QDateTime::fromSecsSinceEpoch(1'700'000'000 + i),
-                               QFileDevice::FileModificationTime);
+            // Explicit times: the order must not hang on the clock's granularity.
+            QFile entry(m_cacheDir.filePath(QString::fromLatin1(key) + ".json"));
+            QVERIFY(entry.open(QIODevice::ReadWrite));
+            QVERIFY(entry.setFileTime(QDateTime::fromSecsSinceEpoch(1700000000 + i),
+                                      QFileDevice::FileModificationTime));
         }
         qint64 total = 0;
         for (const QFileInfo &entry : QDir(m_cacheDir.path()).entryInfoList(QDir::Files))

@@ -175,8 +175,8 @@ private Q_SLOTS:
             << Response::json(R"({"error":{"message":"model is loading"}})") << 200
             << "model is loading";
         QTest::newRow("local server's error text")
-            << Response::json(R"({"error":"model \"llava:13b\" not found"})", 404) << 404
-            << "model \"llava:13b\" not found";
+            << Response::json(R"({"error":"model 'llava:13b' not found"})", 404) << 404
+            << "model 'llava:13b' not found";
         Response html;
         html.status = 502;
         html.reason = "Bad Gateway";
