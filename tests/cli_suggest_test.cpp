@@ -269,8 +269,7 @@ private Q_SLOTS:
             const std::string text = content.back().value("text", std::string());
             std::string reply = "a summary";
             if (text.starts_with("Image "))
-                reply = "Here is the JSON: "
-                        + Json{{"filename", "picture " + text.substr(6, text.find(' ', 6) - 6)},
+                reply = Json{{"filename", "picture " + text.substr(6, text.find(' ', 6) - 6)},
                                {"confidence", "high"}}
                               .dump();
             Json answer;
@@ -290,7 +289,7 @@ private Q_SLOTS:
         const CliRun first =
             CliRun::start(QStringLiteral(TARVIK_CLI), dir.path(), config.path(), common + files, env);
         QVERIFY2(first.exitCode == 0, first.err.constData());
-        QVERIFY(first.out.contains(R"("filename":"picture 2")"));
+        QVERIFY2(first.out.contains(R"("filename":"picture 2")"), first.out.constData());
         QVERIFY(first.out.contains(R"("cost":0.0)"));
         int images = 0;
         for (const LoopbackHttpServer::Request &request : server.requests()) {
@@ -300,7 +299,14 @@ private Q_SLOTS:
             const Json body = Json::parse(request.body.toStdString());
             QVERIFY(body["model"] == "llava:13b");
             QVERIFY(body["messages"][0]["role"] == "system");
-            images += request.body.count("\"url\":\"data:image/jpeg;base64,");
+            const std::string text =
+                body["messages"].back()["content"].back().value("text", std::string());
+            if (text.starts_with("Image ")) { // the photo asked about goes as a data URL
+                ++images;
+                QVERIFY(body["messages"].back()["content"][0]["image_url"]["url"]
+                            .get<std::string>()
+                            .starts_with("data:image/jpeg;base64,/9j/"));
+            }
         }
         QCOMPARE(images, 2);
 
