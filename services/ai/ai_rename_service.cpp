@@ -230,7 +230,7 @@ QCoro::Task<> AiRenameService::runBatches(std::shared_ptr<AiRenameRun> run, RunI
         const QString system = AiRenamePrompts::batchSystemPrompt(
             inputs.humanReadableNames, contextSummary, inputs.userContext, knownPeople);
 
-        bool sent = false; // an image of the batch went to the service
+        bool sent = false; // the batch holds more than answers kept from earlier runs
         for (int index = start; index < end; ++index) {
             QCoro::Task<bool> image =
                 processImage(run, inputs, index, system, conversation, knownNames, sent);
@@ -313,6 +313,7 @@ QCoro::Task<bool> AiRenameService::processImage(std::shared_ptr<AiRenameRun> run
     const std::optional<PreparedImage> prepared = co_await preparing;
     run->checkListened();
     if (!prepared) {
+        sent = true; // the batch is summarised as it always was; only kept answers skip that
         AiRenameProgress failed{index, name, AiRenameStatus::error, run->cost()};
         failed.error = QStringLiteral("Could not decode image");
         run->emitRecord(failed);
