@@ -6,8 +6,10 @@
 #include "cli/one_run_preference_store.h"
 #include "services/ai/ai_rename_applier.h"
 #include "services/ai/ai_rename_service.h"
+#include "services/ai/ai_result_cache.h"
 #include "services/ai/anthropic_service.h"
 #include "services/ai/api_key_service.h"
+#include "services/ai/openai_compatible_service.h"
 #include "services/ai/people_memory.h"
 #include "services/platform/preferences_service.h"
 
@@ -17,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -28,6 +31,12 @@ const QString kContext = QStringLiteral("context");
 const QString kHyphenated = QStringLiteral("hyphenated");
 const QString kApply = QStringLiteral("apply");
 const QString kRememberPeople = QStringLiteral("remember-people");
+const QString kProvider = QStringLiteral("provider");
+const QString kEndpoint = QStringLiteral("endpoint");
+const QString kBudget = QStringLiteral("budget");
+const QString kNoCache = QStringLiteral("no-cache");
+const QString kAnthropic = QStringLiteral("anthropic");
+const QString kCompatible = QStringLiteral("openai-compatible");
 
 // The window keeps the key in the desktop's credential store; an environment
 // variable lets scripts and machines without a keyring give one for a run.
@@ -38,6 +47,25 @@ QCoro::Task<std::optional<QString>> apiKey()
         co_return fromEnvironment;
     QCoro::Task<std::optional<QString>> reading = apiKeyService().getApiKey();
     co_return co_await reading;
+}
+
+// A chat-completions server needs no key; one saved for it, or given for this
+// run, goes to that server alone.
+QCoro::Task<std::optional<QString>> serverKey()
+{
+    const QString fromEnvironment = qEnvironmentVariable("TARVIK_SERVER_API_KEY");
+    if (!fromEnvironment.isEmpty())
+        co_return fromEnvironment;
+    QCoro::Task<std::optional<QString>> reading = compatibleServerKeyService().getApiKey();
+    co_return co_await reading;
+}
+
+std::optional<double> dollars(const QString &text)
+{
+    bool ok = false;
+    const double amount = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(amount) && amount >= 0 ? std::optional<double>(amount)
+                                                      : std::nullopt;
 }
 
 const char *statusName(AiRenameStatus status)
@@ -82,7 +110,9 @@ void printRecord(const AiRenameProgress &record)
                                              : nlohmann::ordered_json(nullptr);
     object["error"] = CliOutput::text(record.error);
     object["cost"] = record.cost;
+    object["fromCache"] = record.fromCache;
     if (record.status == AiRenameStatus::done) {
+        object["stopped"] = CliOutput::text(record.stopNotice);
         object["narrative"] = CliOutput::text(record.narrativeSummary);
         nlohmann::ordered_json people = nlohmann::ordered_json::array();
         for (const PersonProfile &person : record.discoveredPeople.value_or(QList<PersonProfile>{}))
@@ -171,13 +201,20 @@ QString SuggestCommand::summary() const
 {
     return headline() + QStringLiteral(
         "\nEach record of the run is one JSON line (status, index, fileName, suggestion,\n"
-        "error, cost); the last (\"done\") adds the narrative and the people met.\n"
+        "error, cost, fromCache); the last (\"done\") adds why the run stopped early\n"
+        "(\"stopped\", the budget), the narrative and the people met.\n"
         "With --apply it prints no records: it renames every image as suggested, with\n"
         "the date prefix, file dates, EXIF dates, title and caption of the window's\n"
         "\"Apply\", saves _AI_Photo_Narrative.md beside the photos and prints one line\n"
         "per file: \"old -> new\", or the error on standard error.\n"
         "The API key comes from ANTHROPIC_API_KEY when set, else from the credential\n"
-        "store where Tarvik's AI settings keep it. Defaults come from your settings.");
+        "store where Tarvik's AI settings keep it. Defaults come from your settings.\n"
+        "With --provider openai-compatible the photos go to a chat-completions server\n"
+        "(--endpoint, default from your settings or http://127.0.0.1:11434/v1) and no key\n"
+        "is needed; TARVIK_SERVER_API_KEY, or the key saved for that server, is sent to it.\n"
+        "Answers are kept in your cache folder, so unchanged photos cost nothing the\n"
+        "second time; --no-cache sends every image. A run stopped by --budget prints\n"
+        "\"Budget of $X reached after N images\" on standard error and exits 1.");
 }
 
 void SuggestCommand::configure(QCommandLineParser &parser)
@@ -203,6 +240,16 @@ void SuggestCommand::configure(QCommandLineParser &parser)
     parser.addOption(QCommandLineOption(
         kRememberPeople, QStringLiteral("Remember the people the run named for later runs, "
                                         "as the window's \"Remember\" does.")));
+    parser.addOption(QCommandLineOption(
+        kProvider, QStringLiteral("Where the photos go: anthropic or openai-compatible."),
+        QStringLiteral("name")));
+    parser.addOption(QCommandLineOption(
+        kEndpoint, QStringLiteral("The compatible server's base URL."), QStringLiteral("url")));
+    parser.addOption(QCommandLineOption(
+        kBudget, QStringLiteral("Send no request that could take the run's cost past this."),
+        QStringLiteral("dollars")));
+    parser.addOption(QCommandLineOption(
+        kNoCache, QStringLiteral("Send every image, even one analysed before.")));
 }
 
 QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
@@ -229,20 +276,40 @@ QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
             co_return usage(QStringLiteral("--quality expects a positive number of pixels"));
         quality = *number;
     }
-    QString model = settings.aiModel();
+    const QString provider = parser.isSet(kProvider) ? value(parser, kProvider).trimmed()
+                                                     : settings.aiProvider();
+    if (provider != kAnthropic && provider != kCompatible)
+        co_return usage(QStringLiteral("--provider expects anthropic or openai-compatible"));
+    const bool compatible = provider == kCompatible;
+    QString model = compatible ? settings.aiServerModel() : settings.aiModel();
     if (parser.isSet(kModel)) {
         model = value(parser, kModel).trimmed();
         if (model.isEmpty())
             co_return usage(QStringLiteral("--model expects a model id"));
+    }
+    if (compatible && model.isEmpty())
+        co_return usage(QStringLiteral("the compatible server needs --model (or a model chosen "
+                                       "in Tarvik's AI settings)"));
+    if (parser.isSet(kEndpoint) && !compatible)
+        co_return usage(QStringLiteral("--endpoint goes with --provider openai-compatible"));
+    const std::optional<QUrl> endpoint = OpenAiCompatibleService::parseBaseUrl(
+        parser.isSet(kEndpoint) ? value(parser, kEndpoint) : settings.aiServerUrl());
+    if (compatible && !endpoint)
+        co_return usage(QStringLiteral("--endpoint expects an http or https address"));
+    std::optional<double> budget;
+    if (parser.isSet(kBudget)) {
+        budget = dollars(value(parser, kBudget));
+        if (!budget)
+            co_return usage(QStringLiteral("--budget expects an amount of US dollars"));
     }
     std::optional<QString> context;
     if (parser.isSet(kContext))
         context = value(parser, kContext);
     const bool readableNames = !parser.isSet(kHyphenated) && settings.aiHumanReadableNames();
 
-    QCoro::Task<std::optional<QString>> reading = apiKey();
+    QCoro::Task<std::optional<QString>> reading = compatible ? serverKey() : apiKey();
     const std::optional<QString> key = co_await reading;
-    if (!key) {
+    if (!key && !compatible) {
         CliOutput::error(QStringLiteral(
             "suggest: no API key: set ANTHROPIC_API_KEY or save a key in Tarvik's AI settings"));
         co_return usageError;
@@ -266,8 +333,17 @@ QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
         co_return status;
 
     const bool apply = parser.isSet(kApply);
-    AiRenameService service(std::make_shared<AnthropicService>(*key));
+    std::shared_ptr<AiProvider> api;
+    if (compatible)
+        api = std::make_shared<OpenAiCompatibleService>(*endpoint, key.value_or(QString()));
+    else
+        api = std::make_shared<AnthropicService>(*key);
+    AiRenameService service(api);
+    if (!parser.isSet(kNoCache))
+        service.setResultCache(std::make_shared<AiResultCache>());
+    service.setBudget(budget);
     int completed = 0;
+    std::optional<QString> stopNotice;
     bool failed = false;
     bool interrupted = false;
     QList<AiRenameSuggestion> suggestions;
@@ -279,6 +355,8 @@ QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
                              ++completed;
                          if (record.status == AiRenameStatus::done && record.discoveredPeople)
                              discoveredPeople = *record.discoveredPeople;
+                         if (record.status == AiRenameStatus::done)
+                             stopNotice = record.stopNotice;
                          if (!apply) {
                              printRecord(record);
                              CliOutput::flush(); // a long run shows each record as it comes
@@ -324,6 +402,8 @@ QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
 
     if (failed || completed < images.size())
         status = someFailed;
+    if (stopNotice)
+        CliOutput::error(*stopNotice);
     if (!apply)
         co_return status;
     // Like the window: a run that was stopped or broke off renames nothing.

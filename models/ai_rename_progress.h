@@ -30,6 +30,8 @@ struct AiRenameProgress
     std::optional<QString> imagePath;                     // awaitingUserInput
     std::optional<QString> peopleGuess;                   // awaitingUserInput
     std::optional<QList<PersonProfile>> discoveredPeople; // done
+    std::optional<QString> stopNotice;                    // done: why the run ended early
+    bool fromCache = false; // processing, completed: the kept answer, no image sent
 };
 
 Q_DECLARE_METATYPE(AiRenameProgress)

@@ -13,4 +13,6 @@ struct AiRenameSetupResult
     QString model;
     bool humanReadableNames = true;
     bool interactiveMode = false;
+    std::optional<double> budget; // US dollars the run may spend; absent: no cap
+    bool analyseAgain = false;    // send every image, even one with a kept answer
 };

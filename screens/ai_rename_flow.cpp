@@ -64,9 +64,14 @@ QCoro::Task<> AiRenameFlow::onAiRename()
     if (!self || !setup)
         co_return;
 
-    QCoro::Task<std::optional<QString>> reading = m_keys.getApiKey();
-    const std::optional<QString> key = co_await reading;
-    if (!self || !key || key->isEmpty())
+    // The user's own server may go without a key; the hosted service may not.
+    const bool server = m_preferences.aiProvider() == QLatin1String("openai-compatible");
+    QCoro::Task<std::optional<QString>> reading =
+        server ? compatibleServerKeyService().getApiKey() : m_keys.getApiKey();
+    std::optional<QString> key = co_await reading;
+    if (server && !key)
+        key = QString();
+    if (!self || !key || (!server && key->isEmpty()))
         co_return;
 
     QCoro::Task<std::optional<AiRenameProgressResult>> running =

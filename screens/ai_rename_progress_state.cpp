@@ -61,7 +61,8 @@ void AiRenameProgressState::apply(const AiRenameProgress &record)
             m_suggestions.append(*record.suggestion);
         if (m_current < total()) {
             m_busy = false;
-            m_statusText = tr("Analyzed ") + progress;
+            m_statusText = tr("Analyzed ") + progress
+                + (record.fromCache ? tr(" (from cache)") : QString());
         } else {
             m_busy = true;
             m_statusText = tr("Generating narrative summary...");
@@ -82,7 +83,7 @@ void AiRenameProgressState::apply(const AiRenameProgress &record)
     case AiRenameStatus::done:
         m_complete = true;
         m_busy = false;
-        m_statusText = tr("Analysis complete");
+        m_statusText = record.stopNotice.value_or(tr("Analysis complete"));
         m_narrative = record.narrativeSummary;
         m_discoveredPeople = record.discoveredPeople.value_or(QList<PersonProfile>());
         break;
@@ -105,7 +106,13 @@ void AiRenameProgressState::streamFailed(const QString &error)
     if (!m_listening)
         return;
     m_errors.append(error);
+    m_failure = error;
     m_complete = true;
+    m_busy = false;
+    m_awaitingInput = false;
+    m_statusText = error;
+    m_currentFileName.reset();
+    m_currentImagePath.reset();
     Q_EMIT changed();
 }
 
@@ -185,6 +192,8 @@ QString AiRenameProgressState::costText() const
 QString AiRenameProgressState::reviewText() const
 {
     const qsizetype count = m_suggestions.size();
+    if (m_failure && count == 0)
+        return tr("Close");
     return tr("Review ") + QString::number(count)
         + (count == 1 ? tr(" Suggestion") : tr(" Suggestions"));
 }

@@ -56,7 +56,9 @@ public:
     const QString &answerText() const { return m_answer; }
 
     QString costText() const;     // "$0.012"
-    QString reviewText() const;   // "Review 3 Suggestions"
+    QString reviewText() const;   // "Review 3 Suggestions"; "Close" after a failure with none
+    // Why the run broke off (the service could not be reached, its answer not read).
+    const std::optional<QString> &failure() const { return m_failure; }
     QString pauseText() const;    // "Pause" or "Resume"
     AiRenameProgressResult result() const;
 
@@ -93,4 +95,5 @@ private:
     std::optional<QString> m_peopleGuess;
     QString m_answer;
     QStringList m_errors;
+    std::optional<QString> m_failure;
 };

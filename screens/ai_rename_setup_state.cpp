@@ -3,10 +3,15 @@
 #include "models/json_list.h"
 #include "screens/settings_state.h"
 #include "services/ai/ai_rename_service.h"
+#include "services/ai/anthropic_service.h"
 #include "services/ai/api_key_service.h"
+#include "services/ai/openai_compatible_service.h"
 #include "services/platform/preferences_service.h"
 
 #include <QCoroTask>
+#include <QUrl>
+
+#include <cmath>
 
 namespace {
 
@@ -72,7 +77,10 @@ AiRenameSetupState::AiRenameSetupState(int imageCount, PreferencesService &prefe
       m_maxDimension(int(preferences.aiImageQuality())),
       m_model(preferences.aiModel()),
       m_humanReadableNames(preferences.aiHumanReadableNames()),
-      m_interactiveMode(preferences.aiInteractiveMode())
+      m_interactiveMode(preferences.aiInteractiveMode()),
+      m_local(preferences.aiProvider() == QLatin1String("openai-compatible")),
+      m_serverUrl(preferences.aiServerUrl()),
+      m_serverModel(preferences.aiServerModel())
 {
     if (!offered(batchChoices(), m_batchSize) || preferences.aiBatchSize() != m_batchSize)
         m_batchSize = 20;
@@ -83,6 +91,12 @@ AiRenameSetupState::AiRenameSetupState(int imageCount, PreferencesService &prefe
 
 void AiRenameSetupState::checkApiKey()
 {
+    if (m_local) { // the user's own server: a key is optional
+        m_keyPresent = true;
+        m_testing = false;
+        Q_EMIT changed();
+        return;
+    }
     QCoro::connect(m_keys.hasApiKey(), this, [this](bool present) {
         m_keyPresent = present;
         m_testing = false;
@@ -167,8 +181,44 @@ QString AiRenameSetupState::countLine() const
         + tr(" selected");
 }
 
+void AiRenameSetupState::setBudgetText(const QString &text)
+{
+    const QString trimmed = text.trimmed().remove(u'$');
+    bool ok = true;
+    const double amount = trimmed.isEmpty() ? 0 : trimmed.toDouble(&ok);
+    m_budgetValid = trimmed.isEmpty() || (ok && std::isfinite(amount) && amount >= 0);
+    m_budget = !trimmed.isEmpty() && m_budgetValid ? std::optional<double>(amount) : std::nullopt;
+    Q_EMIT changed();
+}
+
+void AiRenameSetupState::setAnalyseAgain(bool on)
+{
+    m_analyseAgain = on;
+    Q_EMIT changed();
+}
+
+QString AiRenameSetupState::destinationLine() const
+{
+    const QString host = m_local ? QUrl(m_serverUrl.trimmed()).host()
+                                 : AnthropicService::baseUrl().host();
+    return tr("Photos are sent to %1").arg(host.isEmpty() ? m_serverUrl : host);
+}
+
+QString AiRenameSetupState::budgetLine() const
+{
+    if (!m_budgetValid)
+        return tr("The budget is an amount of US dollars, such as 2.50");
+    if (m_local && !OpenAiCompatibleService::parseBaseUrl(m_serverUrl))
+        return tr("The server address in Settings is not an http or https address");
+    if (m_local && m_serverModel.isEmpty())
+        return tr("Choose the server's model in Settings first");
+    return QString();
+}
+
 QString AiRenameSetupState::estimateLine() const
 {
+    if (m_local)
+        return tr("Estimated cost: $0.00 (local)");
     const double cost = estimatedCost();
     return tr("Estimated cost: $") + QString::number(cost, 'f', 2) + tr(" - $")
         + QString::number(cost * 2.5, 'f', 2);
@@ -190,7 +240,8 @@ AiRenameSetupResult AiRenameSetupState::start()
 {
     m_preferences.setAiBatchSize(m_batchSize);
     m_preferences.setAiImageQuality(m_maxDimension);
-    m_preferences.setAiModel(m_model);
+    if (!m_local)
+        m_preferences.setAiModel(m_model);
     m_preferences.setAiHumanReadableNames(m_humanReadableNames);
     m_preferences.setAiInteractiveMode(m_interactiveMode);
 
@@ -200,7 +251,9 @@ AiRenameSetupResult AiRenameSetupState::start()
         result.userContext = context;
     result.batchSize = m_batchSize;
     result.maxDimension = m_maxDimension;
-    result.model = m_model;
+    result.model = m_local ? m_serverModel : m_model;
+    result.budget = m_budget;
+    result.analyseAgain = m_analyseAgain;
     result.humanReadableNames = m_humanReadableNames;
     result.interactiveMode = m_interactiveMode;
     return result;

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class ApiKeyService;
 class PreferencesService;
 
@@ -58,11 +60,24 @@ public:
     const QString &contextText() const { return m_contextText; }
     void setContextText(const QString &text);
 
+    // The run goes to the user's chat-completions server rather than the hosted service.
+    bool local() const { return m_local; }
+    const QString &serverModel() const { return m_serverModel; }
+    // Empty for no cap; a text that is no amount of dollars holds the start back.
+    void setBudgetText(const QString &text);
+    const std::optional<double> &budget() const { return m_budget; }
+    bool budgetValid() const { return m_budgetValid; }
+    bool analyseAgain() const { return m_analyseAgain; }
+    void setAnalyseAgain(bool on);
+    bool canStart() const { return budgetLine().isEmpty(); }
+
     double estimatedCost() const;
     int peopleMemoryCount() const;
 
     QString countLine() const;    // "10 images selected"
-    QString estimateLine() const; // "Estimated cost: $0.09 - $0.22"
+    QString estimateLine() const; // "Estimated cost: $0.09 - $0.22", "… $0.00 (local)"
+    QString destinationLine() const; // "Photos are sent to api.anthropic.com"
+    QString budgetLine() const;      // what is wrong with the budget, else empty
     QString namesSubtitle() const;
     QString peopleLine() const;   // empty when nobody is remembered
 
@@ -85,6 +100,12 @@ private:
     bool m_humanReadableNames;
     bool m_interactiveMode;
     QString m_contextText;
+    bool m_local = false;
+    QString m_serverUrl;
+    QString m_serverModel;
+    std::optional<double> m_budget;
+    bool m_budgetValid = true;
+    bool m_analyseAgain = false;
     bool m_keyPresent = false;
     bool m_testing = true;
     bool m_settingsRequested = false;

@@ -5,7 +5,9 @@
 #include "screens/ai_rename_review_state.h"
 #include "screens/ai_rename_setup_state.h"
 #include "services/ai/ai_rename_service.h"
+#include "services/ai/ai_result_cache.h"
 #include "services/ai/anthropic_service.h"
+#include "services/ai/openai_compatible_service.h"
 #include "services/images/photo_loader.h"
 #include "services/platform/preferences_service.h"
 #include "services/images/thumbnail_loader.h"
@@ -65,7 +67,15 @@ QCoro::Task<std::optional<AiRenameProgressResult>>
 AiRenameWindowDialogs::progress(QList<FileItem> images, AiRenameSetupResult setup,
                                 QString apiKey)
 {
-    auto *service = new AiRenameService(std::make_shared<AnthropicService>(apiKey));
+    std::shared_ptr<AiProvider> provider;
+    if (m_preferences.aiProvider() == QLatin1String("openai-compatible"))
+        provider = std::make_shared<OpenAiCompatibleService>(
+            QUrl(m_preferences.aiServerUrl().trimmed()), apiKey);
+    else
+        provider = std::make_shared<AnthropicService>(apiKey);
+    auto *service = new AiRenameService(provider);
+    service->setResultCache(std::make_shared<AiResultCache>(), !setup.analyseAgain);
+    service->setBudget(setup.budget);
     QPointer<AiRenameProgressDialog> dialog = new AiRenameProgressDialog(
         new AiRenameProgressState(images, setup, service, m_preferences), m_dialogParent);
     ThumbnailLoader *thumbnails = m_thumbnails;

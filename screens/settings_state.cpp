@@ -1,6 +1,7 @@
 #include "screens/settings_state.h"
 
 #include "app/app_notifiers.h"
+#include "screens/ai_server_settings_state.h"
 #include "models/json_list.h"
 #include "services/platform/preferences_service.h"
 
@@ -11,6 +12,7 @@ SettingsState::SettingsState(PreferencesService &preferences, ApiKeyService &key
     : QObject(parent),
       m_preferences(preferences),
       m_keys(keys),
+      m_server(new AiServerSettingsState(preferences, compatibleServerKeyService(), this)),
       m_prependDate(preferences.prependDate()),
       m_fileDateDragEnabled(preferences.fileDateDragEnabled()),
       m_fileDateDragConfirm(preferences.fileDateDragConfirm()),

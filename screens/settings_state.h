@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class AiServerSettingsState;
 class PreferencesService;
 
 // The settings window's state and what each of its controls does. Every change
@@ -68,6 +69,9 @@ public:
     bool interactiveMode() const;
     void setInteractiveMode(bool on);
 
+    // Where AI naming sends the photos; owned by this state.
+    AiServerSettingsState *server() const { return m_server; }
+
     int peopleCount() const;
     void clearPeople();
 
@@ -88,6 +92,7 @@ private:
 
     PreferencesService &m_preferences;
     ApiKeyService &m_keys;
+    AiServerSettingsState *m_server;
     bool m_prependDate;
     bool m_fileDateDragEnabled;
     bool m_fileDateDragConfirm;

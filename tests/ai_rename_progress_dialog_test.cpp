@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 using namespace AiDialogsFixture;
@@ -243,6 +244,26 @@ private Q_SLOTS:
         QCOMPARE(state()->statusText(), QStringLiteral("Who are these people?"));
         QTest::qWait(200);
         QCOMPARE(m_api->kinds, QStringList{"image"});
+    }
+
+    // A service that cannot be reached ends the run with the reason in the
+    // status line, no spinner, and a button that closes rather than reviews.
+    void unreachableServiceStopsTheRun()
+    {
+        QTcpServer probe; // a port that was free a moment ago and is again
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const QByteArray closed = "http://127.0.0.1:" + QByteArray::number(probe.serverPort());
+        probe.close();
+        qputenv("TARVIK_API_BASE_URL", closed);
+        open(images(4));
+        QTRY_VERIFY_WITH_TIMEOUT(state()->complete(), 20000);
+        QVERIFY2(state()->statusText().startsWith(QStringLiteral("Could not reach the AI service")),
+                 qPrintable(state()->statusText()));
+        QVERIFY(!spinner()->isVisibleTo(m_dialog));
+        QVERIFY(button("Close"));
+        QVERIFY(!button("Review 0 Suggestions"));
+        QVERIFY(!button("Pause"));
+        QVERIFY(resultLines().last().startsWith(QStringLiteral("Could not reach")));
     }
 
     void onlyTheReviewButtonCloses()

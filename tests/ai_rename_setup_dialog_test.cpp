@@ -7,6 +7,7 @@
 #include "views/ai_rename_setup_dialog.h"
 
 #include <QAccessible>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
@@ -51,6 +52,39 @@ class AiRenameSetupDialogTest : public QObject
     }
 
 private Q_SLOTS:
+    // A chat-completions server needs no key: the choices show at once, with
+    // where the photos go, a free estimate, the server's model, a budget that
+    // must be an amount, and "Analyse again".
+    void localServer()
+    {
+        open(10,
+             {{QStringLiteral("ai_provider"), QStringLiteral("openai-compatible")},
+              {QStringLiteral("ai_server_url"), QStringLiteral("http://192.168.1.20:8080/v1")},
+              {QStringLiteral("ai_server_model"), QStringLiteral("llava:13b")}},
+             false);
+        QCOMPARE(m_dialog->state()->view(), AiRenameSetupState::View::KeyPresent);
+        QVERIFY(hasLabel(m_dialog, "Estimated cost: $0.00 (local)"));
+        QVERIFY(hasLabel(m_dialog, "Photos are sent to 192.168.1.20"));
+        QVERIFY(hasLabel(m_dialog, "Model: llava:13b"));
+        QVERIFY(!combo("Model"));
+
+        auto *budget = named<QLineEdit>(m_dialog, "Budget for this run (US dollars, optional)");
+        QVERIFY(budget);
+        QTest::keyClicks(budget, QStringLiteral("lots"));
+        QVERIFY(!button("Start Analysis")->isEnabled());
+        QVERIFY(hasLabel(m_dialog, "The budget is an amount of US dollars, such as 2.50"));
+        budget->clear();
+        QTest::keyClicks(budget, QStringLiteral("2.5"));
+        QVERIFY(button("Start Analysis")->isEnabled());
+        click(check("Analyse again"));
+
+        const std::optional<AiRenameSetupResult> result = press(QStringLiteral("Start Analysis"));
+        QVERIFY(result);
+        QCOMPARE(result->model, QStringLiteral("llava:13b"));
+        QCOMPARE(result->budget, std::optional<double>(2.5));
+        QVERIFY(result->analyseAgain);
+    }
+
     void cleanup()
     {
         delete m_dialog.data();

@@ -293,6 +293,134 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(narrative).isSymLink());
     }
 
+    // A chat-completions server names the photos without a key; a second run
+    // over the unchanged photos is answered from the cache and sends nothing,
+    // also when it applies the names; --no-cache sends them again.
+    void compatibleServerEndToEnd()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir config;
+        QTemporaryDir cache;
+        for (const char *name : {"beach.jpg", "dinner.jpg"})
+            QVERIFY(!FixtureFiles::makeJpeg(dir.path(), QString::fromLatin1(name)).isEmpty());
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        server.setHandler([](const LoopbackHttpServer::Request &request) {
+            const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+            const Json &content = body["messages"].back()["content"];
+            const std::string text = content.back().value("text", std::string());
+            std::string reply = "a summary";
+            if (text.starts_with("Image "))
+                reply = Json{{"filename", "picture " + text.substr(6, text.find(' ', 6) - 6)},
+                               {"confidence", "high"}}
+                              .dump();
+            Json answer;
+            answer["choices"] = Json::array({Json{{"message", {{"content", reply}}}}});
+            answer["usage"] = Json{{"prompt_tokens", 900}, {"completion_tokens", 30}};
+            return Response::json(QByteArray::fromStdString(answer.dump()));
+        });
+
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+        env.insert(QStringLiteral("ANTHROPIC_API_KEY"), kKey); // never sent to this server
+        const QStringList common{QStringLiteral("suggest"), QStringLiteral("--provider"),
+                                 QStringLiteral("openai-compatible"), QStringLiteral("--endpoint"),
+                                 server.url().toString() + QStringLiteral("/v1"),
+                                 QStringLiteral("--model"), QStringLiteral("llava:13b")};
+        const QStringList files{QStringLiteral("beach.jpg"), QStringLiteral("dinner.jpg")};
+        const CliRun first =
+            CliRun::start(QStringLiteral(TARVIK_CLI), dir.path(), config.path(), common + files, env);
+        QVERIFY2(first.exitCode == 0, first.err.constData());
+        QVERIFY2(first.out.contains(R"("filename":"picture 2")"), first.out.constData());
+        QVERIFY(first.out.contains(R"("cost":0.0)"));
+        int images = 0;
+        for (const LoopbackHttpServer::Request &request : server.requests()) {
+            QCOMPARE(request.target, QByteArray("/v1/chat/completions"));
+            QVERIFY(request.header("authorization").isEmpty());
+            QVERIFY(!request.body.contains(kKey.toUtf8()));
+            const Json body = Json::parse(request.body.toStdString());
+            QVERIFY(body["model"] == "llava:13b");
+            QVERIFY(body["messages"][0]["role"] == "system");
+            const std::string text =
+                body["messages"].back()["content"].back().value("text", std::string());
+            if (text.starts_with("Image ")) { // the photo asked about goes as a data URL
+                ++images;
+                QVERIFY(body["messages"].back()["content"][0]["image_url"]["url"]
+                            .get<std::string>()
+                            .starts_with("data:image/jpeg;base64,/9j/"));
+            }
+        }
+        QCOMPARE(images, 2);
+
+        const qsizetype sent = server.requests().size();
+        const CliRun again = CliRun::start(QStringLiteral(TARVIK_CLI), dir.path(), config.path(),
+                                           common + QStringList{"--apply"} + files, env);
+        QVERIFY2(again.exitCode == 0, again.err.constData());
+        QCOMPARE(server.requests().size(), sent); // nothing sent at all
+        QVERIFY2(again.out.contains("beach.jpg -> ") && again.out.contains("picture 1"),
+                 again.out.constData());
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("beach.jpg"))));
+
+        const QStringList renamed = QDir(dir.path()).entryList({QStringLiteral("*.jpg")});
+        const CliRun fresh = CliRun::start(QStringLiteral(TARVIK_CLI), dir.path(), config.path(),
+                                           common + QStringList{"--no-cache"} + renamed, env);
+        QCOMPARE(fresh.exitCode, 0);
+        QVERIFY(server.requests().size() > sent);
+    }
+
+    // A budget stops the run before the request that could pass it: the line
+    // on standard error, exit 1; a budget that is no amount is a usage error.
+    void budget_data()
+    {
+        QTest::addColumn<QString>("budget");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QByteArray>("error");
+        QTest::newRow("stops after three")
+            << "0.30" << 1 << 3 << QByteArray("Budget of $0.30 reached after 3 images\n");
+        QTest::newRow("not a number") << "lots" << 2 << 0 << QByteArray("--budget expects");
+        QTest::newRow("negative") << "-1" << 2 << 0 << QByteArray("--budget expects");
+    }
+
+    void budget()
+    {
+        QFETCH(QString, budget);
+        QFETCH(int, exitCode);
+        QFETCH(int, requests);
+        QFETCH(QByteArray, error);
+        QTemporaryDir dir;
+        QTemporaryDir config;
+        QStringList files;
+        for (int i = 1; i <= 5; ++i) {
+            files << QStringLiteral("IMG_%1.jpg").arg(i);
+            QVERIFY(!FixtureFiles::makeJpeg(dir.path(), files.last()).isEmpty());
+        }
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        ModelsApi::serve(server);
+        // $0.06 an answer: 10,000 tokens in and 2,000 out at $3 and $15 a million.
+        server.setHandler([](const LoopbackHttpServer::Request &request) {
+            Response reply = scriptedAnswer(request);
+            Json body = Json::parse(reply.body.toStdString());
+            body["usage"] = Json{{"input_tokens", 10000}, {"output_tokens", 2000}};
+            reply.body = QByteArray::fromStdString(body.dump());
+            return reply;
+        });
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("TARVIK_API_BASE_URL"), server.url().toString());
+        env.insert(QStringLiteral("ANTHROPIC_API_KEY"), kKey);
+        const CliRun run =
+            CliRun::start(QStringLiteral(TARVIK_CLI), dir.path(), config.path(),
+                          QStringList{"suggest", "--budget", budget} + files, env);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(error), run.err.constData());
+        QCOMPARE(server.requests().size(), requests);
+        if (requests > 0) {
+            QVERIFY(run.out.contains(R"("stopped":"Budget of $0.30 reached after 3 images")"));
+            QCOMPARE(run.out.count(R"("status":"completed")"), 3);
+        }
+    }
+
     // --remember-people merges the people the run named into the window's memory,
     // by the review dialog's rule: a known name (any case) is replaced in place.
     // Without it the memory stays as it was.
@@ -408,10 +536,12 @@ private Q_SLOTS:
         ModelsApi::serve(server);
         server.setHandler(scriptedAnswer);
 
+        QTemporaryDir cache; // each row's answers are its own
         QProcess process;
         process.setWorkingDirectory(dir.path());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
         env.insert(QStringLiteral("TARVIK_API_BASE_URL"), server.url().toString());
         env.remove(QStringLiteral("ANTHROPIC_API_KEY"));
         if (!environment.isEmpty())

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -130,8 +131,25 @@ QWidget *AiRenameSetupDialog::buildChoices()
 
     m_count = label(QString(), 17, content);
     m_estimate = label(QString(), 12, content, true);
+    m_destination = label(QString(), 12, content, true);
     body->addWidget(m_count);
     body->addWidget(m_estimate);
+    body->addWidget(m_destination);
+
+    auto *budgetRow = new QHBoxLayout;
+    QLabel *budgetLabel = label(tr("Budget for this run (US dollars, optional)"), 12, content);
+    m_budget = new QLineEdit(content);
+    m_budget->setAccessibleName(tr("Budget for this run (US dollars, optional)"));
+    m_budget->setPlaceholderText(tr("No limit"));
+    m_budget->setMaximumWidth(120);
+    budgetLabel->setBuddy(m_budget);
+    budgetRow->addWidget(budgetLabel);
+    budgetRow->addWidget(m_budget);
+    budgetRow->addStretch(1);
+    body->addLayout(budgetRow);
+    m_budgetProblem = label(QString(), 12, content, true);
+    body->addWidget(m_budgetProblem);
+    connect(m_budget, &QLineEdit::textChanged, m_state, &AiRenameSetupState::setBudgetText);
 
     auto *contextLabel = label(tr("Context (optional)"), 12, content);
     m_context = new QPlainTextEdit(content);
@@ -167,7 +185,9 @@ QWidget *AiRenameSetupDialog::buildChoices()
     connect(m_quality, &QComboBox::activated, this,
             [this](int i) { m_state->setMaxDimension(m_quality->itemData(i).toInt()); });
 
-    auto *modelRow = new QHBoxLayout;
+    m_modelRow = new QWidget(content);
+    auto *modelRow = new QHBoxLayout(m_modelRow);
+    modelRow->setContentsMargins(0, 0, 0, 0);
     QLabel *modelLabel = label(tr("Model: "), 14, content);
     m_model = choice(tr("Model"), content);
     m_model->setFrame(false);
@@ -178,7 +198,9 @@ QWidget *AiRenameSetupDialog::buildChoices()
     modelRow->addWidget(modelLabel);
     modelRow->addWidget(m_model);
     modelRow->addStretch(1);
-    body->addLayout(modelRow);
+    body->addWidget(m_modelRow);
+    m_serverModel = label(QString(), 14, content);
+    body->addWidget(m_serverModel);
     connect(m_model, &QComboBox::activated, this,
             [this](int i) { m_state->setModel(m_model->itemData(i).toString()); });
 
@@ -189,6 +211,12 @@ QWidget *AiRenameSetupDialog::buildChoices()
     showText(interactiveSubtitle, tr("Pauses to ask who's in the photo when the AI isn't sure"));
     m_interactive->setAccessibleDescription(interactiveSubtitle->text());
     connect(m_interactive, &QCheckBox::toggled, m_state, &AiRenameSetupState::setInteractiveMode);
+    QLabel *againSubtitle = nullptr;
+    m_analyseAgain = addSwitch(body, tr("Analyse again"), &againSubtitle, content);
+    showText(againSubtitle, tr("Sends every photo, also those analysed before with the same "
+                               "choices"));
+    m_analyseAgain->setAccessibleDescription(againSubtitle->text());
+    connect(m_analyseAgain, &QCheckBox::toggled, m_state, &AiRenameSetupState::setAnalyseAgain);
 
     m_people = label(QString(), 12, content);
     m_people->setForegroundRole(QPalette::Link);
@@ -205,10 +233,10 @@ QWidget *AiRenameSetupDialog::buildChoices()
 
     auto *buttons = new QDialogButtonBox(page);
     button(buttons, tr("Cancel"), QDialogButtonBox::RejectRole);
-    QPushButton *start = button(buttons, tr("Start Analysis"), QDialogButtonBox::AcceptRole);
-    start->setIcon(sparkles(this));
-    start->setProperty("filled", true);
-    start->setDefault(true);
+    m_start = button(buttons, tr("Start Analysis"), QDialogButtonBox::AcceptRole);
+    m_start->setIcon(sparkles(this));
+    m_start->setProperty("filled", true);
+    m_start->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
@@ -247,8 +275,18 @@ void AiRenameSetupDialog::refresh()
     // (A screen reader's "toggle" changes a switch without a click.)
     const QSignalBlocker holdNames(m_names);
     const QSignalBlocker holdInteractive(m_interactive);
+    const QSignalBlocker holdAgain(m_analyseAgain);
     showText(m_count, m_state->countLine());
     showText(m_estimate, m_state->estimateLine());
+    showText(m_destination, m_state->destinationLine());
+    const QString budgetProblem = m_state->budgetLine();
+    showText(m_budgetProblem, budgetProblem);
+    m_budgetProblem->setVisible(!budgetProblem.isEmpty());
+    m_start->setEnabled(m_state->canStart());
+    m_analyseAgain->setChecked(m_state->analyseAgain());
+    m_modelRow->setVisible(!m_state->local());
+    m_serverModel->setVisible(m_state->local());
+    showText(m_serverModel, tr("Model: ") + m_state->serverModel());
     m_batch->setCurrentIndex(m_batch->findData(m_state->batchSize()));
     m_quality->setCurrentIndex(m_quality->findData(m_state->maxDimension()));
     m_model->setCurrentIndex(m_state->modelChoiceIndex());

@@ -2,7 +2,9 @@
 
 #include "app/app_notifiers.h"
 #include "app/app_theme.h"
+#include "screens/ai_server_settings_state.h"
 #include "screens/settings_state.h"
+#include "views/ai_server_settings_view.h"
 #include "views/api_key_field.h"
 
 #include <QCheckBox>
@@ -209,6 +211,8 @@ void SettingsDialog::buildAi(QVBoxLayout *body)
     headingFont.setBold(true);
     heading->setFont(headingFont);
     body->addWidget(heading);
+    body->addWidget(new AiServerSettingsView(m_state->server(), this));
+    connect(m_state->server(), &AiServerSettingsState::changed, this, &SettingsDialog::refresh);
 
     m_key = new ApiKeyField(this);
     body->addWidget(m_key);
@@ -269,6 +273,11 @@ void SettingsDialog::refresh()
     m_writeTitle->setChecked(m_state->writeExifTitleCaption());
 
     m_key->showState(m_state->apiKeySaved(), m_state->apiKeyProblem());
+    // The hosted service's key and models mean nothing for the user's own server.
+    const bool hosted = !m_state->server()->local();
+    for (QWidget *widget : {static_cast<QWidget *>(m_key), static_cast<QWidget *>(m_modelLabel),
+                            static_cast<QWidget *>(m_model)})
+        widget->setVisible(hosted);
 
     const QString modelText = tr("Model: ") + SettingsState::modelDisplayName(m_state->model());
     m_modelLabel->setText(modelText);

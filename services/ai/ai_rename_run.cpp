@@ -1,13 +1,25 @@
 #include "services/ai/ai_rename_run.h"
 
 #include "models/anthropic_api_exception.h"
-#include "services/ai/anthropic_service.h"
+#include "services/ai/ai_provider.h"
+#include "services/ai/ai_rename_prompts.h"
 
 #include <algorithm>
 
-double AiRenameRun::cost() const
+double AiRenameRun::worstCost(const QList<AnthropicMessage> &messages, const QString &model,
+                              const QString &system, int maxTokens) const
 {
-    return AnthropicService::estimateCost(inputTokens, outputTokens);
+    // A token is rarely shorter than three bytes of text; an image of side s
+    // is billed at about s²/750 tokens.
+    const auto textTokens = [](const QString &text) { return qint64(text.toUtf8().size()) / 3 + 1; };
+    const qint64 side = maxDimension;
+    qint64 input = textTokens(system);
+    for (const AnthropicMessage &message : messages) {
+        for (const AnthropicContent &block : message.content)
+            input += block.type == QLatin1String("image") ? (side * side + 749) / 750 + 85
+                                                          : textTokens(block.text) + 4;
+    }
+    return api->cost(model, input, maxTokens);
 }
 
 void AiRenameRun::checkListened() const
@@ -68,11 +80,53 @@ QCoro::Task<AnthropicResponse> AiRenameRun::request(std::shared_ptr<AiRenameRun>
                                                     QString model, QString system, int maxTokens)
 {
     run->checkListened();
-    QCoro::Task<AnthropicResponse> sending =
-        retrying(run, std::move(messages), std::move(model), std::move(system), maxTokens);
+    if (run->budget
+        && run->spent + run->worstCost(messages, model, system, maxTokens) > *run->budget)
+        throw AiRenameBudgetReached();
+    QCoro::Task<AnthropicResponse> sending = retrying(run, messages, model, system, maxTokens);
     AnthropicResponse answer = co_await sending;
     run->checkListened();
     run->inputTokens += answer.inputTokens;
     run->outputTokens += answer.outputTokens;
+    run->spent += run->api->cost(model, answer.inputTokens, answer.outputTokens);
     co_return answer;
+}
+
+QCoro::Task<> AiRenameRun::finish(std::shared_ptr<AiRenameRun> run, int imageCount,
+                                  QString model, QStringList batchSummaries)
+{
+    std::optional<QString> narrative;
+    QList<PersonProfile> discoveredPeople;
+    if (!batchSummaries.isEmpty() && !run->cancelled) {
+        try {
+            QCoro::Task<AnthropicResponse> writing = AiRenameRun::request(
+                run,
+                {AnthropicMessage::user(
+                    {AnthropicContent::textBlock(AiRenamePrompts::narrativeRequest(batchSummaries))})},
+                model, AiRenamePrompts::narrativeSystemPrompt(),
+                AiRenameRun::outputBudget(4096));
+            const AnthropicResponse answer = co_await writing;
+            if (!(answer.cutOff() && answer.text.isEmpty()))
+                narrative = answer.text;
+        } catch (const AnthropicApiException &) {
+        }
+    }
+    if (!batchSummaries.isEmpty() && !run->cancelled) {
+        try {
+            QCoro::Task<AnthropicResponse> listing = AiRenameRun::request(
+                run,
+                {AnthropicMessage::user(
+                    {AnthropicContent::textBlock(AiRenamePrompts::peopleRequest(batchSummaries))})},
+                model, AiRenamePrompts::peopleSystemPrompt(),
+                AiRenameRun::outputBudget(2048));
+            const AnthropicResponse answer = co_await listing;
+            discoveredPeople = PersonProfile::fromApiResponse(answer.text);
+        } catch (const AnthropicApiException &) {
+        }
+    }
+    AiRenameProgress done{imageCount - 1, QString(), AiRenameStatus::done,
+                          run->cost()};
+    done.narrativeSummary = narrative;
+    done.discoveredPeople = discoveredPeople;
+    run->emitRecord(done);
 }

@@ -21,13 +21,18 @@ struct AiRenameRunAbandoned
 {
 };
 
+// Thrown instead of sending a request that could take the run past its budget.
+struct AiRenameBudgetReached
+{
+};
+
 // The state one run shares with the service's control operations, and the
 // requests it sends. The run holds it alive by itself, so the service may be
 // destroyed at any await.
 struct AiRenameRun
 {
     QPointer<AiRenameService> owner;
-    std::shared_ptr<AnthropicService> api;
+    std::shared_ptr<AiProvider> api;
     ImagePrepService prep;
     AiRenameService::Sleeper sleeper;
 
@@ -41,6 +46,10 @@ struct AiRenameRun
 
     qint64 inputTokens = 0;
     qint64 outputTokens = 0;
+    int imagesDone = 0; // answered, from the service or the cache
+    double spent = 0; // US dollars, from the usage each answer reported
+    std::optional<double> budget;
+    int maxDimension = 1024; // of the images sent, for the budget's estimate
 
     // Current models think before they answer, and the thinking counts against
     // max_tokens. Each request therefore asks for the room its answer needs
@@ -48,17 +57,26 @@ struct AiRenameRun
     static constexpr int thinkingAllowance = 8192;
     static int outputBudget(int answerTokens) { return answerTokens + thinkingAllowance; }
 
-    double cost() const;
+    double cost() const { return spent; }
+    // The most one request may cost: its images and text as input tokens, a
+    // generous count for both, and every output token it allows.
+    double worstCost(const QList<AnthropicMessage> &messages, const QString &model,
+                     const QString &system, int maxTokens) const;
     bool listened() const { return !abandoned && owner; }
     void checkListened() const;
     void emitRecord(const AiRenameProgress &record);
     void abandon();
 
-    // One request with the 429 retries; counts the answer's tokens.
+    // One request with the 429 retries; counts the answer's tokens. Raises
+    // AiRenameBudgetReached instead of sending what could pass the budget.
     static QCoro::Task<AnthropicResponse> request(std::shared_ptr<AiRenameRun> run,
                                                   QList<AnthropicMessage> messages,
                                                   QString model, QString system,
                                                   int maxTokens);
+    // The run's end: the narrative and the people of its batch summaries, then
+    // the `done` record. A missing narrative or list costs only itself.
+    static QCoro::Task<> finish(std::shared_ptr<AiRenameRun> run, int imageCount, QString model,
+                                QStringList batchSummaries);
     // Up to three attempts; a 429 waits "retry-after" (capped) or 5 s, then 10 s.
     static QCoro::Task<AnthropicResponse> retrying(std::shared_ptr<AiRenameRun> run,
                                                    QList<AnthropicMessage> messages,

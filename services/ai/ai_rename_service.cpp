@@ -1,9 +1,11 @@
 #include "services/ai/ai_rename_service.h"
 
 #include "models/anthropic_api_exception.h"
+#include "services/ai/ai_answer_key.h"
 #include "services/ai/ai_rename_names.h"
 #include "services/ai/ai_rename_prompts.h"
 #include "services/ai/ai_rename_run.h"
+#include "services/ai/ai_result_cache.h"
 #include "services/ai/anthropic_service.h"
 #include "services/ai/model_resolver.h"
 
@@ -48,9 +50,11 @@ struct AiRenameService::RunInputs
     int maxDimension = 1024;
     QString model;
     QString userContext;
+    std::shared_ptr<AiResultCache> cache;
+    bool reuseAnswers = true;
 };
 
-AiRenameService::AiRenameService(std::shared_ptr<AnthropicService> api, QObject *parent)
+AiRenameService::AiRenameService(std::shared_ptr<AiProvider> api, QObject *parent)
     : QObject(parent), m_api(std::move(api)), m_sleeper(&timerSleep)
 {
     m_run = std::make_shared<AiRenameRun>();
@@ -62,6 +66,25 @@ AiRenameService::AiRenameService(std::shared_ptr<AnthropicService> api, QObject 
 AiRenameService::~AiRenameService()
 {
     m_run->abandon();
+}
+
+void AiRenameService::setResultCache(std::shared_ptr<AiResultCache> cache, bool reuseAnswers)
+{
+    m_cache = std::move(cache);
+    m_reuseAnswers = reuseAnswers;
+}
+
+void AiRenameService::setBudget(std::optional<double> dollars)
+{
+    m_budget = dollars;
+}
+
+QString AiRenameService::budgetNotice(double dollars, int images)
+{
+    return tr("Budget of $%1 reached after %2 %3")
+        .arg(QString::number(dollars, 'f', 2))
+        .arg(images)
+        .arg(images == 1 ? tr("image") : tr("images"));
 }
 
 void AiRenameService::setSleeper(Sleeper sleeper)
@@ -81,6 +104,8 @@ void AiRenameService::processImages(int batchSize, bool interactiveMode, const Q
     m_run->owner = this;
     m_run->api = m_api;
     m_run->sleeper = m_sleeper;
+    m_run->budget = m_budget;
+    m_run->maxDimension = maxDimension;
 
     RunInputs inputs;
     inputs.batchSize = qMax(1, batchSize);
@@ -94,6 +119,8 @@ void AiRenameService::processImages(int batchSize, bool interactiveMode, const Q
     inputs.maxDimension = maxDimension;
     inputs.model = model;
     inputs.userContext = userContext.value_or(QString());
+    inputs.cache = m_cache;
+    inputs.reuseAnswers = m_reuseAnswers;
 
     QTimer::singleShot(0, this, [run = m_run, inputs = std::move(inputs)] {
         // Detached: the run owns its state and ends by itself.
@@ -154,6 +181,17 @@ QCoro::Task<> AiRenameService::execute(std::shared_ptr<AiRenameRun> run, RunInpu
         co_await batches;
     } catch (const AiRenameRunAbandoned &) {
         co_return;
+    } catch (const AiRenameBudgetReached &) {
+        // What was analysed so far is kept: the run ends as done, saying why.
+        if (!run->listened())
+            co_return;
+        AiRenameProgress stopped{run->imagesDone - 1, QString(), AiRenameStatus::done, run->cost()};
+        stopped.stopNotice = budgetNotice(run->budget.value_or(0), run->imagesDone);
+        try {
+            run->emitRecord(stopped);
+        } catch (const AiRenameRunAbandoned &) {
+            co_return;
+        }
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
@@ -171,10 +209,13 @@ QCoro::Task<> AiRenameService::runBatches(std::shared_ptr<AiRenameRun> run, RunI
     const int count = inputs.images.size();
     if (count == 0)
         co_return;
-    ModelResolver resolver(run->api); // outlives its coroutine
-    QCoro::Task<QString> resolving = resolver.resolve(inputs.model, run->abort.get_token());
-    inputs.model = co_await resolving;
-    run->checkListened();
+    // Only the hosted service retires its model names; another server's are the user's own.
+    if (auto anthropic = std::dynamic_pointer_cast<AnthropicService>(run->api)) {
+        ModelResolver resolver(anthropic); // outlives its coroutine
+        QCoro::Task<QString> resolving = resolver.resolve(inputs.model, run->abort.get_token());
+        inputs.model = co_await resolving;
+        run->checkListened();
+    }
 
     QSet<QString> knownNames = AiRenameNames::knownNamesOf(inputs.profiles);
     QStringList batchSummaries;
@@ -189,14 +230,16 @@ QCoro::Task<> AiRenameService::runBatches(std::shared_ptr<AiRenameRun> run, RunI
         const QString system = AiRenamePrompts::batchSystemPrompt(
             inputs.humanReadableNames, contextSummary, inputs.userContext, knownPeople);
 
+        bool sent = false; // the batch holds more than answers kept from earlier runs
         for (int index = start; index < end; ++index) {
             QCoro::Task<bool> image =
-                processImage(run, inputs, index, system, conversation, knownNames);
+                processImage(run, inputs, index, system, conversation, knownNames, sent);
             if (!co_await image)
                 co_return;
         }
 
-        if (run->cancelled)
+        // A batch answered from the cache alone costs nothing, its summary included.
+        if (run->cancelled || !sent)
             continue;
         const bool lastBatch = end == count;
         if (lastBatch && conversation.isEmpty())
@@ -218,54 +261,16 @@ QCoro::Task<> AiRenameService::runBatches(std::shared_ptr<AiRenameRun> run, RunI
             // A missing summary costs context, not the run.
         }
     }
-    QCoro::Task<> finishing = finish(run, inputs, batchSummaries);
+    QCoro::Task<> finishing =
+        AiRenameRun::finish(run, int(inputs.images.size()), inputs.model, batchSummaries);
     co_await finishing;
-}
-
-QCoro::Task<> AiRenameService::finish(std::shared_ptr<AiRenameRun> run, const RunInputs &inputs,
-                                      QStringList batchSummaries)
-{
-    std::optional<QString> narrative;
-    QList<PersonProfile> discoveredPeople;
-    if (!batchSummaries.isEmpty() && !run->cancelled) {
-        try {
-            QCoro::Task<AnthropicResponse> writing = AiRenameRun::request(
-                run,
-                {AnthropicMessage::user(
-                    {AnthropicContent::textBlock(AiRenamePrompts::narrativeRequest(batchSummaries))})},
-                inputs.model, AiRenamePrompts::narrativeSystemPrompt(),
-                AiRenameRun::outputBudget(4096));
-            const AnthropicResponse answer = co_await writing;
-            if (!(answer.cutOff() && answer.text.isEmpty()))
-                narrative = answer.text;
-        } catch (const AnthropicApiException &) {
-        }
-    }
-    if (!batchSummaries.isEmpty() && !run->cancelled) {
-        try {
-            QCoro::Task<AnthropicResponse> listing = AiRenameRun::request(
-                run,
-                {AnthropicMessage::user(
-                    {AnthropicContent::textBlock(AiRenamePrompts::peopleRequest(batchSummaries))})},
-                inputs.model, AiRenamePrompts::peopleSystemPrompt(),
-                AiRenameRun::outputBudget(2048));
-            const AnthropicResponse answer = co_await listing;
-            discoveredPeople = PersonProfile::fromApiResponse(answer.text);
-        } catch (const AnthropicApiException &) {
-        }
-    }
-    AiRenameProgress done{int(inputs.images.size()) - 1, QString(), AiRenameStatus::done,
-                          run->cost()};
-    done.narrativeSummary = narrative;
-    done.discoveredPeople = discoveredPeople;
-    run->emitRecord(done);
 }
 
 QCoro::Task<bool> AiRenameService::processImage(std::shared_ptr<AiRenameRun> run,
                                                 const RunInputs &inputs, int index,
                                                 const QString &system,
                                                 QList<AnthropicMessage> &conversation,
-                                                QSet<QString> &knownNames)
+                                                QSet<QString> &knownNames, bool &sent)
 {
     if (run->cancelled)
         co_return false;
@@ -281,10 +286,34 @@ QCoro::Task<bool> AiRenameService::processImage(std::shared_ptr<AiRenameRun> run
     const QString name = inputs.images[index].name();
     run->emitRecord(AiRenameProgress(index, name, AiRenameStatus::processing, run->cost()));
 
+    std::optional<QByteArray> key;
+    if (inputs.cache) {
+        QCoro::Task<std::optional<QByteArray>> keying = cacheKey(run, inputs, index, knownNames);
+        key = co_await keying;
+        run->checkListened();
+    }
+    const std::optional<QString> kept =
+        key && inputs.reuseAnswers ? inputs.cache->find(*key) : std::nullopt;
+    if (kept) {
+        if (auto suggestion = AiRenameSuggestion::fromApiResponse(*kept, name, path)) {
+            // The summary still hears of the photo, from the kept answer.
+            conversation.append(AnthropicMessage::user({AnthropicContent::textBlock(
+                AiRenamePrompts::imageRequest(index, inputs.images.size(), name))}));
+            conversation.append(AnthropicMessage::assistantText(*kept));
+            ++run->imagesDone;
+            AiRenameProgress completed{index, name, AiRenameStatus::completed, run->cost()};
+            completed.suggestion = suggestion;
+            completed.fromCache = true;
+            run->emitRecord(completed);
+            co_return true;
+        }
+    }
+
     QCoro::Task<std::optional<PreparedImage>> preparing = run->prep.prepareForApi(path, inputs.maxDimension);
     const std::optional<PreparedImage> prepared = co_await preparing;
     run->checkListened();
     if (!prepared) {
+        sent = true; // the batch is summarised as it always was; only kept answers skip that
         AiRenameProgress failed{index, name, AiRenameStatus::error, run->cost()};
         failed.error = QStringLiteral("Could not decode image");
         run->emitRecord(failed);
@@ -296,11 +325,13 @@ QCoro::Task<bool> AiRenameService::processImage(std::shared_ptr<AiRenameRun> run
          AnthropicContent::textBlock(AiRenamePrompts::imageRequest(index, inputs.images.size(), name))}));
 
     std::optional<QString> imageError;
+    sent = true;
     try {
         QCoro::Task<AnthropicResponse> analysing = AiRenameRun::request(
             run, conversation, inputs.model, system, AiRenameRun::outputBudget(1024));
         const AnthropicResponse answer = co_await analysing;
         appendAnswer(conversation, answer);
+        QString finalText = answer.text;
         std::optional<AiRenameSuggestion> suggestion =
             AiRenameSuggestion::fromApiResponse(answer.text, name, path);
         if (!suggestion && answer.cutOff()) {
@@ -337,10 +368,15 @@ QCoro::Task<bool> AiRenameService::processImage(std::shared_ptr<AiRenameRun> run
                     run, conversation, inputs.model, system, AiRenameRun::outputBudget(1024));
                 const AnthropicResponse revised = co_await reanalysing;
                 appendAnswer(conversation, revised);
-                if (auto better = AiRenameSuggestion::fromApiResponse(revised.text, name, path))
+                if (auto better = AiRenameSuggestion::fromApiResponse(revised.text, name, path)) {
                     suggestion = better;
+                    finalText = revised.text;
+                }
             }
         }
+        if (key && suggestion)
+            inputs.cache->store(*key, finalText);
+        ++run->imagesDone;
         AiRenameProgress completed{index, name, AiRenameStatus::completed, run->cost()};
         completed.suggestion = suggestion;
         run->emitRecord(completed);
@@ -353,6 +389,28 @@ QCoro::Task<bool> AiRenameService::processImage(std::shared_ptr<AiRenameRun> run
         run->emitRecord(failed);
     }
     co_return true;
+}
+
+QCoro::Task<std::optional<QByteArray>> AiRenameService::cacheKey(std::shared_ptr<AiRenameRun> run,
+                                                                 const RunInputs &inputs,
+                                                                 int index,
+                                                                 QSet<QString> knownNames)
+{
+    AiAnswerKey key;
+    key.path = inputs.images[index].path();
+    key.fileName = inputs.images[index].name();
+    key.provider = run->api->name();
+    key.destination = run->api->destination();
+    key.model = inputs.model;
+    key.maxDimension = inputs.maxDimension;
+    // What earlier batches of this very run said is left out: no two runs share it.
+    key.prompt = AiRenamePrompts::batchSystemPrompt(
+        inputs.humanReadableNames, QString(), inputs.userContext,
+        PersonProfile::toSystemPromptSection(inputs.profiles));
+    key.knownNames = QStringList(knownNames.cbegin(), knownNames.cend());
+    key.interactive = inputs.interactiveMode;
+    QCoro::Task<std::optional<QByteArray>> keying = AiAnswerKey::of(std::move(key));
+    co_return co_await keying;
 }
 
 double AiRenameService::estimateCost(int imageCount, int maxDimension)

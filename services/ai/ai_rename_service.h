@@ -19,7 +19,8 @@
 #include <optional>
 #include <stop_token>
 
-class AnthropicService;
+class AiProvider;
+class AiResultCache;
 struct AiRenameRun;
 
 // Runs one AI analysis of a set of images and reports it as a stream of
@@ -50,8 +51,18 @@ public:
     // run move on (or fail the image) instead of a window stuck for hours.
     static constexpr std::chrono::seconds maxRetryWait{120};
 
-    explicit AiRenameService(std::shared_ptr<AnthropicService> api, QObject *parent = nullptr);
+    explicit AiRenameService(std::shared_ptr<AiProvider> api, QObject *parent = nullptr);
     ~AiRenameService() override;
+
+    // For the runs that follow: answers are kept in `cache` and, unless
+    // `reuseAnswers` is off ("Analyse again"), taken from it instead of
+    // sending the image again. Without a cache every image is sent.
+    void setResultCache(std::shared_ptr<AiResultCache> cache, bool reuseAnswers = true);
+    // For the runs that follow: no request is sent that could take the run's
+    // spending past `dollars`; the run ends there with a `done` record whose
+    // `stopNotice` says so.
+    void setBudget(std::optional<double> dollars);
+    static QString budgetNotice(double dollars, int images);
 
     // Starts the run from the event loop, so connect to the signals first.
     void processImages(int batchSize, bool interactiveMode, const QList<FileItem> &files,
@@ -89,11 +100,16 @@ private:
                                           const RunInputs &inputs, int index,
                                           const QString &system,
                                           QList<AnthropicMessage> &conversation,
-                                          QSet<QString> &knownNames);
-    static QCoro::Task<> finish(std::shared_ptr<AiRenameRun> run, const RunInputs &inputs,
-                                QStringList batchSummaries);
+                                          QSet<QString> &knownNames, bool &sent);
+    // The answer kept for this image with these inputs, if any; the key to keep it under.
+    static QCoro::Task<std::optional<QByteArray>> cacheKey(std::shared_ptr<AiRenameRun> run,
+                                                           const RunInputs &inputs, int index,
+                                                           QSet<QString> knownNames);
 
-    std::shared_ptr<AnthropicService> m_api;
+    std::shared_ptr<AiProvider> m_api;
+    std::shared_ptr<AiResultCache> m_cache;
+    bool m_reuseAnswers = true;
+    std::optional<double> m_budget;
     Sleeper m_sleeper;
     std::shared_ptr<AiRenameRun> m_run;
 };

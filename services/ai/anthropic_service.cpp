@@ -1,6 +1,7 @@
 #include "services/ai/anthropic_service.h"
 
 #include "models/anthropic_api_exception.h"
+#include "services/ai/ai_price_table.h"
 #include "services/platform/capped_reply.h"
 
 #include <QCoroNetworkReply>
@@ -160,6 +161,12 @@ AnthropicService::AnthropicService(const QString &apiKey) : m_apiKey(apiKey) {}
 double AnthropicService::estimateCost(qint64 inputTokens, qint64 outputTokens)
 {
     return double(inputTokens) * 3 / 1'000'000 + double(outputTokens) * 15 / 1'000'000;
+}
+
+double AnthropicService::cost(const QString &model, qint64 inputTokens,
+                              qint64 outputTokens) const
+{
+    return AiPriceTable::priceOf(model).cost(inputTokens, outputTokens);
 }
 
 QUrl AnthropicService::messagesUrl()

@@ -3,6 +3,7 @@
 #include "models/anthropic_message.h"
 #include "models/anthropic_model.h"
 #include "models/anthropic_response.h"
+#include "services/ai/ai_provider.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -17,7 +18,7 @@
 // the answer's text and token counts. A non-200 answer raises
 // AnthropicApiException; a transport failure or an answer that cannot be read
 // raises std::runtime_error with a text fit to show (never the key).
-class AnthropicService
+class AnthropicService : public AiProvider
 {
 public:
     // The model never answers a non-streamed request this late; past this the
@@ -32,7 +33,11 @@ public:
     // `abort` ends the request under way at once (the caller gave up on it).
     QCoro::Task<AnthropicResponse> sendMessage(QString model, int maxTokens,
                                                QList<AnthropicMessage> messages, QString system,
-                                               std::stop_token abort = {}) const;
+                                               std::stop_token abort = {}) const override;
+    QString name() const override { return QStringLiteral("anthropic"); }
+    QString destination() const override { return baseUrl().toString(); }
+    // From the dated price table, by the model's family.
+    double cost(const QString &model, qint64 inputTokens, qint64 outputTokens) const override;
 
     // The models the key may use (GET /v1/models, same headers), newest first.
     // Raises like sendMessage.

@@ -49,8 +49,11 @@ bool mayStillHoldKey(QKeychain::Error error)
 } // namespace
 
 ApiKeyService::ApiKeyService(PreferencesService &preferences, QString serviceName,
-                             QObject *parent)
-    : QObject(parent), m_preferences(preferences), m_serviceName(std::move(serviceName))
+                             QObject *parent, QString account)
+    : QObject(parent),
+      m_preferences(preferences),
+      m_serviceName(std::move(serviceName)),
+      m_account(std::move(account))
 {
 }
 
@@ -59,13 +62,18 @@ QString ApiKeyService::account()
     return QStringLiteral("anthropic_api_key");
 }
 
+QString ApiKeyService::compatibleServerAccount()
+{
+    return QStringLiteral("compatible_server_api_key");
+}
+
 QCoro::Task<ApiKeyService::Read> ApiKeyService::read()
 {
     QCoro::Task<> settling = writesSettled();
     co_await settling;
     QKeychain::ReadPasswordJob job(m_serviceName);
     job.setAutoDelete(false);
-    job.setKey(account());
+    job.setKey(m_account);
     job.start();
     co_await qCoro(&job, &QKeychain::Job::finished);
     if (job.error() == QKeychain::NoError) {
@@ -77,7 +85,9 @@ QCoro::Task<ApiKeyService::Read> ApiKeyService::read()
 
     // Only an older release's preference may still hold it: move it into the store.
     // A key that cannot be moved stays where it is rather than being lost.
-    const std::optional<QString> legacy = m_preferences.getString(kLegacyPreference);
+    const std::optional<QString> legacy = m_account == account()
+                                              ? m_preferences.getString(kLegacyPreference)
+                                              : std::nullopt;
     if (!legacy || legacy->trimmed().isEmpty())
         co_return Read{};
     const QString key = legacy->trimmed();
@@ -156,7 +166,7 @@ QCoro::Task<ApiKeyStatus> ApiKeyService::store(const QString &key)
 {
     QKeychain::WritePasswordJob job(m_serviceName);
     job.setAutoDelete(false);
-    job.setKey(account());
+    job.setKey(m_account);
     job.setTextData(key);
     job.start();
     co_await qCoro(&job, &QKeychain::Job::finished);
@@ -165,7 +175,7 @@ QCoro::Task<ApiKeyStatus> ApiKeyService::store(const QString &key)
         co_return ApiKeyStatus{false,
                                tr("The API key cannot be stored: %1").arg(reason(job, key))};
     }
-    if (m_preferences.getString(kLegacyPreference)) {
+    if (m_account == account() && m_preferences.getString(kLegacyPreference)) {
         QCoro::Task<> removing = m_preferences.remove(kLegacyPreference);
         co_await removing;
     }
@@ -175,13 +185,13 @@ QCoro::Task<ApiKeyStatus> ApiKeyService::store(const QString &key)
 QCoro::Task<ApiKeyStatus> ApiKeyService::erase()
 {
     // The old preference goes whatever the store says: the user asked for no key.
-    if (m_preferences.getString(kLegacyPreference)) {
+    if (m_account == account() && m_preferences.getString(kLegacyPreference)) {
         QCoro::Task<> removing = m_preferences.remove(kLegacyPreference);
         co_await removing;
     }
     QKeychain::DeletePasswordJob job(m_serviceName);
     job.setAutoDelete(false);
-    job.setKey(account());
+    job.setKey(m_account);
     job.start();
     co_await qCoro(&job, &QKeychain::Job::finished);
     if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
@@ -193,5 +203,12 @@ QCoro::Task<ApiKeyStatus> ApiKeyService::erase()
 ApiKeyService &apiKeyService()
 {
     static ApiKeyService service(preferencesService());
+    return service;
+}
+
+ApiKeyService &compatibleServerKeyService()
+{
+    static ApiKeyService service(preferencesService(), QStringLiteral("Tarvik"), nullptr,
+                                 ApiKeyService::compatibleServerAccount());
     return service;
 }

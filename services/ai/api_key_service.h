@@ -31,9 +31,12 @@ class ApiKeyService : public QObject
 {
     Q_OBJECT
 public:
+    // `account` names the entry; only the hosted service's key ever lived in
+    // the preferences, so the move from there concerns that account alone.
     explicit ApiKeyService(PreferencesService &preferences,
                            QString serviceName = QStringLiteral("Tarvik"),
-                           QObject *parent = nullptr);
+                           QObject *parent = nullptr,
+                           QString account = QStringLiteral("anthropic_api_key"));
 
     // Absent when no key is stored or the store cannot be reached.
     QCoro::Task<std::optional<QString>> getApiKey();
@@ -45,6 +48,8 @@ public:
     QCoro::Task<ApiKeyStatus> deleteApiKey();
 
     static QString account();
+    // The optional key of a chat-completions server the user runs or chose.
+    static QString compatibleServerAccount();
 
 Q_SIGNALS:
     // A write finished; waiting callers check whether it covered theirs.
@@ -65,6 +70,7 @@ private:
 
     PreferencesService &m_preferences;
     QString m_serviceName;
+    QString m_account;
     quint64 m_issued = 0;
     quint64 m_applied = 0;
     bool m_writing = false;
@@ -74,3 +80,5 @@ private:
 
 // The process-wide instance, on preferencesService().
 ApiKeyService &apiKeyService();
+// The same for the chat-completions server's key.
+ApiKeyService &compatibleServerKeyService();

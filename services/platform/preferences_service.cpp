@@ -28,6 +28,9 @@ const QString kAiInteractiveMode = QStringLiteral("ai_interactive_mode");
 const QString kAiHumanReadableNames = QStringLiteral("ai_human_readable_names");
 const QString kAiImageQuality = QStringLiteral("ai_image_quality");
 const QString kAiBatchSize = QStringLiteral("ai_batch_size");
+const QString kAiProvider = QStringLiteral("ai_provider");
+const QString kAiServerUrl = QStringLiteral("ai_server_url");
+const QString kAiServerModel = QStringLiteral("ai_server_model");
 const QString kPersonProfiles = QStringLiteral("person_profiles");
 
 } // namespace
@@ -207,6 +210,23 @@ qint64 PreferencesService::aiImageQuality() const { return intOr(value(kAiImageQ
 void PreferencesService::setAiImageQuality(qint64 pixels) { put(kAiImageQuality, pixels); }
 qint64 PreferencesService::aiBatchSize() const { return intOr(value(kAiBatchSize), 20); }
 void PreferencesService::setAiBatchSize(qint64 size) { put(kAiBatchSize, size); }
+QString PreferencesService::aiProvider() const
+{
+    const std::optional<QString> provider = optionalText(value(kAiProvider));
+    return provider == QLatin1String("openai-compatible") ? *provider
+                                                          : QStringLiteral("anthropic");
+}
+void PreferencesService::setAiProvider(const QString &provider) { put(kAiProvider, provider); }
+QString PreferencesService::aiServerUrl() const
+{
+    return optionalText(value(kAiServerUrl)).value_or(QStringLiteral("http://127.0.0.1:11434/v1"));
+}
+void PreferencesService::setAiServerUrl(const QString &url) { put(kAiServerUrl, url); }
+QString PreferencesService::aiServerModel() const
+{
+    return optionalText(value(kAiServerModel)).value_or(QString());
+}
+void PreferencesService::setAiServerModel(const QString &model) { put(kAiServerModel, model); }
 std::optional<QString> PreferencesService::personProfiles() const
 {
     return optionalText(value(kPersonProfiles));

@@ -74,6 +74,12 @@ public:
     void setAiImageQuality(qint64 pixels);
     qint64 aiBatchSize() const;               // default 20
     void setAiBatchSize(qint64 size);
+    QString aiProvider() const;               // "anthropic" (default) or "openai-compatible"
+    void setAiProvider(const QString &provider);
+    QString aiServerUrl() const;              // default "http://127.0.0.1:11434/v1"
+    void setAiServerUrl(const QString &url);
+    QString aiServerModel() const;            // default empty: none chosen yet
+    void setAiServerModel(const QString &model);
     std::optional<QString> personProfiles() const;
     void setPersonProfiles(const std::optional<QString> &json); // nullopt removes the key
 

@@ -1,6 +1,7 @@
 #include "support/cli_run.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 CliRun CliRun::start(const QString &program, const QString &folder, const QString &configHome,
@@ -11,6 +12,10 @@ CliRun CliRun::start(const QString &program, const QString &folder, const QStrin
     process.setWorkingDirectory(folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    // Each run starts with an empty cache (kept AI answers, model lists) unless
+    // the test hands it one to share between runs.
+    QTemporaryDir cache;
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
     for (const QString &name : environment.keys()) {
         const QString value = environment.value(name);
         if (value.isEmpty())

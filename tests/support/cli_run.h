@@ -15,7 +15,8 @@ public:
     QByteArray out;
     QByteArray err;
 
-    // `environment` holds variables to set (an empty value removes the variable).
+    // `environment` holds variables to set (an empty value removes the variable);
+    // without XDG_CACHE_HOME among them the run gets an empty cache folder.
     static CliRun start(const QString &program, const QString &folder,
                         const QString &configHome, const QStringList &arguments,
                         const QProcessEnvironment &environment = {}, int timeoutMs = 60000);

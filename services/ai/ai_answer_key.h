@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The result cache's key for one photo: its content and everything the model
+// is told about it. Any change to one of them makes another key.
+struct AiAnswerKey
+{
+    QString path;        // hashed by content, so a renamed copy of a file matches
+    QString fileName;    // the prompt names it
+    QString provider;
+    QString destination;
+    QString model;
+    int maxDimension = 0;
+    QString prompt;      // the run's instructions with the user's context and known people
+    QStringList knownNames; // including names the user gave earlier in the run
+    bool interactive = false;
+
+    // Nothing when the photo cannot be read. Reads the file on a worker thread.
+    static QCoro::Task<std::optional<QByteArray>> of(AiAnswerKey inputs);
+};

@@ -1,0 +1,282 @@
+// A run's result cache and budget, end to end through the engine against
+// loopback servers: answers kept and reused, keys that change with the inputs,
+// a cache folder that holds rubbish, and a budget that is never passed.
+
+#include "services/ai/ai_rename_service.h"
+#include "services/ai/ai_result_cache.h"
+#include "services/ai/anthropic_service.h"
+#include "services/ai/openai_compatible_service.h"
+#include "support/loopback_http_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::json;
+using Response = LoopbackHttpServer::Response;
+using Request = LoopbackHttpServer::Request;
+
+namespace {
+
+struct Run
+{
+    QList<AiRenameProgress> records;
+    std::optional<QString> failure;
+    bool finished = false;
+
+    QList<AiRenameProgress> of(AiRenameStatus status) const
+    {
+        QList<AiRenameProgress> found;
+        for (const AiRenameProgress &record : records)
+            if (record.status == status)
+                found << record;
+        return found;
+    }
+};
+
+Run run(AiRenameService &service, const QList<FileItem> &images, const QString &model,
+        const std::optional<QString> &context = std::nullopt)
+{
+    Run result;
+    QObject::connect(&service, &AiRenameService::progress, &service,
+                     [&](const AiRenameProgress &record) { result.records << record; });
+    QObject::connect(&service, &AiRenameService::failed, &service,
+                     [&](const QString &error) { result.failure = error; });
+    QObject::connect(&service, &AiRenameService::finished, &service,
+                     [&] { result.finished = true; });
+    service.processImages(10, false, images, true, {}, 512, model, context);
+    if (!QTest::qWaitFor([&] { return result.finished; }, 30000))
+        qWarning("the run did not end");
+    QObject::disconnect(&service, nullptr, &service, nullptr);
+    return result;
+}
+
+std::string lastText(const Json &body)
+{
+    const Json &content = body["messages"].back()["content"];
+    return content.is_array() ? content.back().value("text", std::string())
+                              : content.get<std::string>();
+}
+
+// Requests that ask about a photo (each carries it, with the batch's earlier ones).
+int imagesSent(const LoopbackHttpServer &server, qsizetype from = 0)
+{
+    int count = 0;
+    for (qsizetype i = from; i < server.requests().size(); ++i) {
+        const Json body = Json::parse(server.requests()[i].body.toStdString(), nullptr, false);
+        count += lastText(body).starts_with("Image ") ? 1 : 0;
+    }
+    return count;
+}
+
+Response chatAnswer(const std::string &text)
+{
+    Json body;
+    body["choices"] = Json::array({Json{{"message", {{"role", "assistant"}, {"content", text}}},
+                                        {"finish_reason", "stop"}}});
+    return Response::json(QByteArray::fromStdString(body.dump()));
+}
+
+// The model names the photo after its number; anything else is a summary.
+std::string answerFor(const Request &request)
+{
+    const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+    const std::string text = lastText(body);
+    if (text.starts_with("Image "))
+        return Json{{"filename", "photo " + text.substr(6, text.find(' ', 6) - 6)},
+                    {"confidence", "high"}}
+            .dump();
+    return "a summary";
+}
+
+} // namespace
+
+class AiRunLimitsTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_photos;
+    QTemporaryDir m_cacheDir;
+    LoopbackHttpServer *m_server = nullptr;
+
+    QList<FileItem> makeImages(int count)
+    {
+        QList<FileItem> files;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("IMG_%1.jpg").arg(i + 1);
+            const QString path = m_photos.filePath(name);
+            QImage image(24, 16, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i * 40 % 360, 200, 200));
+            image.save(path, "jpeg");
+            files << FileItem(path, name, 0, {}, {}, false);
+        }
+        return files;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_server = new LoopbackHttpServer(this);
+        QVERIFY(m_server->listen());
+        m_server->setHandler([](const Request &request) { return chatAnswer(answerFor(request)); });
+        QDir(m_cacheDir.path()).removeRecursively();
+    }
+    void cleanup() { delete m_server; }
+
+    // A second run over the same photos with the same inputs sends nothing at
+    // all; a change to any input sends the images again; "Analyse again" does too.
+    void secondRunComesFromTheCache_data()
+    {
+        QTest::addColumn<QString>("secondModel");
+        QTest::addColumn<QString>("secondContext");
+        QTest::addColumn<bool>("analyseAgain");
+        QTest::addColumn<int>("secondImagesSent");
+        QTest::newRow("same inputs") << "llava" << "a wedding" << false << 0;
+        QTest::newRow("changed context") << "llava" << "a funeral" << false << 2;
+        QTest::newRow("other model") << "qwen-vl" << "a wedding" << false << 2;
+        QTest::newRow("analyse again") << "llava" << "a wedding" << true << 2;
+    }
+
+    void secondRunComesFromTheCache()
+    {
+        QFETCH(QString, secondModel);
+        QFETCH(QString, secondContext);
+        QFETCH(bool, analyseAgain);
+        QFETCH(int, secondImagesSent);
+        const QList<FileItem> images = makeImages(2);
+        const auto cache = std::make_shared<AiResultCache>(m_cacheDir.path());
+        AiRenameService service(std::make_shared<OpenAiCompatibleService>(
+            QUrl(m_server->url().toString() + QStringLiteral("/v1"))));
+        service.setResultCache(cache);
+
+        const Run first = run(service, images, QStringLiteral("llava"), QStringLiteral("a wedding"));
+        QVERIFY(!first.failure);
+        QCOMPARE(imagesSent(*m_server), 2);
+        QCOMPARE(first.of(AiRenameStatus::completed).size(), 2);
+        QVERIFY(!first.of(AiRenameStatus::completed).first().fromCache);
+        QVERIFY(first.of(AiRenameStatus::done).first().narrativeSummary);
+
+        const qsizetype before = m_server->requests().size();
+        service.setResultCache(cache, !analyseAgain);
+        const Run second = run(service, images, secondModel, secondContext);
+        QVERIFY(!second.failure);
+        QCOMPARE(imagesSent(*m_server, before), secondImagesSent);
+        const QList<AiRenameProgress> completed = second.of(AiRenameStatus::completed);
+        QCOMPARE(completed.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(completed[i].fromCache, secondImagesSent == 0);
+            QVERIFY(completed[i].suggestion);
+            QCOMPARE(completed[i].suggestion->filename, QStringLiteral("photo %1").arg(i + 1));
+            QCOMPARE(completed[i].suggestion->originalPath, images[i].path());
+        }
+        if (secondImagesSent == 0) { // nothing new to summarise: nothing sent, nothing spent
+            QCOMPARE(m_server->requests().size(), before);
+            QCOMPARE(second.of(AiRenameStatus::done).first().cost, 0.0);
+        }
+    }
+
+    // Rubbish in the cache folder costs the kept answers, never the run; the
+    // next answers replace it.
+    void unreadableCacheIsRebuilt_data()
+    {
+        QTest::addColumn<QByteArray>("rubbish");
+        QTest::newRow("not JSON") << QByteArray("\x89PNG garbage");
+        QTest::newRow("another format")
+            << QByteArray(R"({"format":99,"key":"x","answer":"old"})");
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void unreadableCacheIsRebuilt()
+    {
+        QFETCH(QByteArray, rubbish);
+        const QList<FileItem> images = makeImages(1);
+        const auto cache = std::make_shared<AiResultCache>(m_cacheDir.path());
+        AiRenameService service(std::make_shared<OpenAiCompatibleService>(
+            QUrl(m_server->url().toString() + QStringLiteral("/v1"))));
+        service.setResultCache(cache);
+        QVERIFY(!run(service, images, QStringLiteral("llava")).failure);
+        const QStringList entries = QDir(m_cacheDir.path()).entryList(QDir::Files);
+        QCOMPARE(entries.size(), 1);
+        QFile file(m_cacheDir.filePath(entries.first()));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(rubbish);
+        file.close();
+
+        const qsizetype before = m_server->requests().size();
+        const Run again = run(service, images, QStringLiteral("llava"));
+        QVERIFY(!again.failure);
+        QCOMPARE(imagesSent(*m_server, before), 1);
+        QCOMPARE(again.of(AiRenameStatus::completed).first().suggestion->filename,
+                 QStringLiteral("photo 1"));
+
+        const qsizetype rebuilt = m_server->requests().size();
+        QVERIFY(!run(service, images, QStringLiteral("llava")).failure);
+        QCOMPARE(m_server->requests().size(), rebuilt); // the entry was written afresh
+    }
+
+    // The cache keeps under its size, dropping the oldest answers first.
+    void cacheStaysBounded()
+    {
+        AiResultCache cache(m_cacheDir.path(), 2000);
+        const QString answer(400, u'x');
+        for (int i = 0; i < 10; ++i) {
+            const QByteArray key = AiResultCache::key({QString::number(i)});
+            cache.store(key, answer);
+            // Explicit times: the order must not hang on the clock's granularity.
+            QFile entry(m_cacheDir.filePath(QString::fromLatin1(key) + ".json"));
+            QVERIFY(entry.open(QIODevice::ReadWrite));
+            QVERIFY(entry.setFileTime(QDateTime::fromSecsSinceEpoch(1700000000 + i),
+                                      QFileDevice::FileModificationTime));
+        }
+        qint64 total = 0;
+        for (const QFileInfo &entry : QDir(m_cacheDir.path()).entryInfoList(QDir::Files))
+            total += entry.size();
+        QVERIFY(total <= 2000);
+        QVERIFY(cache.find(AiResultCache::key({QStringLiteral("9")})));
+        QVERIFY(!cache.find(AiResultCache::key({QStringLiteral("0")})));
+    }
+
+    // Each answer reports 10,000 input and 2,000 output tokens: $0.06 at $3/$15
+    // per million. A request may cost at most about $0.142 (its 9,216 output
+    // tokens allowed), so with $0.30 three are sent ($0.18 spent) and the
+    // fourth, which could end at $0.322, is not.
+    void budgetStopsBeforeTheRequestThatCouldPassIt()
+    {
+        qputenv("TARVIK_API_BASE_URL", m_server->url().toString().toUtf8());
+        m_server->route("GET", "/v1/models",
+                        [](const Request &) { return Response::json("{}", 404); });
+        m_server->setHandler([](const Request &request) {
+            Json body;
+            body["content"] = Json::array({Json{{"type", "text"}, {"text", answerFor(request)}}});
+            body["usage"] = Json{{"input_tokens", 10000}, {"output_tokens", 2000}};
+            body["stop_reason"] = "end_turn";
+            return Response::json(QByteArray::fromStdString(body.dump()));
+        });
+        AiRenameService service(std::make_shared<AnthropicService>(QStringLiteral("sk-budget")));
+        service.setBudget(0.30);
+        const Run stopped = run(service, makeImages(5), QStringLiteral("model-x"));
+
+        QVERIFY(!stopped.failure);
+        QCOMPARE(m_server->requests().size(), 3);
+        QCOMPARE(stopped.of(AiRenameStatus::completed).size(), 3);
+        const AiRenameProgress done = stopped.of(AiRenameStatus::done).first();
+        QCOMPARE(done.stopNotice, QStringLiteral("Budget of $0.30 reached after 3 images"));
+        QVERIFY(qFuzzyCompare(done.cost, 0.18));
+        QVERIFY(done.cost <= 0.30);
+        QVERIFY(!done.narrativeSummary);
+
+        // A compatible server is free: the same budget never stops it.
+        AiRenameService local(std::make_shared<OpenAiCompatibleService>(m_server->url()));
+        local.setBudget(0.30);
+        m_server->setHandler([](const Request &request) { return chatAnswer(answerFor(request)); });
+        const Run free = run(local, makeImages(5), QStringLiteral("llava"));
+        QCOMPARE(free.of(AiRenameStatus::completed).size(), 5);
+        QVERIFY(!free.of(AiRenameStatus::done).first().stopNotice);
+    }
+};
+
+QTEST_GUILESS_MAIN(AiRunLimitsTest)
+#include "ai_run_limits_test.moc"
