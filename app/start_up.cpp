@@ -3,6 +3,7 @@
 #include "app/app_notifiers.h"
 #include "app/app_shell.h"
 #include "app/tarvik_app.h"
+#include "app/translations.h"
 #include "screens/dialog_prompts.h"
 #include "screens/home_screen.h"
 #include "screens/home_state.h"
@@ -12,6 +13,7 @@
 #include "services/platform/platform_plugins.h"
 #include "services/platform/preferences_service.h"
 
+#include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -20,6 +22,7 @@
 
 QCoro::Task<TarvikApp *> startUp(QMainWindow *window)
 {
+    installTranslations(QLocale::system());
     QPointer<QMainWindow> guard(window);
     bool storeReadable = true;
     // Named, not a temporary inside the co_await: GCC 12 mishandles some temporaries

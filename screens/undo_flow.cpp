@@ -133,9 +133,8 @@ void UndoFlow::report(const JournalOutcome &outcome, bool redo)
     const int left = int(outcome.leftAlone.size());
     if (left > 0) {
         const JournalFileProblem &first = outcome.leftAlone.front();
-        const QString files = left == 1 ? tr("1 file") : tr("%1 files").arg(left);
-        text += tr(". %1 could not be restored: %2: %3")
-                    .arg(files, QFileInfo(first.path).fileName(), first.reason);
+        text += tr(". %n file(s) could not be restored: %1: %2", nullptr, left)
+                    .arg(QFileInfo(first.path).fileName(), first.reason);
     } else if (!outcome.error.isEmpty()) {
         text += QStringLiteral(". ") + outcome.error;
     }

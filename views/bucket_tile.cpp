@@ -37,8 +37,8 @@ BucketTile::BucketTile(DateBucket bucket, QWidget *parent)
     m_remove = new QToolButton(this);
     m_remove->setText(QStringLiteral("×"));
     m_remove->setAutoRaise(true);
-    m_remove->setToolTip(QStringLiteral("Remove"));
-    m_remove->setAccessibleName(QStringLiteral("Remove ") + m_bucket.label());
+    m_remove->setToolTip(tr("Remove"));
+    m_remove->setAccessibleName(tr("Remove %1").arg(m_bucket.label()));
     m_remove->setCursor(Qt::ArrowCursor);
     connect(m_remove, &QToolButton::clicked, this, [this] { Q_EMIT removeClicked(m_bucket); });
 

@@ -31,14 +31,14 @@ QTableWidgetItem *cell(const QString &text)
 
 QString DateAssignmentConfirmDialog::fileCount(qsizetype count)
 {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+    return tr("%n file(s)", nullptr, int(count));
 }
 
 DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPreview> &previews,
                                                          QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Apply Date"));
+    setWindowTitle(tr("Apply Date"));
     setModal(true);
 
     const auto conflicts = std::count_if(previews.begin(), previews.end(),
@@ -47,7 +47,7 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
 
     m_warning = new QLabel(this);
     if (conflicts > 0) {
-        m_warning->setText(fileCount(conflicts) + QStringLiteral(" skipped due to naming conflicts"));
+        m_warning->setText(tr("%n file(s) skipped due to naming conflicts", nullptr, int(conflicts)));
         m_warning->setStyleSheet(QStringLiteral("color: %1;").arg(warningOrange.name()));
     }
     const QIcon warningIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
@@ -59,11 +59,11 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
     warningIconLabel->setVisible(conflicts > 0);
     m_warning->setVisible(conflicts > 0);
 
-    m_summary = new QLabel(fileCount(applicable) + QStringLiteral(" will be renamed:"), this);
+    m_summary = new QLabel(tr("%n file(s) will be renamed:", nullptr, int(applicable)), this);
 
     m_table = new QTableWidget(int(previews.size()), 3, this);
     m_table->setHorizontalHeaderLabels(
-        {QStringLiteral("Current Name"), QString(), QStringLiteral("New Name")});
+        {tr("Current Name"), QString(), tr("New Name")});
     m_table->verticalHeader()->hide();
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setFocusPolicy(Qt::NoFocus); // nothing to pick here; no focus frame on a cell
@@ -93,7 +93,7 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
         old->setForeground(conflictRed);
         QTableWidgetItem *mark = cell(QString());
         mark->setIcon(warningIcon);
-        QTableWidgetItem *conflict = cell(QStringLiteral("CONFLICT"));
+        QTableWidgetItem *conflict = cell(tr("CONFLICT"));
         conflict->setToolTip(preview.newName());
         conflict->setForeground(conflictRed);
         conflict->setFont(bold);
@@ -108,7 +108,7 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
         + m_table->horizontalHeader()->height() + 2 * m_table->frameWidth();
     m_table->setFixedHeight(std::min(tableMaxHeight, rowsHeight));
 
-    auto *buttons = new CancelApplyButtons(this, QStringLiteral("Apply (%1)").arg(applicable));
+    auto *buttons = new CancelApplyButtons(this, tr("Apply (%1)").arg(applicable));
     m_cancel = buttons->cancel();
     m_apply = buttons->apply();
     m_apply->setEnabled(applicable > 0);

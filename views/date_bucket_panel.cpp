@@ -30,12 +30,12 @@ QIcon plusIcon(const QColor &colour)
 
 DateBucketPanel::DateBucketPanel(QWidget *parent) : QWidget(parent)
 {
-    setAccessibleName(QStringLiteral("Date Buckets"));
+    setAccessibleName(tr("Date Buckets"));
 
     auto *icon = new QLabel(this);
     icon->setPixmap(BucketTile::calendarIcon(palette().color(QPalette::WindowText), 18,
                                              devicePixelRatioF()));
-    auto *title = new QLabel(QStringLiteral("Date Buckets"), this);
+    auto *title = new QLabel(tr("Date Buckets"), this);
     QFont titleFont = title->font();
     titleFont.setBold(true);
     title->setFont(titleFont);
@@ -47,8 +47,8 @@ DateBucketPanel::DateBucketPanel(QWidget *parent) : QWidget(parent)
     m_decade = new QToolButton(this);
     m_decade->setAutoRaise(true);
     m_decade->setText(QStringLiteral("+"));
-    m_decade->setToolTip(QStringLiteral("Add decade"));
-    m_decade->setAccessibleName(QStringLiteral("Add decade"));
+    m_decade->setToolTip(tr("Add decade"));
+    m_decade->setAccessibleName(tr("Add decade"));
     m_decade->setPopupMode(QToolButton::InstantPopup);
     m_decadeMenu = new QMenu(m_decade);
     for (int year = firstDecade; year <= lastDecade; year += 10) {
@@ -64,12 +64,12 @@ DateBucketPanel::DateBucketPanel(QWidget *parent) : QWidget(parent)
     header->addWidget(m_decade);
 
     m_field = new QLineEdit(this);
-    m_field->setPlaceholderText(QStringLiteral("YYYY or YYYY-MM-DD"));
-    m_field->setAccessibleName(QStringLiteral("New date bucket"));
+    m_field->setPlaceholderText(tr("YYYY or YYYY-MM-DD"));
+    m_field->setAccessibleName(tr("New date bucket"));
     QAction *add = m_field->addAction(plusIcon(palette().color(QPalette::WindowText)),
                                       QLineEdit::TrailingPosition);
-    add->setText(QStringLiteral("Add bucket")); // the name its icon button is heard by
-    add->setToolTip(QStringLiteral("Add bucket"));
+    add->setText(tr("Add bucket")); // the name its icon button is heard by
+    add->setToolTip(tr("Add bucket"));
     connect(add, &QAction::triggered, this, &DateBucketPanel::addTypedBucket);
     connect(m_field, &QLineEdit::returnPressed, this, &DateBucketPanel::addTypedBucket);
 
@@ -82,7 +82,7 @@ DateBucketPanel::DateBucketPanel(QWidget *parent) : QWidget(parent)
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(6);
-    m_empty = new QLabel(QStringLiteral("No buckets yet"), this);
+    m_empty = new QLabel(tr("No buckets yet"), this);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setForegroundRole(QPalette::PlaceholderText);
     m_scroll = new QScrollArea(this);
@@ -114,8 +114,8 @@ void DateBucketPanel::setBuckets(const QList<DateBucket> &buckets)
 void DateBucketPanel::setSortAscending(bool ascending)
 {
     m_sort->setArrowType(ascending ? Qt::UpArrow : Qt::DownArrow);
-    const QString sorted = ascending ? QStringLiteral("Sorted ascending")
-                                     : QStringLiteral("Sorted descending");
+    const QString sorted = ascending ? tr("Sorted ascending")
+                                     : tr("Sorted descending");
     m_sort->setToolTip(sorted);
     m_sort->setAccessibleName(sorted);
 }
@@ -124,11 +124,11 @@ void DateBucketPanel::addTypedBucket()
 {
     const std::optional<DateBucket> bucket = DateBucket::tryParse(m_field->text());
     if (!bucket) {
-        setError(QStringLiteral("Use YYYY, YYYY-MM, or YYYY-MM-DD"));
+        setError(tr("Use YYYY, YYYY-MM, or YYYY-MM-DD"));
         return;
     }
     if (m_buckets.contains(*bucket)) {
-        setError(QStringLiteral("Bucket already exists"));
+        setError(tr("Bucket already exists"));
         return;
     }
     setError({});

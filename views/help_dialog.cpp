@@ -117,42 +117,42 @@ QString HelpDialog::footer()
 QList<HelpDialog::Section> HelpDialog::sections()
 {
     return {
-        {QStringLiteral("Getting Started"),
-         {QStringLiteral("Open a folder using the folder icon in the toolbar or by navigating "
+        {tr("Getting Started"),
+         {tr("Open a folder using the folder icon in the toolbar or by navigating "
                          "into subfolders."),
-          QStringLiteral("Select a file to see its details, preview, and available dates in the "
+          tr("Select a file to see its details, preview, and available dates in the "
                          "right panel.")}},
-        {QStringLiteral("Applying Dates"),
-         {QStringLiteral("Use the \"Use EXIF\", \"Use Created\", \"Use Modified\", or \"Use "
+        {tr("Applying Dates"),
+         {tr("Use the \"Use EXIF\", \"Use Created\", \"Use Modified\", or \"Use "
                          "Filename\" buttons in the detail panel to apply a date from that "
                          "source."),
-          QStringLiteral("This sets the filename prefix, filesystem timestamps (created & "
+          tr("This sets the filename prefix, filesystem timestamps (created & "
                          "modified), and EXIF dates (for JPEGs) all in one operation.")}},
-        {QStringLiteral("Date Buckets"),
-         {QStringLiteral("Toggle the bucket panel with the calendar icon in the toolbar."),
-          QStringLiteral("Add buckets by typing a date (YYYY, YYYY-MM, or YYYY-MM-DD) or use the "
+        {tr("Date Buckets"),
+         {tr("Toggle the bucket panel with the calendar icon in the toolbar."),
+          tr("Add buckets by typing a date (YYYY, YYYY-MM, or YYYY-MM-DD) or use the "
                          "+ menu to add a full decade."),
-          QStringLiteral("Drag files onto a bucket to assign that date, or drag a bucket onto "
+          tr("Drag files onto a bucket to assign that date, or drag a bucket onto "
                          "files."),
-          QStringLiteral("Sort buckets ascending/descending with the arrow button.")}},
-        {QStringLiteral("File-to-File Date Copy"),
-         {QStringLiteral("Drag one file onto another to copy the source file's dates to the "
+          tr("Sort buckets ascending/descending with the arrow button.")}},
+        {tr("File-to-File Date Copy"),
+         {tr("Drag one file onto another to copy the source file's dates to the "
                          "target."),
-          QStringLiteral("An orange highlight shows valid drop targets."),
-          QStringLiteral("Configure confirmation, enable/disable, and date offset in Settings.")}},
-        {QStringLiteral("Settings (%1+,)").arg(PlatformWords::commandKey()),
-         {QStringLiteral("Prepend date to filename — toggle whether filenames get a date prefix."),
-          QStringLiteral("File-to-file date drag — enable/disable and configure confirmation."),
-          QStringLiteral("Offset target date — shift the target's date relative to the source "
+          tr("An orange highlight shows valid drop targets."),
+          tr("Configure confirmation, enable/disable, and date offset in Settings.")}},
+        {tr("Settings (%1+,)").arg(PlatformWords::commandKey()),
+         {tr("Prepend date to filename — toggle whether filenames get a date prefix."),
+          tr("File-to-file date drag — enable/disable and configure confirmation."),
+          tr("Offset target date — shift the target's date relative to the source "
                          "(useful for sequencing photos).")}},
-        {QStringLiteral("Other Features"),
-         {QStringLiteral("Multi-select with %1+click or Shift+click.")
+        {tr("Other Features"),
+         {tr("Multi-select with %1+click or Shift+click.")
               .arg(PlatformWords::commandKey()),
-          QStringLiteral("Date discrepancy warnings appear when filename and created dates don't "
+          tr("Date discrepancy warnings appear when filename and created dates don't "
                          "match."),
-          QStringLiteral("%1 (%2+Shift+R) opens the current folder in %3.")
+          tr("%1 (%2+Shift+R) opens the current folder in %3.")
               .arg(PlatformWords::showInFileManager(), PlatformWords::commandKey(),
                    PlatformWords::fileManager()),
-          QStringLiteral("Window size and position are remembered between launches.")}},
+          tr("Window size and position are remembered between launches.")}},
     };
 }

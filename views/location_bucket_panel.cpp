@@ -62,13 +62,13 @@ bool looksLikeCoordinates(const QString &text)
 
 QString LocationBucketPanel::offGlobeText()
 {
-    return QStringLiteral("Latitude must be within ±90 and longitude within ±180");
+    return tr("Latitude must be within ±90 and longitude within ±180");
 }
 
 LocationBucketPanel::LocationBucketPanel(QWidget *parent)
     : QWidget(parent), m_spinTimer(new QTimer(this))
 {
-    setAccessibleName(QStringLiteral("Location Buckets"));
+    setAccessibleName(tr("Location Buckets"));
     m_spinTimer->setInterval(80);
     connect(m_spinTimer, &QTimer::timeout, this, [this] {
         m_searchAction->setIcon(spinnerIcon(palette().color(QPalette::WindowText),
@@ -90,7 +90,7 @@ LocationBucketPanel::LocationBucketPanel(QWidget *parent)
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(6);
-    m_empty = new QLabel(QStringLiteral("No locations yet"), this);
+    m_empty = new QLabel(tr("No locations yet"), this);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setForegroundRole(QPalette::PlaceholderText);
     m_scroll = new QScrollArea(this);
@@ -112,7 +112,7 @@ QWidget *LocationBucketPanel::buildHeader()
     auto *header = new QWidget(this);
     auto *icon = new QLabel(header);
     icon->setPixmap(PlaceIcons::pin(LocationBucketTile::pinColour(), 18, devicePixelRatioF()));
-    auto *title = new QLabel(QStringLiteral("Location Buckets"), header);
+    auto *title = new QLabel(tr("Location Buckets"), header);
     QFont titleFont = title->font();
     titleFont.setBold(true);
     title->setFont(titleFont);
@@ -131,8 +131,8 @@ void LocationBucketPanel::buildFields()
 {
     const QColor text = palette().color(QPalette::WindowText);
     m_search = new QLineEdit(this);
-    m_search->setPlaceholderText(QStringLiteral("Search place or lat, lng"));
-    m_search->setAccessibleName(QStringLiteral("Search place or lat, lng"));
+    m_search->setPlaceholderText(tr("Search place or lat, lng"));
+    m_search->setAccessibleName(tr("Search place or lat, lng"));
     m_searchAction = m_search->addAction(QIcon(), QLineEdit::TrailingPosition);
     showSearchIcon();
     connect(m_searchAction, &QAction::triggered, this, [this] { search(); });
@@ -148,11 +148,11 @@ void LocationBucketPanel::buildFields()
     m_position->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_name = new QLineEdit(this);
-    m_name->setPlaceholderText(QStringLiteral("Bucket name"));
-    m_name->setAccessibleName(QStringLiteral("Bucket name"));
+    m_name->setPlaceholderText(tr("Bucket name"));
+    m_name->setAccessibleName(tr("Bucket name"));
     m_addAction = m_name->addAction(plusIcon(text), QLineEdit::TrailingPosition);
-    m_addAction->setText(QStringLiteral("Add location bucket")); // heard by this name
-    m_addAction->setToolTip(QStringLiteral("Add location bucket"));
+    m_addAction->setText(tr("Add location bucket")); // heard by this name
+    m_addAction->setToolTip(tr("Add location bucket"));
     connect(m_addAction, &QAction::triggered, this, &LocationBucketPanel::addBucket);
     connect(m_name, &QLineEdit::returnPressed, this, &LocationBucketPanel::addBucket);
 
@@ -161,7 +161,7 @@ void LocationBucketPanel::buildFields()
     m_error->setStyleSheet(QStringLiteral("color: #d32f2f;"));
     m_error->hide();
 
-    m_fromFile = new QPushButton(QStringLiteral("From selected file"), this);
+    m_fromFile = new QPushButton(tr("From selected file"), this);
     m_fromFile->setFlat(true);
     m_fromFile->setIcon(QIcon(PlaceIcons::crosshair(text, 16, devicePixelRatioF())));
     connect(m_fromFile, &QPushButton::clicked, this, &LocationBucketPanel::useSelectedFile);
@@ -181,8 +181,8 @@ void LocationBucketPanel::setBuckets(const QList<LocationBucket> &buckets)
 void LocationBucketPanel::setSortAscending(bool ascending)
 {
     m_sort->setArrowType(ascending ? Qt::UpArrow : Qt::DownArrow);
-    const QString sorted = ascending ? QStringLiteral("Sorted ascending")
-                                     : QStringLiteral("Sorted descending");
+    const QString sorted = ascending ? tr("Sorted ascending")
+                                     : tr("Sorted descending");
     m_sort->setToolTip(sorted);
     m_sort->setAccessibleName(sorted);
 }
@@ -231,7 +231,7 @@ QCoro::Task<> LocationBucketPanel::search()
         co_return;
     setSearching(false);
     if (!result || !result->location.isOnGlobe()) {
-        setError(QStringLiteral("No results found"));
+        setError(tr("No results found"));
         co_return;
     }
     setPending(result->location);
@@ -256,16 +256,16 @@ void LocationBucketPanel::addBucket()
 {
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
-        setError(QStringLiteral("Enter a name"));
+        setError(tr("Enter a name"));
         return;
     }
     if (!m_pending) {
-        setError(QStringLiteral("Search for a location first"));
+        setError(tr("Search for a location first"));
         return;
     }
     const LocationBucket bucket(name, *m_pending);
     if (m_buckets.contains(bucket)) {
-        setError(QStringLiteral("Bucket already exists"));
+        setError(tr("Bucket already exists"));
         return;
     }
     setError({});
@@ -299,8 +299,8 @@ void LocationBucketPanel::setSearching(bool searching)
 {
     m_searching = searching;
     if (searching) {
-        m_searchAction->setText(QStringLiteral("Searching"));
-        m_searchAction->setToolTip(QStringLiteral("Searching"));
+        m_searchAction->setText(tr("Searching"));
+        m_searchAction->setToolTip(tr("Searching"));
         m_searchAction->setEnabled(false);
         m_spinTimer->start();
         m_searchAction->setIcon(spinnerIcon(palette().color(QPalette::WindowText),
@@ -315,8 +315,8 @@ void LocationBucketPanel::showSearchIcon()
 {
     m_searchAction->setIcon(QIcon(PlaceIcons::magnifier(palette().color(QPalette::WindowText),
                                                         16, devicePixelRatioF())));
-    m_searchAction->setText(QStringLiteral("Search"));
-    m_searchAction->setToolTip(QStringLiteral("Search"));
+    m_searchAction->setText(tr("Search"));
+    m_searchAction->setToolTip(tr("Search"));
     m_searchAction->setEnabled(true);
 }
 

@@ -45,8 +45,8 @@ LocationBucketTile::LocationBucketTile(LocationBucket bucket, QWidget *parent)
     m_remove = new QToolButton(this);
     m_remove->setText(QStringLiteral("×"));
     m_remove->setAutoRaise(true);
-    m_remove->setToolTip(QStringLiteral("Remove"));
-    m_remove->setAccessibleName(QStringLiteral("Remove ") + m_bucket.name());
+    m_remove->setToolTip(tr("Remove"));
+    m_remove->setAccessibleName(tr("Remove %1").arg(m_bucket.name()));
     m_remove->setCursor(Qt::ArrowCursor);
     connect(m_remove, &QToolButton::clicked, this, [this] { Q_EMIT removeClicked(m_bucket); });
 
