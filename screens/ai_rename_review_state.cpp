@@ -57,7 +57,7 @@ void AiRenameReviewState::setSavePeopleMemory(bool on)
 
 QString AiRenameReviewState::summaryText() const
 {
-    return tr("%n suggestion(s)  |  Cost: $%1", nullptr, int(m_items.size()))
+    return tr("%n suggestions  |  Cost: $%1", nullptr, int(m_items.size()))
         .arg(QString::number(m_run.totalCost, 'f', 3));
 }
 

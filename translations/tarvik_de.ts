@@ -216,13 +216,6 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
 <context>
     <name>AiRenameReviewState</name>
     <message numerus="yes">
-        <source>%n suggestion(s)  |  Cost: $%1</source>
-        <translation>
-            <numerusform>%n Vorschlag  |  Kosten: $%1</numerusform>
-            <numerusform>%n Vorschläge  |  Kosten: $%1</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%1 of %n selected for rename</source>
         <translation>
             <numerusform>%1 von %n zum Umbenennen ausgewählt</numerusform>
@@ -243,6 +236,13 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     <message>
         <source>People: </source>
         <translation>Personen: </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n suggestions  |  Cost: $%1</source>
+        <translation>
+            <numerusform>%n Vorschlag  |  Kosten: $%1</numerusform>
+            <numerusform>%n Vorschläge  |  Kosten: $%1</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1131,13 +1131,6 @@ Geändert: %2</translation>
         <source>Status</source>
         <translation>Status</translation>
     </message>
-    <message numerus="yes">
-        <source>%n item(s)</source>
-        <translation>
-            <numerusform>%n Eintrag</numerusform>
-            <numerusform>%n Einträge</numerusform>
-        </translation>
-    </message>
     <message>
         <source>%1  (%2 selected)</source>
         <translation>%1  (%2 ausgewählt)</translation>
@@ -1157,6 +1150,13 @@ Geändert: %2</translation>
     <message>
         <source>Show location buckets</source>
         <translation>Ortsfächer einblenden</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n items</source>
+        <translation>
+            <numerusform>%n Eintrag</numerusform>
+            <numerusform>%n Einträge</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -14,13 +14,6 @@
 <context>
     <name>AiRenameReviewState</name>
     <message numerus="yes">
-        <source>%n suggestion(s)  |  Cost: $%1</source>
-        <translation>
-            <numerusform>%n suggestion  |  Cost: $%1</numerusform>
-            <numerusform>%n suggestions  |  Cost: $%1</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%1 of %n selected for rename</source>
         <translation>
             <numerusform>%1 of %n selected for rename</numerusform>
@@ -32,6 +25,13 @@
         <translation>
             <numerusform>Apply %n Rename</numerusform>
             <numerusform>Apply %n Renames</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n suggestions  |  Cost: $%1</source>
+        <translation>
+            <numerusform>%n suggestions  |  Cost: $%1</numerusform>
+            <numerusform>%n suggestions  |  Cost: $%1</numerusform>
         </translation>
     </message>
 </context>
@@ -109,9 +109,9 @@
 <context>
     <name>HomeToolbar</name>
     <message numerus="yes">
-        <source>%n item(s)</source>
+        <source>%n items</source>
         <translation>
-            <numerusform>%n item</numerusform>
+            <numerusform>%n items</numerusform>
             <numerusform>%n items</numerusform>
         </translation>
     </message>

@@ -69,7 +69,7 @@ QToolButton *HomeToolbar::addButton(const QString &tip)
 
 QString HomeToolbar::statusText(int itemCount, int selectedCount)
 {
-    const QString items = tr("%n item(s)", nullptr, itemCount);
+    const QString items = tr("%n items", nullptr, itemCount);
     if (selectedCount < 2)
         return items;
     return tr("%1  (%2 selected)").arg(items).arg(selectedCount);
