@@ -57,7 +57,8 @@ private Q_SLOTS:
         QStringList buttons;
         for (QToolButton *button : m_window.findChildren<QToolButton *>())
             buttons << button->accessibleName();
-        QVERIFY2(buttons.contains(QStringLiteral("Ordner öffnen")), qPrintable(buttons.join(", ")));
+        QVERIFY2(buttons.contains(QStringLiteral("Ordner öffnen")),
+                 qPrintable(buttons.join(QStringLiteral(", "))));
         QVERIFY(buttons.contains(QStringLiteral("Datumsfächer einblenden"))
                 || buttons.contains(QStringLiteral("Datumsfächer ausblenden")));
     }

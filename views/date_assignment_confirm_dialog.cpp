@@ -47,7 +47,8 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
 
     m_warning = new QLabel(this);
     if (conflicts > 0) {
-        m_warning->setText(tr("%n file(s) skipped due to naming conflicts", nullptr, int(conflicts)));
+        m_warning->setText(
+            tr("%n file(s) skipped due to naming conflicts", nullptr, int(conflicts)));
         m_warning->setStyleSheet(QStringLiteral("color: %1;").arg(warningOrange.name()));
     }
     const QIcon warningIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
