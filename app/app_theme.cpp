@@ -100,12 +100,12 @@ ThemePalette AppTheme::getTheme(AppThemeMode mode, Brightness platformBrightness
 QMap<AppThemeMode, QString> AppTheme::themeNames()
 {
     return {
-        {AppThemeMode::system, QStringLiteral("System")},
-        {AppThemeMode::light, QStringLiteral("Light")},
-        {AppThemeMode::dark, QStringLiteral("Dark")},
-        {AppThemeMode::midnight, QStringLiteral("Midnight")},
-        {AppThemeMode::ocean, QStringLiteral("Ocean")},
-        {AppThemeMode::warmth, QStringLiteral("Warmth")},
-        {AppThemeMode::golden, QStringLiteral("Golden")},
+        {AppThemeMode::system, AppTheme::tr("System")},
+        {AppThemeMode::light, AppTheme::tr("Light")},
+        {AppThemeMode::dark, AppTheme::tr("Dark")},
+        {AppThemeMode::midnight, AppTheme::tr("Midnight")},
+        {AppThemeMode::ocean, AppTheme::tr("Ocean")},
+        {AppThemeMode::warmth, AppTheme::tr("Warmth")},
+        {AppThemeMode::golden, AppTheme::tr("Golden")},
     };
 }

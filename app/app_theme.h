@@ -3,12 +3,15 @@
 #include "app/app_theme_mode.h"
 #include "app/theme_palette.h"
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QString>
 
 // The program's six palettes and which one each theme choice shows.
 class AppTheme
 {
+    Q_DECLARE_TR_FUNCTIONS(AppTheme)
+
 public:
     // Each builds its palette afresh.
     static ThemePalette light();

@@ -4,6 +4,7 @@
 #include "app/app_shell.h"
 #include "app/tarvik_app.h"
 #include "screens/date_handlers.h"
+#include "app/translations.h"
 #include "screens/dialog_prompts.h"
 #include "screens/home_screen.h"
 #include "screens/home_state.h"
@@ -14,6 +15,7 @@
 #include "services/platform/preferences_service.h"
 
 #include <QAction>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -22,6 +24,7 @@
 
 QCoro::Task<TarvikApp *> startUp(QMainWindow *window, StartFolder start)
 {
+    installTranslations(QLocale::system());
     QPointer<QMainWindow> guard(window);
     bool storeReadable = true;
     // Named, not a temporary inside the co_await: GCC 12 mishandles some temporaries

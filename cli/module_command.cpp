@@ -12,11 +12,13 @@
 namespace {
 
 // Beside the program when it runs from its build folder, else where the
-// installation put it.
+// installation put it, found from the program's own folder so that the
+// installation may move (a package installs under /usr, a build under /usr/local).
 QStringList candidates(const QString &module)
 {
-    return {QDir(QCoreApplication::applicationDirPath()).filePath(module),
-            QDir(QStringLiteral(TARVIK_MODULE_DIR)).filePath(module)};
+    const QDir programs(QCoreApplication::applicationDirPath());
+    return {programs.filePath(module),
+            QDir::cleanPath(programs.filePath(QStringLiteral(TARVIK_MODULE_DIR "/") + module))};
 }
 
 } // namespace

@@ -48,11 +48,10 @@ void AiRenameProgressState::apply(const AiRenameProgress &record)
         return;
     m_current = record.currentIndex + 1;
     m_cost = record.cost;
-    const QString progress = QString::number(m_current) + tr(" of ") + QString::number(total());
     switch (record.status) {
     case AiRenameStatus::processing:
         m_busy = true;
-        m_statusText = tr("Analyzing image ") + progress + QStringLiteral("...");
+        m_statusText = tr("Analyzing image %1 of %2...").arg(m_current).arg(total());
         m_currentFileName = record.fileName;
         m_currentImagePath = pathOf(record.fileName);
         break;
@@ -61,7 +60,7 @@ void AiRenameProgressState::apply(const AiRenameProgress &record)
             m_suggestions.append(*record.suggestion);
         if (m_current < total()) {
             m_busy = false;
-            m_statusText = tr("Analyzed ") + progress
+            m_statusText = tr("Analyzed %1 of %2").arg(m_current).arg(total())
                 + (record.fromCache ? tr(" (from cache)") : QString());
         } else {
             m_busy = true;
@@ -70,7 +69,7 @@ void AiRenameProgressState::apply(const AiRenameProgress &record)
         break;
     case AiRenameStatus::error:
         m_busy = false;
-        m_statusText = tr("Error on ") + progress;
+        m_statusText = tr("Error on %1 of %2").arg(m_current).arg(total());
         if (record.error)
             m_errors.append(record.fileName + QStringLiteral(": ") + *record.error);
         break;
@@ -130,10 +129,9 @@ void AiRenameProgressState::togglePause()
     if (m_complete)
         return;
     m_paused = !m_paused;
-    const QString progress = QString::number(m_current) + tr(" of ") + QString::number(total());
     if (m_paused) {
         m_service->pause();
-        m_statusText = tr("Paused at ") + progress;
+        m_statusText = tr("Paused at %1 of %2").arg(m_current).arg(total());
     } else {
         m_service->resume();
         m_statusText = tr("Resuming...");
@@ -194,8 +192,7 @@ QString AiRenameProgressState::reviewText() const
     const qsizetype count = m_suggestions.size();
     if (m_failure && count == 0)
         return tr("Close");
-    return tr("Review ") + QString::number(count)
-        + (count == 1 ? tr(" Suggestion") : tr(" Suggestions"));
+    return tr("Review %n Suggestion(s)", nullptr, int(count));
 }
 
 QString AiRenameProgressState::pauseText() const

@@ -57,20 +57,19 @@ void AiRenameReviewState::setSavePeopleMemory(bool on)
 
 QString AiRenameReviewState::summaryText() const
 {
-    return QString::number(m_items.size()) + tr(" suggestions  |  Cost: $")
-        + QString::number(m_run.totalCost, 'f', 3);
+    return tr("%n suggestions  |  Cost: $%1", nullptr, int(m_items.size()))
+        .arg(QString::number(m_run.totalCost, 'f', 3));
 }
 
 QString AiRenameReviewState::selectedText() const
 {
-    return QString::number(acceptedCount()) + tr(" of ") + QString::number(m_items.size())
-        + tr(" selected for rename");
+    return tr("%1 of %n selected for rename", nullptr, int(m_items.size())).arg(acceptedCount());
 }
 
 QString AiRenameReviewState::applyText() const
 {
     const int count = acceptedCount();
-    return tr("Apply ") + QString::number(count) + (count == 1 ? tr(" Rename") : tr(" Renames"));
+    return tr("Apply %n Rename(s)", nullptr, count);
 }
 
 QString AiRenameReviewState::peopleText() const

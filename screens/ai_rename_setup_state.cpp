@@ -30,7 +30,7 @@ QList<AiRenameSetupState::Choice> AiRenameSetupState::batchChoices()
 {
     QList<Choice> choices;
     for (int size : {10, 20, 30, 40})
-        choices.append({size, QString::number(size) + tr(" images")});
+        choices.append({size, tr("%n image(s)", nullptr, size)});
     return choices;
 }
 
@@ -177,8 +177,7 @@ int AiRenameSetupState::peopleMemoryCount() const
 
 QString AiRenameSetupState::countLine() const
 {
-    return QString::number(m_imageCount) + (m_imageCount == 1 ? tr(" image") : tr(" images"))
-        + tr(" selected");
+    return tr("%n image(s) selected", nullptr, m_imageCount);
 }
 
 void AiRenameSetupState::setBudgetText(const QString &text)
@@ -220,8 +219,8 @@ QString AiRenameSetupState::estimateLine() const
     if (m_local)
         return tr("Estimated cost: $0.00 (local)");
     const double cost = estimatedCost();
-    return tr("Estimated cost: $") + QString::number(cost, 'f', 2) + tr(" - $")
-        + QString::number(cost * 2.5, 'f', 2);
+    return tr("Estimated cost: $%1 - $%2")
+        .arg(QString::number(cost, 'f', 2), QString::number(cost * 2.5, 'f', 2));
 }
 
 QString AiRenameSetupState::namesSubtitle() const

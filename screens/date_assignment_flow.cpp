@@ -15,9 +15,7 @@ DateAssignmentFlow::DateAssignmentFlow(HomeState &state, UserPrompts &prompts, Q
 
 QString DateAssignmentFlow::failureText(int failures, const QString &firstMessage)
 {
-    return QString::number(failures) + (failures == 1 ? QStringLiteral(" error: ")
-                                                      : QStringLiteral(" errors: "))
-        + firstMessage;
+    return tr("%n error(s): %1", nullptr, failures).arg(firstMessage);
 }
 
 QCoro::Task<> DateAssignmentFlow::run(DateBucket bucket, QStringList paths,

@@ -110,14 +110,14 @@ std::unique_ptr<BatchProgress> DialogPrompts::progress(const QString &label, int
 
 std::unique_ptr<BatchProgress> DialogPrompts::dateProgress(const DateBucket &bucket, int files)
 {
-    return progress(QStringLiteral("Applying %1 to %2…")
+    return progress(DialogPrompts::tr("Applying %1 to %2…")
                         .arg(bucket.label(), DateAssignmentConfirmDialog::fileCount(files)),
                     files);
 }
 
 std::unique_ptr<BatchProgress> DialogPrompts::exifProgress(int files)
 {
-    return progress(QStringLiteral("Applying EXIF dates to %1…")
+    return progress(DialogPrompts::tr("Applying EXIF dates to %1…")
                         .arg(DateAssignmentConfirmDialog::fileCount(files)),
                     files);
 }

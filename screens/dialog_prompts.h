@@ -2,6 +2,7 @@
 
 #include "screens/user_prompts.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,6 +14,8 @@ class NotificationBar;
 // progress window over the screen's window, messages in its notification bar.
 class DialogPrompts : public UserPrompts
 {
+    Q_DECLARE_TR_FUNCTIONS(DialogPrompts)
+
 public:
     // Answers in place of a confirmation dialog, for tests that drive the whole screen.
     using DateAssignmentAsker = std::function<QCoro::Task<bool>(QList<DateSyncPreview>)>;

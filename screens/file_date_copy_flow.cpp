@@ -13,7 +13,7 @@ namespace {
 
 QString failureText(const QString &error)
 {
-    return QStringLiteral("Error copying dates: ") + error;
+    return FileDateCopyFlow::tr("Error copying dates: %1").arg(error);
 }
 
 } // namespace

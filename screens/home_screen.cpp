@@ -45,7 +45,7 @@ QWidget *busyView(QWidget *parent)
     spinner->setRange(0, 0); // busy
     spinner->setTextVisible(false);
     spinner->setFixedWidth(160);
-    spinner->setAccessibleName(QStringLiteral("Loading"));
+    spinner->setAccessibleName(HomeScreen::tr("Loading"));
     auto *layout = new QVBoxLayout(view);
     layout->addStretch(1);
     layout->addWidget(spinner, 0, Qt::AlignHCenter);
@@ -57,7 +57,7 @@ QWidget *busyView(QWidget *parent)
 
 HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent), m_state(new HomeState(this))
 {
-    setAccessibleName(QStringLiteral("Home"));
+    setAccessibleName(tr("Home"));
     // Not a stop of its own for Tab: the keyboard works the list and the controls.
     setFocusPolicy(Qt::NoFocus);
     buildViews();
@@ -293,7 +293,7 @@ void HomeScreen::showSelection()
 
 void HomeScreen::notifyListingFailure(const QString &text)
 {
-    m_notification->showMessage(text, 0, true, QStringLiteral("Open Folder"),
+    m_notification->showMessage(text, 0, true, tr("Open Folder"),
                                 [state = m_state] { state->pickFolder(); });
 }
 

@@ -66,10 +66,9 @@ void BucketPanel::addTileList(const QString &emptyText)
 void BucketPanel::setSortAscending(bool ascending)
 {
     m_sort->setArrowType(ascending ? Qt::UpArrow : Qt::DownArrow);
-    const QString sorted = ascending ? QStringLiteral("Sorted ascending")
-                                     : QStringLiteral("Sorted descending");
-    m_sort->setToolTip(sorted);
-    m_sort->setAccessibleName(m_kind + QLatin1Char(' ') + sorted.toLower());
+    m_sort->setToolTip(ascending ? tr("Sorted ascending") : tr("Sorted descending"));
+    m_sort->setAccessibleName(ascending ? tr("%1 sorted ascending").arg(m_kind)
+                                        : tr("%1 sorted descending").arg(m_kind));
 }
 
 void BucketPanel::changeEvent(QEvent *event)

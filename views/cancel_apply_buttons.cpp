@@ -3,7 +3,7 @@
 #include <QDialog>
 
 CancelApplyButtons::CancelApplyButtons(QDialog *dialog, const QString &applyText)
-    : m_cancel(new QPushButton(QStringLiteral("Cancel"), dialog)),
+    : m_cancel(new QPushButton(CancelApplyButtons::tr("Cancel"), dialog)),
       m_apply(new QPushButton(applyText, dialog))
 {
     m_apply->setProperty("filled", true);

@@ -35,5 +35,5 @@ ConfidenceBadge::ConfidenceBadge(const QString &confidence, QWidget *parent) : Q
     text->setPalette(pal);
     layout->addWidget(text);
     layout->addStretch(1);
-    setAccessibleName(tr("Confidence: ") + confidence);
+    setAccessibleName(tr("Confidence: %1").arg(confidence));
 }

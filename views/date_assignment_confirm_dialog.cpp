@@ -33,14 +33,14 @@ QTableWidgetItem *cell(const QString &text)
 
 QString DateAssignmentConfirmDialog::fileCount(qsizetype count)
 {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+    return tr("%n file(s)", nullptr, int(count));
 }
 
 DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPreview> &previews,
                                                          QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Apply Date"));
+    setWindowTitle(tr("Apply Date"));
     setModal(true);
 
     const auto conflicts = std::count_if(previews.begin(), previews.end(),
@@ -49,7 +49,8 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
 
     m_warning = new QLabel(this);
     if (conflicts > 0) {
-        m_warning->setText(fileCount(conflicts) + QStringLiteral(" skipped due to naming conflicts"));
+        m_warning->setText(
+            tr("%n file(s) skipped due to naming conflicts", nullptr, int(conflicts)));
         m_warning->setStyleSheet(QStringLiteral("color: %1;").arg(warningOrange.name()));
     }
     const QIcon warningIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
@@ -61,7 +62,7 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
     warningIconLabel->setVisible(conflicts > 0);
     m_warning->setVisible(conflicts > 0);
 
-    m_summary = new QLabel(fileCount(applicable) + QStringLiteral(" will be renamed:"), this);
+    m_summary = new QLabel(tr("%n file(s) will be renamed:", nullptr, int(applicable)), this);
 
     // The EXIF dates a photo loses are listed beside its new name.
     const auto photos = std::count_if(previews.begin(), previews.end(), [](const DateSyncPreview &p) {
@@ -70,16 +71,16 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
     m_exif = new QLabel(this);
     m_exif->setWordWrap(true);
     if (photos > 0)
-        m_exif->setText(QStringLiteral("The EXIF dates (DateTimeOriginal, CreateDate, ModifyDate "
+        m_exif->setText(tr("The EXIF dates (DateTimeOriginal, CreateDate, ModifyDate "
                                        "and their zones) of %1 will be overwritten.")
-                            .arg(photos == 1 ? QStringLiteral("1 photo")
-                                             : QStringLiteral("%1 photos").arg(photos)));
+                            .arg(photos == 1 ? tr("1 photo")
+                                             : tr("%1 photos").arg(photos)));
     m_exif->setVisible(photos > 0);
 
     m_table = new QTableWidget(int(previews.size()), photos > 0 ? 4 : 3, this);
-    QStringList headers{QStringLiteral("Current Name"), QString(), QStringLiteral("New Name")};
+    QStringList headers{tr("Current Name"), QString(), tr("New Name")};
     if (photos > 0)
-        headers << QStringLiteral("EXIF Date Overwritten");
+        headers << tr("EXIF Date Overwritten");
     m_table->setHorizontalHeaderLabels(headers);
     m_table->verticalHeader()->hide();
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -116,7 +117,7 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
         old->setForeground(conflictRed);
         QTableWidgetItem *mark = cell(QString());
         mark->setIcon(warningIcon);
-        QTableWidgetItem *conflict = cell(QStringLiteral("CONFLICT"));
+        QTableWidgetItem *conflict = cell(tr("CONFLICT"));
         conflict->setToolTip(preview.newName());
         conflict->setForeground(conflictRed);
         conflict->setFont(bold);
@@ -133,9 +134,9 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
 
     m_zone = new ZoneComboBox(this);
     auto *zoneRow = new QFormLayout;
-    zoneRow->addRow(QStringLiteral("Time zone:"), m_zone);
+    zoneRow->addRow(tr("Time zone:"), m_zone);
 
-    auto *buttons = new CancelApplyButtons(this, QStringLiteral("Apply (%1)").arg(applicable));
+    auto *buttons = new CancelApplyButtons(this, tr("Apply (%1)").arg(applicable));
     m_cancel = buttons->cancel();
     m_apply = buttons->apply();
     m_apply->setEnabled(applicable > 0);

@@ -11,14 +11,14 @@
 #include <QVBoxLayout>
 
 DateBucketPanel::DateBucketPanel(QWidget *parent)
-    : BucketPanel(QStringLiteral("Date Buckets"), QStringLiteral("Date buckets"), parent)
+    : BucketPanel(tr("Date Buckets"), tr("Date buckets"), parent)
 {
 
     m_decade = new QToolButton(this);
     m_decade->setAutoRaise(true);
-    m_decade->setText(QStringLiteral("+"));
-    m_decade->setToolTip(QStringLiteral("Add decade"));
-    m_decade->setAccessibleName(QStringLiteral("Add decade"));
+    m_decade->setText(tr("+"));
+    m_decade->setToolTip(tr("Add decade"));
+    m_decade->setAccessibleName(tr("Add decade"));
     m_decade->setPopupMode(QToolButton::InstantPopup);
     m_decadeMenu = new QMenu(m_decade);
     for (int year = firstDecade; year <= lastDecade; year += 10) {
@@ -29,18 +29,18 @@ DateBucketPanel::DateBucketPanel(QWidget *parent)
     header()->addWidget(m_decade);
 
     m_field = new QLineEdit(this);
-    m_field->setPlaceholderText(QStringLiteral("YYYY, YYYY-MM, or YYYY-MM-DD"));
-    m_field->setAccessibleName(QStringLiteral("New date bucket"));
+    m_field->setPlaceholderText(tr("YYYY, YYYY-MM, or YYYY-MM-DD"));
+    m_field->setAccessibleName(tr("New date bucket"));
     m_add = m_field->addAction(QIcon(), QLineEdit::TrailingPosition);
     QAction *add = m_add;
-    add->setText(QStringLiteral("Add bucket")); // the name its icon button is heard by
-    add->setToolTip(QStringLiteral("Add bucket"));
+    add->setText(tr("Add bucket")); // the name its icon button is heard by
+    add->setToolTip(tr("Add bucket"));
     connect(add, &QAction::triggered, this, &DateBucketPanel::addTypedBucket);
     connect(m_field, &QLineEdit::returnPressed, this, &DateBucketPanel::addTypedBucket);
 
     column()->addWidget(m_field);
     column()->addWidget(errorLabel());
-    addTileList(QStringLiteral("No buckets yet"));
+    addTileList(tr("No buckets yet"));
     applyIcons();
 }
 
@@ -65,11 +65,11 @@ void DateBucketPanel::addTypedBucket()
 {
     const std::optional<DateBucket> bucket = DateBucket::tryParse(m_field->text());
     if (!bucket) {
-        setError(QStringLiteral("Use YYYY, YYYY-MM, or YYYY-MM-DD"));
+        setError(tr("Use YYYY, YYYY-MM, or YYYY-MM-DD"));
         return;
     }
     if (m_buckets.contains(*bucket)) {
-        setError(QStringLiteral("Bucket already exists"));
+        setError(tr("Bucket already exists"));
         return;
     }
     setError({});

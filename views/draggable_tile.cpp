@@ -40,8 +40,8 @@ DraggableTile::DraggableTile(BucketTileFace face, QWidget *parent)
     m_remove = new QToolButton(this);
     m_remove->setText(QStringLiteral("×"));
     m_remove->setAutoRaise(true);
-    m_remove->setToolTip(QStringLiteral("Remove"));
-    m_remove->setAccessibleName(QStringLiteral("Remove ") + m_face.title);
+    m_remove->setToolTip(tr("Remove"));
+    m_remove->setAccessibleName(tr("Remove %1").arg(m_face.title));
     m_remove->setCursor(Qt::ArrowCursor);
     connect(m_remove, &QToolButton::clicked, this, &DraggableTile::removeClicked);
 

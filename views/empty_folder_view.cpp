@@ -28,11 +28,11 @@ EmptyFolderView::EmptyFolderView(QWidget *parent) : QWidget(parent)
     }
     icon->setPixmap(grey);
     icon->setAlignment(Qt::AlignCenter);
-    auto *text = new QLabel(QStringLiteral("Open a folder to get started"), this);
+    auto *text = new QLabel(tr("Open a folder to get started"), this);
     text->setAlignment(Qt::AlignCenter);
     m_open = new QPushButton(ToolbarIcons::icon(ToolbarIcons::OpenFolder, palette()),
-                             QStringLiteral("Open Folder"), this);
-    m_open->setAccessibleName(QStringLiteral("Open Folder"));
+                             tr("Open Folder"), this);
+    m_open->setAccessibleName(tr("Open Folder"));
     m_open->setDefault(true);
     m_open->setFocusPolicy(Qt::TabFocus);
 

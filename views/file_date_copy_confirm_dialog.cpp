@@ -31,13 +31,14 @@ FileDateCopyConfirmDialog::FileDateCopyConfirmDialog(const FileDateCopyPlan &pla
                                                      const QString &offsetLabel, QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Copy File Dates"));
+    setWindowTitle(tr("Copy File Dates"));
     setModal(true);
 
-    QString times = QStringLiteral("Created: ") + FileDetailPanel::formatDateTime(plan.newCreated())
-        + QStringLiteral("\nModified: ") + FileDetailPanel::formatDateTime(plan.newModified());
+    QString times = tr("Created: %1\nModified: %2")
+                        .arg(FileDetailPanel::formatDateTime(plan.newCreated()),
+                             FileDetailPanel::formatDateTime(plan.newModified()));
     if (plan.offsetSeconds() != 0)
-        times += QStringLiteral("\n(offset: ") + offsetLabel + QStringLiteral(")");
+        times += QLatin1Char('\n') + tr("(offset: %1)").arg(offsetLabel);
     m_times = new QLabel(times, this);
     m_times->setTextFormat(Qt::PlainText);
     QFont small = m_times->font();
@@ -51,17 +52,17 @@ FileDateCopyConfirmDialog::FileDateCopyConfirmDialog(const FileDateCopyPlan &pla
     m_changes->hide();
     m_zone = new ZoneComboBox(this);
     auto *zoneRow = new QFormLayout;
-    zoneRow->addRow(QStringLiteral("Time zone:"), m_zone);
+    zoneRow->addRow(tr("Time zone:"), m_zone);
 
-    auto *buttons = new CancelApplyButtons(this, QStringLiteral("Apply"));
+    auto *buttons = new CancelApplyButtons(this, tr("Apply"));
     m_cancel = buttons->cancel();
     m_apply = buttons->apply();
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Copy dates from:"), this));
+    layout->addWidget(new QLabel(tr("Copy dates from:"), this));
     layout->addWidget(boldName(plan.source().name(), this));
     layout->addSpacing(8);
-    layout->addWidget(new QLabel(QStringLiteral("To:"), this));
+    layout->addWidget(new QLabel(tr("To:"), this));
     layout->addWidget(boldName(plan.target().name(), this));
     layout->addSpacing(8);
     layout->addWidget(m_times);

@@ -252,7 +252,7 @@ void FileDetailPanel::showButtons(const FileDetails &details)
     m_useFilename->setVisible(dates && details.item.fileNameDate());
     const bool bulk = m_selectedCount > 1 && m_onBulkApplyExif;
     m_bulk->setVisible(bulk);
-    m_bulk->setText(tr("Use EXIF (%1 files)").arg(m_selectedCount));
+    m_bulk->setText(tr("Use EXIF (%n file(s))", nullptr, m_selectedCount));
     m_applyLabel->setVisible(dates || bulk);
     m_buttons->setVisible(dates || bulk);
     m_buttons->layout()->invalidate();

@@ -2,10 +2,11 @@
 
 #include "views/drag_chip.h"
 
+#include <QCoreApplication>
+
 QString FileDragFeedback::text() const
 {
-    return QString::number(m_count) + (m_count == 1 ? QStringLiteral(" file")
-                                                    : QStringLiteral(" files"));
+    return QCoreApplication::translate("FileDragFeedback", "%n file(s)", nullptr, m_count);
 }
 
 QPixmap FileDragFeedback::pixmap(qreal devicePixelRatio) const

@@ -38,7 +38,7 @@ FileList::FileList(QWidget *parent) : QWidget(parent)
     header->setHighlightSections(false);
     header->setMinimumSectionSize(0);
     header->setTextElideMode(Qt::ElideRight);
-    header->setAccessibleName(QStringLiteral("Columns"));
+    header->setAccessibleName(tr("Columns"));
     for (int c = 0; c < FileListModel::ColumnCount; ++c)
         header->setSectionResizeMode(c, c == FileListModel::NameColumn ? QHeaderView::Interactive
                                                                        : QHeaderView::Fixed);

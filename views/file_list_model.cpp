@@ -186,7 +186,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
                                             : int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ToolTipRole:
         if (index.column() == NameColumn && item.hasDateDiscrepancy())
-            return QStringLiteral("Filename date does not match created date");
+            return tr("Filename date does not match created date");
         if (index.column() == TypeColumn) // the whole label where a narrow list cuts it
             return item.type();
         return {};
@@ -210,11 +210,13 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return {};
-    static const char *const labels[] = {"", "Name", "Created", "Modified", "Type", "Size"};
+    static const char *const labels[] = {"", QT_TR_NOOP("Name"), QT_TR_NOOP("Created"),
+                                         QT_TR_NOOP("Modified"), QT_TR_NOOP("Type"),
+                                         QT_TR_NOOP("Size")};
     const bool isSortColumn = section == int(m_sortColumn) + 1;
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromLatin1(labels[section]);
+        return tr(labels[section]);
     case Qt::FontRole: {
         QFont font;
         font.setPixelSize(12);

@@ -21,7 +21,7 @@ FileTableView::FileTableView(QWidget *parent) : QTableView(parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    setAccessibleName(QStringLiteral("Files"));
+    setAccessibleName(tr("Files"));
 }
 
 FileListModel *FileTableView::fileModel() const
@@ -69,7 +69,7 @@ void FileTableView::paintEvent(QPaintEvent *event)
     if (model() && model()->rowCount() == 0) {
         QPainter painter(viewport());
         painter.setPen(palette().color(QPalette::PlaceholderText));
-        painter.drawText(viewport()->rect(), Qt::AlignCenter, QStringLiteral("No files"));
+        painter.drawText(viewport()->rect(), Qt::AlignCenter, tr("No files"));
         return;
     }
     QTableView::paintEvent(event);

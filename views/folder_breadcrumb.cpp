@@ -9,7 +9,7 @@
 
 FolderBreadcrumb::FolderBreadcrumb(QWidget *parent) : QWidget(parent)
 {
-    setAccessibleName(QStringLiteral("Folder path"));
+    setAccessibleName(tr("Folder path"));
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);

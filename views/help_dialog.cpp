@@ -117,76 +117,76 @@ QString HelpDialog::footer()
 QList<HelpDialog::Section> HelpDialog::sections()
 {
     return {
-        {QStringLiteral("Getting Started"),
-         {QStringLiteral("Open a folder using the folder icon in the toolbar or by navigating "
+        {tr("Getting Started"),
+         {tr("Open a folder using the folder icon in the toolbar or by navigating "
                          "into subfolders."),
-          QStringLiteral("Select a file to see its details, preview, and available dates in the "
+          tr("Select a file to see its details, preview, and available dates in the "
                          "right panel.")}},
-        {QStringLiteral("Applying Dates"),
-         {QStringLiteral("Use the \"Use EXIF\", \"Use Created\", \"Use Modified\", or \"Use "
+        {tr("Applying Dates"),
+         {tr("Use the \"Use EXIF\", \"Use Created\", \"Use Modified\", or \"Use "
                          "Filename\" buttons in the detail panel to apply a date from that "
                          "source."),
-          QStringLiteral("This sets the filename prefix, filesystem timestamps (created & "
+          tr("This sets the filename prefix, filesystem timestamps (created & "
                          "modified), and EXIF dates (for JPEGs) all in one operation.")}},
-        {QStringLiteral("Date Buckets"),
-         {QStringLiteral("Toggle the bucket panel with the calendar icon in the toolbar."),
-          QStringLiteral("Add buckets by typing a date (YYYY, YYYY-MM, or YYYY-MM-DD) or use the "
+        {tr("Date Buckets"),
+         {tr("Toggle the bucket panel with the calendar icon in the toolbar."),
+          tr("Add buckets by typing a date (YYYY, YYYY-MM, or YYYY-MM-DD) or use the "
                          "+ menu to add a full decade."),
-          QStringLiteral("Drag files onto a bucket to assign that date, or drag a bucket onto "
+          tr("Drag files onto a bucket to assign that date, or drag a bucket onto "
                          "files."),
-          QStringLiteral("Sort buckets ascending/descending with the arrow button.")}},
-        {QStringLiteral("File-to-File Date Copy"),
-         {QStringLiteral("Drag one file onto another to copy the source file's dates to the "
+          tr("Sort buckets ascending/descending with the arrow button.")}},
+        {tr("File-to-File Date Copy"),
+         {tr("Drag one file onto another to copy the source file's dates to the "
                          "target."),
-          QStringLiteral("An orange highlight shows valid drop targets."),
-          QStringLiteral("Configure confirmation, enable/disable, and date offset in Settings.")}},
-        {QStringLiteral("Places"),
-         {QStringLiteral("Toggle the location panel with the pin icon in the toolbar."),
-          QStringLiteral("Add a place by searching for an address, typing coordinates (lat, lng), "
+          tr("An orange highlight shows valid drop targets."),
+          tr("Configure confirmation, enable/disable, and date offset in Settings.")}},
+        {tr("Places"),
+         {tr("Toggle the location panel with the pin icon in the toolbar."),
+          tr("Add a place by searching for an address, typing coordinates (lat, lng), "
                          "or taking the position of the selected photo."),
-          QStringLiteral("Drag JPEG images onto a place, or a place onto images, to write its GPS "
+          tr("Drag JPEG images onto a place, or a place onto images, to write its GPS "
                          "position into them.")}},
-        {QStringLiteral("AI Naming"),
-         {QStringLiteral("Select images and press the sparkle button in the toolbar (%1+Shift+A) "
+        {tr("AI Naming"),
+         {tr("Select images and press the sparkle button in the toolbar (%1+Shift+A) "
                          "to have descriptive names suggested.")
               .arg(PlatformWords::commandKey()),
-          QStringLiteral("It uses your own Anthropic API key, entered in Settings."),
-          QStringLiteral("You review and edit every suggestion before a file is renamed; a "
+          tr("It uses your own Anthropic API key, entered in Settings."),
+          tr("You review and edit every suggestion before a file is renamed; a "
                          "narrative of the set is saved in the folder.")}},
-        {QStringLiteral("Undo"),
-         {QStringLiteral("Edit > Undo (%1+Z) takes back the last change made to your files; "
+        {tr("Undo"),
+         {tr("Edit > Undo (%1+Z) takes back the last change made to your files; "
                          "Edit > Redo (%1+Shift+Z) makes it again.")
               .arg(PlatformWords::commandKey()),
-          QStringLiteral("The history is kept between launches and shared with tarvik-cli.")}},
-        {QStringLiteral("Settings (%1+,)").arg(PlatformWords::commandKey()),
-         {QStringLiteral("Prepend date to filename — toggle whether filenames get a date prefix."),
-          QStringLiteral("File-to-file date drag — enable/disable and configure confirmation."),
+          tr("The history is kept between launches and shared with tarvik-cli.")}},
+        {tr("Settings (%1+,)").arg(PlatformWords::commandKey()),
+         {tr("Prepend date to filename — toggle whether filenames get a date prefix."),
+          tr("File-to-file date drag — enable/disable and configure confirmation."),
           QStringLiteral("Offset target date — shift the target's date relative to the source "
                          "(useful for sequencing photos).")}},
-        {QStringLiteral("Other Features"),
-         {QStringLiteral("Multi-select with %1+click or Shift+click.")
+        {tr("Other Features"),
+         {tr("Multi-select with %1+click or Shift+click.")
               .arg(PlatformWords::commandKey()),
-          QStringLiteral("Date discrepancy warnings appear when filename and created dates don't "
+          tr("Date discrepancy warnings appear when filename and created dates don't "
                          "match."),
-          QStringLiteral("%1 (%2+Shift+R) opens the current folder in %3.")
+          tr("%1 (%2+Shift+R) opens the current folder in %3.")
               .arg(PlatformWords::showInFileManager(), PlatformWords::commandKey(),
                    PlatformWords::fileManager()),
-          QStringLiteral("Window size and position are remembered between launches.")}},
-        {QStringLiteral("Keyboard"),
-         {QStringLiteral("Arrow keys, Home, End, Page Up and Page Down move through the list; with "
+          tr("Window size and position are remembered between launches.")}},
+        {tr("Keyboard"),
+         {tr("Arrow keys, Home, End, Page Up and Page Down move through the list; with "
                          "Shift they extend the selection, and %1+A selects everything.")
               .arg(PlatformWords::commandKey()),
-          QStringLiteral("Enter opens a file or folder; Backspace or Alt+Up goes to the parent "
+          tr("Enter opens a file or folder; Backspace or Alt+Up goes to the parent "
                          "folder."),
-          QStringLiteral("F2 renames, Delete moves to the Trash and %1+C copies the file; the Menu "
+          tr("F2 renames, Delete moves to the Trash and %1+C copies the file; the Menu "
                          "key or Shift+F10 opens its menu.")
               .arg(PlatformWords::commandKey()),
-          QStringLiteral("Tab moves between the toolbar, the panels, the list and the detail "
+          tr("Tab moves between the toolbar, the panels, the list and the detail "
                          "panel; F10 opens the menus.")}},
-        {QStringLiteral("Command Line"),
-         {QStringLiteral("tarvik FOLDER opens that folder; tarvik FILE opens its folder with the "
+        {tr("Command Line"),
+         {tr("tarvik FOLDER opens that folder; tarvik FILE opens its folder with the "
                          "file selected."),
-          QStringLiteral("tarvik-cli does the same work in a terminal; tarvik-cli --help lists "
+          tr("tarvik-cli does the same work in a terminal; tarvik-cli --help lists "
                          "its commands.")}},
     };
 }

@@ -11,25 +11,25 @@
 
 HomeToolbar::HomeToolbar(QWidget *parent) : QWidget(parent)
 {
-    setAccessibleName(QStringLiteral("Toolbar"));
+    setAccessibleName(tr("Toolbar"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 12, 5);
     layout->setSpacing(4);
 
-    m_up = addButton(QStringLiteral("Go to parent folder"));
-    m_open = addButton(QStringLiteral("Open folder"));
+    m_up = addButton(tr("Go to parent folder"));
+    m_open = addButton(tr("Open folder"));
     m_buckets = addButton(QString());
     m_locations = addButton(QString());
-    m_ai = addButton(QStringLiteral("AI Image Analysis"));
+    m_ai = addButton(tr("AI Image Analysis"));
     m_breadcrumb = new FolderBreadcrumb(this);
-    m_refresh = addButton(QStringLiteral("Refresh"));
+    m_refresh = addButton(tr("Refresh"));
     m_status = new QLabel(this);
     m_status->setForegroundRole(QPalette::PlaceholderText);
     QFont small = m_status->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     m_status->setFont(small);
     // No fixed name: a screen reader hears the text itself ("12 items").
-    m_status->setAccessibleDescription(QStringLiteral("Status"));
+    m_status->setAccessibleDescription(tr("Status"));
 
     for (QToolButton *b : {m_up, m_open, m_buckets, m_locations, m_ai})
         layout->addWidget(b);
@@ -67,26 +67,25 @@ QToolButton *HomeToolbar::addButton(const QString &tip)
 
 QString HomeToolbar::statusText(int itemCount, int selectedCount)
 {
-    QString text = QString::number(itemCount) + QStringLiteral(" items");
-    if (selectedCount >= 2)
-        text += QStringLiteral("  (") + QString::number(selectedCount)
-                + QStringLiteral(" selected)");
-    return text;
+    const QString items = tr("%n items", nullptr, itemCount);
+    if (selectedCount < 2)
+        return items;
+    return tr("%1  (%2 selected)").arg(items).arg(selectedCount);
 }
 
 void HomeToolbar::setState(const State &state)
 {
     m_up->setEnabled(state.canGoUp);
-    const QString bucketsTip = state.bucketsVisible ? QStringLiteral("Hide date buckets")
-                                                    : QStringLiteral("Show date buckets");
+    const QString bucketsTip = state.bucketsVisible ? tr("Hide date buckets")
+                                                    : tr("Show date buckets");
     m_buckets->setToolTip(bucketsTip);
     m_buckets->setAccessibleName(bucketsTip);
     m_bucketsVisible = state.bucketsVisible;
     m_locationBucketsVisible = state.locationBucketsVisible;
     applyIcons();
     const QString locationsTip = state.locationBucketsVisible
-                                     ? QStringLiteral("Hide location buckets")
-                                     : QStringLiteral("Show location buckets");
+                                     ? tr("Hide location buckets")
+                                     : tr("Show location buckets");
     m_locations->setToolTip(locationsTip);
     m_locations->setAccessibleName(locationsTip);
     m_ai->setVisible(state.aiOffered);

@@ -25,16 +25,14 @@ const QColor noGpsGrey(0x9e, 0x9e, 0x9e);
 
 QString LocationAssignmentConfirmDialog::overwriteText(qsizetype count)
 {
-    return DateAssignmentConfirmDialog::fileCount(count)
-        + (count == 1 ? QStringLiteral(" already has") : QStringLiteral(" already have"))
-        + QStringLiteral(" GPS data (will be overwritten)");
+    return tr("%n file(s) already have GPS data (will be overwritten)", nullptr, int(count));
 }
 
 LocationAssignmentConfirmDialog::LocationAssignmentConfirmDialog(
     const LocationBucket &bucket, const QList<LocationSyncPreview> &previews, QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Apply Location"));
+    setWindowTitle(tr("Apply Location"));
     setModal(true);
     const qreal ratio = devicePixelRatioF();
 
@@ -75,12 +73,11 @@ LocationAssignmentConfirmDialog::LocationAssignmentConfirmDialog(
     infoIcon->setVisible(existing > 0);
     m_warning->setVisible(existing > 0);
 
-    m_summary = new QLabel(DateAssignmentConfirmDialog::fileCount(previews.size())
-                               + QStringLiteral(" will receive GPS coordinates:"),
-                           this);
+    m_summary = new QLabel(
+        tr("%n file(s) will receive GPS coordinates:", nullptr, int(previews.size())), this);
 
     m_list = new QListWidget(this);
-    m_list->setAccessibleName(QStringLiteral("Files"));
+    m_list->setAccessibleName(tr("Files"));
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setTextElideMode(Qt::ElideRight);
@@ -97,7 +94,7 @@ LocationAssignmentConfirmDialog::LocationAssignmentConfirmDialog(
         std::min(listMaxHeight, rowHeight * int(previews.size()) + 2 * m_list->frameWidth() + 2));
 
     auto *buttons =
-        new CancelApplyButtons(this, QStringLiteral("Apply (%1)").arg(previews.size()));
+        new CancelApplyButtons(this, tr("Apply (%1)").arg(previews.size()));
     m_cancel = buttons->cancel();
     m_apply = buttons->apply();
     m_apply->setDefault(true);

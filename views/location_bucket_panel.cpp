@@ -48,11 +48,11 @@ bool looksLikeCoordinates(const QString &text)
 
 QString LocationBucketPanel::offGlobeText()
 {
-    return QStringLiteral("Latitude must be within ±90 and longitude within ±180");
+    return tr("Latitude must be within ±90 and longitude within ±180");
 }
 
 LocationBucketPanel::LocationBucketPanel(QWidget *parent)
-    : BucketPanel(QStringLiteral("Location Buckets"), QStringLiteral("Location buckets"),
+    : BucketPanel(tr("Location Buckets"), tr("Location buckets"),
                   parent), m_spinTimer(new QTimer(this))
 {
     setHeaderIcon(PlaceIcons::pin(LocationBucketTile::pinColour(), 18, devicePixelRatioF()));
@@ -69,7 +69,7 @@ LocationBucketPanel::LocationBucketPanel(QWidget *parent)
     column()->addWidget(m_name);
     column()->addWidget(errorLabel());
     column()->addWidget(m_fromFile, 0, Qt::AlignLeft);
-    addTileList(QStringLiteral("No locations yet"));
+    addTileList(tr("No locations yet"));
 
     setPending(std::nullopt);
     setSelectedFile(std::nullopt, std::nullopt);
@@ -79,8 +79,8 @@ void LocationBucketPanel::buildFields()
 {
     const QColor text = palette().color(QPalette::WindowText);
     m_search = new QLineEdit(this);
-    m_search->setPlaceholderText(QStringLiteral("Search place or lat, lng"));
-    m_search->setAccessibleName(QStringLiteral("Search place or lat, lng"));
+    m_search->setPlaceholderText(tr("Search place or lat, lng"));
+    m_search->setAccessibleName(tr("Search place or lat, lng"));
     m_searchAction = m_search->addAction(QIcon(), QLineEdit::TrailingPosition);
     showSearchIcon();
     connect(m_searchAction, &QAction::triggered, this, [this] { search(); });
@@ -96,15 +96,15 @@ void LocationBucketPanel::buildFields()
     m_position->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_name = new QLineEdit(this);
-    m_name->setPlaceholderText(QStringLiteral("Bucket name"));
-    m_name->setAccessibleName(QStringLiteral("Bucket name"));
+    m_name->setPlaceholderText(tr("Bucket name"));
+    m_name->setAccessibleName(tr("Bucket name"));
     m_addAction = m_name->addAction(plusIcon(text), QLineEdit::TrailingPosition);
-    m_addAction->setText(QStringLiteral("Add location bucket")); // heard by this name
-    m_addAction->setToolTip(QStringLiteral("Add location bucket"));
+    m_addAction->setText(tr("Add location bucket")); // heard by this name
+    m_addAction->setToolTip(tr("Add location bucket"));
     connect(m_addAction, &QAction::triggered, this, &LocationBucketPanel::addBucket);
     connect(m_name, &QLineEdit::returnPressed, this, &LocationBucketPanel::addBucket);
 
-    m_fromFile = new QPushButton(QStringLiteral("From selected file"), this);
+    m_fromFile = new QPushButton(tr("From selected file"), this);
     m_fromFile->setFlat(true);
     m_fromFile->setIcon(QIcon(PlaceIcons::crosshair(text, 16, devicePixelRatioF())));
     connect(m_fromFile, &QPushButton::clicked, this, &LocationBucketPanel::useSelectedFile);
@@ -169,7 +169,7 @@ QCoro::Task<> LocationBucketPanel::search()
         co_return;
     }
     if (!result || !result->location.isOnGlobe()) {
-        setError(QStringLiteral("No results found"));
+        setError(tr("No results found"));
         co_return;
     }
     setPending(result->location);
@@ -194,16 +194,16 @@ void LocationBucketPanel::addBucket()
 {
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
-        setError(QStringLiteral("Enter a name"));
+        setError(tr("Enter a name"));
         return;
     }
     if (!m_pending) {
-        setError(QStringLiteral("Search for a location first"));
+        setError(tr("Search for a location first"));
         return;
     }
     const LocationBucket bucket(name, *m_pending);
     if (m_buckets.contains(bucket)) {
-        setError(QStringLiteral("Bucket already exists"));
+        setError(tr("Bucket already exists"));
         return;
     }
     setError({});
@@ -232,8 +232,8 @@ void LocationBucketPanel::setSearching(bool searching)
 {
     m_searching = searching;
     if (searching) {
-        m_searchAction->setText(QStringLiteral("Searching"));
-        m_searchAction->setToolTip(QStringLiteral("Searching"));
+        m_searchAction->setText(tr("Searching"));
+        m_searchAction->setToolTip(tr("Searching"));
         m_searchAction->setEnabled(false);
         m_spinTimer->start();
         m_searchAction->setIcon(spinnerIcon(palette().color(QPalette::WindowText),
@@ -248,8 +248,8 @@ void LocationBucketPanel::showSearchIcon()
 {
     m_searchAction->setIcon(QIcon(PlaceIcons::magnifier(palette().color(QPalette::WindowText),
                                                         16, devicePixelRatioF())));
-    m_searchAction->setText(QStringLiteral("Search"));
-    m_searchAction->setToolTip(QStringLiteral("Search"));
+    m_searchAction->setText(tr("Search"));
+    m_searchAction->setToolTip(tr("Search"));
     m_searchAction->setEnabled(true);
 }
 

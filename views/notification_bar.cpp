@@ -8,7 +8,7 @@
 
 NotificationBar::NotificationBar(QWidget *parent) : QWidget(parent)
 {
-    setAccessibleName(QStringLiteral("Notification"));
+    setAccessibleName(tr("Notification"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
@@ -27,8 +27,8 @@ NotificationBar::NotificationBar(QWidget *parent) : QWidget(parent)
     m_close = new QToolButton(this);
     m_close->setText(QStringLiteral("✕"));
     m_close->setAutoRaise(true);
-    m_close->setToolTip(QStringLiteral("Close"));
-    m_close->setAccessibleName(QStringLiteral("Close"));
+    m_close->setToolTip(tr("Close"));
+    m_close->setAccessibleName(tr("Close"));
     m_close->setStyleSheet(QStringLiteral("color: white;"));
 
     auto *layout = new QHBoxLayout(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // Words of the texts a user reads that name a facility of the platform: the key
@@ -11,7 +12,7 @@ inline QString commandKey()
 #ifdef Q_OS_MACOS
     return QStringLiteral("Cmd");
 #else
-    return QStringLiteral("Ctrl");
+    return QCoreApplication::translate("PlatformWords", "Ctrl");
 #endif
 }
 
@@ -21,7 +22,7 @@ inline QString showInFileManager()
 #ifdef Q_OS_MACOS
     return QStringLiteral("Reveal in Finder");
 #else
-    return QStringLiteral("Show in File Manager");
+    return QCoreApplication::translate("PlatformWords", "Show in File Manager");
 #endif
 }
 
@@ -30,7 +31,7 @@ inline QString fileManager()
 #ifdef Q_OS_MACOS
     return QStringLiteral("Finder");
 #else
-    return QStringLiteral("the file manager");
+    return QCoreApplication::translate("PlatformWords", "the file manager");
 #endif
 }
 

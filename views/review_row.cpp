@@ -49,7 +49,7 @@ ReviewRow::ReviewRow(const AiRenameReviewItem &item, const QString &dateText,
     layout->setSpacing(gap);
 
     m_check = new QCheckBox(this);
-    m_check->setAccessibleName(tr("Rename ") + s.originalName);
+    m_check->setAccessibleName(tr("Rename %1").arg(s.originalName));
     m_check->setChecked(item.accepted);
     layout->addWidget(m_check);
     connect(m_check, &QCheckBox::toggled, this, &ReviewRow::acceptedChanged);
@@ -70,7 +70,7 @@ ReviewRow::ReviewRow(const AiRenameReviewItem &item, const QString &dateText,
     fieldLayout->setContentsMargins(0, 0, 0, 0);
     fieldLayout->setSpacing(2);
     m_name = new QLineEdit(item.nameController, field);
-    m_name->setAccessibleName(tr("Suggested name for ") + s.originalName);
+    m_name->setAccessibleName(tr("Suggested name for %1").arg(s.originalName));
     QFont fieldFont = m_name->font();
     fieldFont.setPixelSize(12);
     m_name->setFont(fieldFont);

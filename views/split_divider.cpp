@@ -9,7 +9,7 @@ SplitDivider::SplitDivider(QWidget *parent) : QWidget(parent)
 {
     setCursor(Qt::SplitHCursor);
     setFixedWidth(HomeLayout::dividerWidth);
-    setAccessibleName(QStringLiteral("Divider"));
+    setAccessibleName(tr("Divider"));
 }
 
 void SplitDivider::paintEvent(QPaintEvent *)

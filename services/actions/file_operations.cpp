@@ -15,12 +15,14 @@ using Status = FileOperationResult::Status;
 
 FileOperationResult renameFailed(const QString &text)
 {
-    return FileOperationResult::failed(Status::Failed, QStringLiteral("Rename failed: ") + text);
+    return FileOperationResult::failed(Status::Failed,
+                                       FileOperations::tr("Rename failed: %1").arg(text));
 }
 
 FileOperationResult rotateFailed(const QString &text)
 {
-    return FileOperationResult::failed(Status::Failed, QStringLiteral("Rotate failed: ") + text);
+    return FileOperationResult::failed(Status::Failed,
+                                       FileOperations::tr("Rotate failed: %1").arg(text));
 }
 
 // A step after the turned picture was written failed: the file did change, so its
@@ -68,7 +70,7 @@ QCoro::Task<FileOperationResult> FileOperations::rename(const FileItem &itemArgu
     if (!caseOnly && QFileInfo(newPath).isFile()) {
         co_return FileOperationResult::failed(
             Status::Refused,
-            QStringLiteral("A file named \"") + newName + QStringLiteral("\" already exists"));
+            tr("A file named \"%1\" already exists").arg(newName));
     }
 
     // The rename and the title written with it are one step to undo.
@@ -98,7 +100,7 @@ QCoro::Task<FileOperationResult> FileOperations::moveToTrash(const FileItem &ite
     const ChannelReply reply = co_await call;
     if (!reply.isSuccess()) {
         co_return FileOperationResult::failed(
-            Status::Failed, QStringLiteral("Failed to move to Trash: ") + reply.errorText());
+            Status::Failed, tr("Failed to move to Trash: %1").arg(reply.errorText()));
     }
     co_return FileOperationResult::succeeded(item.path());
 }
@@ -111,9 +113,9 @@ QCoro::Task<FileOperationResult> FileOperations::rotate(const FileItem &itemArgu
     switch (turned.status) {
     case ImageRotator::Status::NotDecodable:
         co_return FileOperationResult::failed(Status::NotDecodable,
-                                              QStringLiteral("Could not decode image"));
+                                              tr("Could not decode image"));
     case ImageRotator::Status::NoEncoder:
-        co_return rotateFailed(QStringLiteral("%1 images cannot be written back")
+        co_return rotateFailed(tr("%1 images cannot be written back")
                                    .arg(QString::fromLatin1(turned.format).toUpper()));
     case ImageRotator::Status::Failed:
         co_return rotateFailed(turned.error);
@@ -141,13 +143,13 @@ QCoro::Task<FileOperationResult> FileOperations::rotate(const FileItem &itemArgu
         if (turned.dateTaken) {
             const ExifWriteResult dated = co_await exif.writeDates(item.path(), *turned.dateTaken);
             if (!dated.success())
-                exifFailure = QStringLiteral("EXIF dates not written: ") + dated.error();
+                exifFailure = tr("EXIF dates not written: %1").arg(dated.error());
         }
         if (turned.gpsLocation) {
             const ExifWriteResult placed =
                 co_await exif.writeGpsLocation(item.path(), *turned.gpsLocation);
             if (!placed.success() && exifFailure.isEmpty())
-                exifFailure = QStringLiteral("GPS position not written: ") + placed.error();
+                exifFailure = tr("GPS position not written: %1").arg(placed.error());
         }
     }
 

@@ -3,6 +3,7 @@
 #include "models/file_item.h"
 #include "models/file_operation_result.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QString>
 
@@ -12,6 +13,8 @@
 // listing the folder again is the caller's business.
 class FileOperations
 {
+    Q_DECLARE_TR_FUNCTIONS(FileOperations)
+
 public:
     // `newName` is a bare file name with its extension. A change of letter case only
     // is always allowed; any other name already taken by a file is refused. With the

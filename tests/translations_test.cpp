@@ -1,0 +1,135 @@
+#include "app/start_up.h"
+#include "app/tarvik_app.h"
+#include "screens/date_assignment_flow.h"
+#include "services/platform/platform_plugins.h"
+#include "support/host_fixture.h"
+#include "support/memory_preference_store.h"
+#include "views/date_assignment_confirm_dialog.h"
+#include "views/help_dialog.h"
+#include "views/home_toolbar.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+// The window under a German locale: the program starts as the host starts it and
+// shows its menus, controls, dialogs and counts in German.
+class TranslationsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_folder.isValid());
+        for (const char *name : {"a.txt", "b.txt"}) {
+            QFile file(m_folder.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        PlatformPlugins::instance().registerPreferenceStore(std::make_shared<MemoryPreferenceStore>(
+            QVariantMap{{QStringLiteral("last_folder"), m_folder.path()}}));
+        QVERIFY(QCoro::waitFor(startUp(&m_window)));
+    }
+
+    void menusAndControlsAreGerman()
+    {
+        auto *menuBar = m_window.findChild<QMenuBar *>();
+        QVERIFY(menuBar);
+        QStringList titles;
+        for (QAction *action : menuBar->actions())
+            titles << action->text();
+        QCOMPARE(titles, (QStringList{QStringLiteral("Tarvik"), QStringLiteral("Bearbeiten"),
+                                      QStringLiteral("Hilfe")}));
+        const QList<QAction *> items = menuBar->actions().first()->menu()->actions();
+        QVERIFY(std::any_of(items.begin(), items.end(), [](QAction *item) {
+            return item->text() == QStringLiteral("Über Tarvik");
+        }));
+
+        QStringList buttons;
+        for (QToolButton *button : m_window.findChildren<QToolButton *>())
+            buttons << button->accessibleName();
+        QVERIFY2(buttons.contains(QStringLiteral("Ordner öffnen")),
+                 qPrintable(buttons.join(QStringLiteral(", "))));
+        QVERIFY(buttons.contains(QStringLiteral("Datumsfächer einblenden"))
+                || buttons.contains(QStringLiteral("Datumsfächer ausblenden")));
+    }
+
+    // The folder of two files that the window reopened, counted in the toolbar.
+    void statusCountsInGerman()
+    {
+        QTRY_VERIFY(hasLabel(QStringLiteral("2 Einträge")));
+    }
+
+    void pluralForms_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one item") << HomeToolbar::statusText(1, 1) << "1 Eintrag";
+        QTest::newRow("items, some selected")
+            << HomeToolbar::statusText(7, 3) << "7 Einträge  (3 ausgewählt)";
+        QTest::newRow("one file") << DateAssignmentConfirmDialog::fileCount(1) << "1 Datei";
+        QTest::newRow("files") << DateAssignmentConfirmDialog::fileCount(12) << "12 Dateien";
+        QTest::newRow("no files") << DateAssignmentConfirmDialog::fileCount(0) << "0 Dateien";
+        QTest::newRow("failures")
+            << DateAssignmentFlow::failureText(3, QStringLiteral("x")) << "3 Fehler: x";
+    }
+
+    void pluralForms()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, expected);
+        QCOMPARE(shown, expected);
+    }
+
+    void dialogsAreGerman()
+    {
+        QCOMPARE(HelpDialog::sections().first().title, QStringLiteral("Erste Schritte"));
+        DateAssignmentConfirmDialog dialog({}, &m_window);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Datum anwenden"));
+    }
+
+    // Qt's own texts (standard buttons, the file dialog) come from Qt's catalogue.
+    void qtsOwnTextsAreGerman()
+    {
+        const QString catalogue =
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm");
+        if (!QFile::exists(catalogue))
+            QSKIP("Qt's translations (qt6-translations-l10n) are not installed");
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+    }
+
+private:
+    bool hasLabel(const QString &text) const
+    {
+        const QList<QLabel *> labels = m_window.findChildren<QLabel *>();
+        return std::any_of(labels.begin(), labels.end(),
+                           [&](QLabel *label) { return label->text() == text; });
+    }
+
+    HostFixture m_host; // the home screen lists folders through the host channel
+    QTemporaryDir m_folder;
+    QMainWindow m_window;
+};
+
+int main(int argc, char *argv[])
+{
+    // The locale as a German desktop session sets it, before Qt reads it.
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    qputenv("LANG", "de_DE.UTF-8");
+    qputenv("LANGUAGE", "de_DE:de");
+    QApplication app(argc, argv);
+    TranslationsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "translations_test.moc"

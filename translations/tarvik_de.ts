@@ -1,0 +1,1596 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>AboutBox</name>
+    <message>
+        <source>About Tarvik</source>
+        <translation>Über Tarvik</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>View Licences</source>
+        <translation>Lizenzen anzeigen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>© 2026 Brennow
+Free software under the GNU General Public License, version 3 or later.</source>
+        <translation>© 2026 Brennow
+Freie Software unter der GNU General Public License, Version 3 oder neuer.</translation>
+    </message>
+</context>
+<context>
+    <name>AiIdentificationView</name>
+    <message>
+        <source>AI Image Analysis</source>
+        <translation>KI-Bildanalyse</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>AI&apos;s guess:</source>
+        <translation>Vermutung der KI:</translation>
+    </message>
+    <message>
+        <source>Who are these people?</source>
+        <translation>Wer sind diese Personen?</translation>
+    </message>
+    <message>
+        <source>e.g. &quot;Jorvi and his wife Lissel&quot;</source>
+        <translation>z. B. „Jorvi und seine Frau Lissel“</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Überspringen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+</context>
+<context>
+    <name>AiRenameProgressDialog</name>
+    <message>
+        <source>AI Image Analysis</source>
+        <translation>KI-Bildanalyse</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Ergebnisse</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>AiRenameProgressState</name>
+    <message>
+        <source>Starting...</source>
+        <translation>Wird gestartet …</translation>
+    </message>
+    <message>
+        <source>Analyzing image %1 of %2...</source>
+        <translation>Bild %1 von %2 wird analysiert …</translation>
+    </message>
+    <message>
+        <source>Analyzed %1 of %2</source>
+        <translation>%1 von %2 analysiert</translation>
+    </message>
+    <message>
+        <source>Generating narrative summary...</source>
+        <translation>Zusammenfassende Erzählung wird erstellt …</translation>
+    </message>
+    <message>
+        <source>Error on %1 of %2</source>
+        <translation>Fehler bei %1 von %2</translation>
+    </message>
+    <message>
+        <source>Summarizing batch context — this may take a moment...</source>
+        <translation>Kontext des Stapels wird zusammengefasst – das kann einen Moment dauern …</translation>
+    </message>
+    <message>
+        <source>Analysis complete</source>
+        <translation>Analyse abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Who are these people?</source>
+        <translation>Wer sind diese Personen?</translation>
+    </message>
+    <message>
+        <source>Paused at %1 of %2</source>
+        <translation>Angehalten bei %1 von %2</translation>
+    </message>
+    <message>
+        <source>Resuming...</source>
+        <translation>Wird fortgesetzt …</translation>
+    </message>
+    <message>
+        <source>Updating identification and re-analyzing...</source>
+        <translation>Zuordnung wird aktualisiert und erneut analysiert …</translation>
+    </message>
+    <message>
+        <source>Continuing analysis...</source>
+        <translation>Analyse wird fortgesetzt …</translation>
+    </message>
+    <message numerus="yes">
+        <source>Review %n Suggestion(s)</source>
+        <translation>
+            <numerusform>%n Vorschlag prüfen</numerusform>
+            <numerusform>%n Vorschläge prüfen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Fortsetzen</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Anhalten</translation>
+    </message>
+</context>
+<context>
+    <name>AiRenameReviewDialog</name>
+    <message>
+        <source>Review AI Suggestions</source>
+        <translation>KI-Vorschläge prüfen</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Alle auswählen</translation>
+    </message>
+    <message>
+        <source>Deselect All</source>
+        <translation>Auswahl aufheben</translation>
+    </message>
+    <message>
+        <source>View Narrative</source>
+        <translation>Erzählung anzeigen</translation>
+    </message>
+    <message>
+        <source>Original</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>Suggested Name</source>
+        <translation>Vorgeschlagener Name</translation>
+    </message>
+    <message>
+        <source>Date Est.</source>
+        <translation>Datum (geschätzt)</translation>
+    </message>
+    <message>
+        <source>Confidence</source>
+        <translation>Sicherheit</translation>
+    </message>
+    <message>
+        <source>Remember</source>
+        <translation>Merken</translation>
+    </message>
+    <message>
+        <source>Remember these people for later runs</source>
+        <translation>Diese Personen für spätere Läufe merken</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Suggestions</source>
+        <translation>Vorschläge</translation>
+    </message>
+    <message>
+        <source>Photo Narrative</source>
+        <translation>Fotoerzählung</translation>
+    </message>
+    <message>
+        <source>Narrative</source>
+        <translation>Erzählung</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>AiRenameReviewState</name>
+    <message numerus="yes">
+        <source>%1 of %n selected for rename</source>
+        <translation>
+            <numerusform>%1 von %n zum Umbenennen ausgewählt</numerusform>
+            <numerusform>%1 von %n zum Umbenennen ausgewählt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Apply %n Rename(s)</source>
+        <translation>
+            <numerusform>%n Umbenennung anwenden</numerusform>
+            <numerusform>%n Umbenennungen anwenden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> people identified: </source>
+        <translation> Personen erkannt: </translation>
+    </message>
+    <message>
+        <source>People: </source>
+        <translation>Personen: </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n suggestions  |  Cost: $%1</source>
+        <translation>
+            <numerusform>%n Vorschlag  |  Kosten: $%1</numerusform>
+            <numerusform>%n Vorschläge  |  Kosten: $%1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>AiRenameSetupDialog</name>
+    <message>
+        <source>AI Image Analysis</source>
+        <translation>KI-Bildanalyse</translation>
+    </message>
+    <message>
+        <source>Checking for an API key</source>
+        <translation>API-Schlüssel wird gesucht</translation>
+    </message>
+    <message>
+        <source>AI Image Analysis requires an Anthropic API key.
+
+To get started:</source>
+        <translation>Die KI-Bildanalyse braucht einen API-Schlüssel von Anthropic.
+
+So geht es los:</translation>
+    </message>
+    <message>
+        <source>Your key is stored locally on this machine.</source>
+        <translation>Ihr Schlüssel wird nur auf diesem Rechner gespeichert.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Open Settings</source>
+        <translation>Einstellungen öffnen</translation>
+    </message>
+    <message>
+        <source>Context (optional)</source>
+        <translation>Kontext (optional)</translation>
+    </message>
+    <message>
+        <source>Batch size</source>
+        <translation>Stapelgröße</translation>
+    </message>
+    <message>
+        <source>Image quality</source>
+        <translation>Bildqualität</translation>
+    </message>
+    <message>
+        <source>Model: </source>
+        <translation>Modell: </translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Modell</translation>
+    </message>
+    <message>
+        <source>Human-readable names</source>
+        <translation>Gut lesbare Namen</translation>
+    </message>
+    <message>
+        <source>Ask me to identify people</source>
+        <translation>Mich nach Personen fragen</translation>
+    </message>
+    <message>
+        <source>Pauses to ask who&apos;s in the photo when the AI isn&apos;t sure</source>
+        <translation>Hält an und fragt, wer auf dem Foto ist, wenn die KI unsicher ist</translation>
+    </message>
+    <message>
+        <source>Start Analysis</source>
+        <translation>Analyse starten</translation>
+    </message>
+    <message>
+        <source>API Key Required</source>
+        <translation>API-Schlüssel erforderlich</translation>
+    </message>
+</context>
+<context>
+    <name>AiRenameSetupState</name>
+    <message>
+        <source>Low (512px)</source>
+        <translation>Niedrig (512 px)</translation>
+    </message>
+    <message>
+        <source>Medium (768px)</source>
+        <translation>Mittel (768 px)</translation>
+    </message>
+    <message>
+        <source>High (1024px)</source>
+        <translation>Hoch (1024 px)</translation>
+    </message>
+    <message>
+        <source>Very High (1536px)</source>
+        <translation>Sehr hoch (1536 px)</translation>
+    </message>
+    <message>
+        <source>Sonnet (Recommended)</source>
+        <translation>Sonnet (empfohlen)</translation>
+    </message>
+    <message>
+        <source>Opus (Higher quality, higher cost)</source>
+        <translation>Opus (höhere Qualität, höhere Kosten)</translation>
+    </message>
+    <message>
+        <source>Haiku (Fastest, lowest cost)</source>
+        <translation>Haiku (am schnellsten, am günstigsten)</translation>
+    </message>
+    <message>
+        <source>1. Get an API key at </source>
+        <translation>1. Holen Sie sich einen API-Schlüssel unter </translation>
+    </message>
+    <message>
+        <source>
+2. Open Settings (Ctrl+,)
+3. Paste your key in the &quot;AI Image Analysis&quot; section
+4. Click Save Key</source>
+        <translation>
+2. Öffnen Sie die Einstellungen (Strg+,)
+3. Fügen Sie Ihren Schlüssel im Abschnitt „KI-Bildanalyse“ ein
+4. Klicken Sie auf „Schlüssel speichern“</translation>
+    </message>
+    <message>
+        <source>Tell the AI about these photos...
+e.g., &quot;Photos of my brother Jorvi from the 1970s to 2000s&quot;</source>
+        <translation>Erzählen Sie der KI von diesen Fotos …
+z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
+    </message>
+    <message>
+        <source>e.g. &quot;Jorvi Skiing at Park City&quot;</source>
+        <translation>z. B. „Jorvi beim Skifahren in Park City“</translation>
+    </message>
+    <message>
+        <source>e.g. &quot;jorvi-skiing-at-park-city&quot;</source>
+        <translation>z. B. „jorvi-beim-skifahren-in-park-city“</translation>
+    </message>
+    <message>
+        <source> people remembered from previous runs</source>
+        <translation> Personen aus früheren Läufen gemerkt</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n image(s)</source>
+        <translation>
+            <numerusform>%n Bild</numerusform>
+            <numerusform>%n Bilder</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n image(s) selected</source>
+        <translation>
+            <numerusform>%n Bild ausgewählt</numerusform>
+            <numerusform>%n Bilder ausgewählt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Estimated cost: $%1 - $%2</source>
+        <translation>Geschätzte Kosten: $%1 – $%2</translation>
+    </message>
+</context>
+<context>
+    <name>AiRenameWindowDialogs</name>
+    <message>
+        <source>Renaming %1 files with their AI names…</source>
+        <translation>%1 Dateien erhalten ihre KI-Namen …</translation>
+    </message>
+</context>
+<context>
+    <name>ApiKeyField</name>
+    <message>
+        <source>Anthropic API Key</source>
+        <translation>API-Schlüssel für Anthropic</translation>
+    </message>
+    <message>
+        <source>Remove API key</source>
+        <translation>API-Schlüssel entfernen</translation>
+    </message>
+    <message>
+        <source>API key saved</source>
+        <translation>API-Schlüssel gespeichert</translation>
+    </message>
+    <message>
+        <source>Get a key at </source>
+        <translation>Einen Schlüssel erhalten Sie unter </translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Anzeigen</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Verbergen</translation>
+    </message>
+</context>
+<context>
+    <name>ApiKeyService</name>
+    <message>
+        <source>no credential store is running (such as GNOME Keyring or KWallet)</source>
+        <translation>es läuft kein Schlüsselbund (etwa GNOME Keyring oder KWallet)</translation>
+    </message>
+    <message>
+        <source>no credential store could be reached</source>
+        <translation>kein Schlüsselbund erreichbar</translation>
+    </message>
+    <message>
+        <source>no credential store could be reached (%1)</source>
+        <translation>kein Schlüsselbund erreichbar (%1)</translation>
+    </message>
+    <message>
+        <source>the credential store refused access</source>
+        <translation>der Schlüsselbund hat den Zugriff verweigert</translation>
+    </message>
+    <message>
+        <source>the credential store reported an error</source>
+        <translation>der Schlüsselbund hat einen Fehler gemeldet</translation>
+    </message>
+    <message>
+        <source>The API key cannot be stored: %1</source>
+        <translation>Der API-Schlüssel kann nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>The API key cannot be removed: %1</source>
+        <translation>Der API-Schlüssel kann nicht entfernt werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>AppShell</name>
+    <message>
+        <source>Tarvik</source>
+        <translation>Tarvik</translation>
+    </message>
+    <message>
+        <source>About Tarvik</source>
+        <translation>Über Tarvik</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Einstellungen …</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Tarvik Help</source>
+        <translation>Tarvik-Hilfe</translation>
+    </message>
+</context>
+<context>
+    <name>AppTheme</name>
+    <message>
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>Hell</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Dunkel</translation>
+    </message>
+    <message>
+        <source>Midnight</source>
+        <translation>Mitternacht</translation>
+    </message>
+    <message>
+        <source>Ocean</source>
+        <translation>Ozean</translation>
+    </message>
+    <message>
+        <source>Warmth</source>
+        <translation>Wärme</translation>
+    </message>
+    <message>
+        <source>Golden</source>
+        <translation>Golden</translation>
+    </message>
+</context>
+<context>
+    <name>BucketTile</name>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation>%1 entfernen</translation>
+    </message>
+</context>
+<context>
+    <name>BusySpinner</name>
+    <message>
+        <source>Working</source>
+        <translation>In Arbeit</translation>
+    </message>
+</context>
+<context>
+    <name>CancelApplyButtons</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>ConfidenceBadge</name>
+    <message>
+        <source>Confidence</source>
+        <translation>Sicherheit</translation>
+    </message>
+    <message>
+        <source>Confidence: %1</source>
+        <translation>Sicherheit: %1</translation>
+    </message>
+</context>
+<context>
+    <name>DateAssignmentConfirmDialog</name>
+    <message numerus="yes">
+        <source>%n file(s)</source>
+        <translation>
+            <numerusform>%n Datei</numerusform>
+            <numerusform>%n Dateien</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Apply Date</source>
+        <translation>Datum anwenden</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) skipped due to naming conflicts</source>
+        <translation>
+            <numerusform>%n Datei wegen Namenskonflikt übersprungen</numerusform>
+            <numerusform>%n Dateien wegen Namenskonflikten übersprungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) will be renamed:</source>
+        <translation>
+            <numerusform>%n Datei wird umbenannt:</numerusform>
+            <numerusform>%n Dateien werden umbenannt:</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Current Name</source>
+        <translation>Aktueller Name</translation>
+    </message>
+    <message>
+        <source>New Name</source>
+        <translation>Neuer Name</translation>
+    </message>
+    <message>
+        <source>CONFLICT</source>
+        <translation>KONFLIKT</translation>
+    </message>
+    <message>
+        <source>Apply (%1)</source>
+        <translation>Anwenden (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>DateAssignmentFlow</name>
+    <message numerus="yes">
+        <source>%n error(s): %1</source>
+        <translation>
+            <numerusform>%n Fehler: %1</numerusform>
+            <numerusform>%n Fehler: %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>DateBucketPanel</name>
+    <message>
+        <source>Date Buckets</source>
+        <translation>Datumsfächer</translation>
+    </message>
+    <message>
+        <source>Add decade</source>
+        <translation>Jahrzehnt hinzufügen</translation>
+    </message>
+    <message>
+        <source>YYYY or YYYY-MM-DD</source>
+        <translation>JJJJ oder JJJJ-MM-TT</translation>
+    </message>
+    <message>
+        <source>New date bucket</source>
+        <translation>Neues Datumsfach</translation>
+    </message>
+    <message>
+        <source>Add bucket</source>
+        <translation>Fach hinzufügen</translation>
+    </message>
+    <message>
+        <source>No buckets yet</source>
+        <translation>Noch keine Fächer</translation>
+    </message>
+    <message>
+        <source>Sorted ascending</source>
+        <translation>Aufsteigend sortiert</translation>
+    </message>
+    <message>
+        <source>Sorted descending</source>
+        <translation>Absteigend sortiert</translation>
+    </message>
+    <message>
+        <source>Use YYYY, YYYY-MM, or YYYY-MM-DD</source>
+        <translation>Verwenden Sie JJJJ, JJJJ-MM oder JJJJ-MM-TT</translation>
+    </message>
+    <message>
+        <source>Bucket already exists</source>
+        <translation>Dieses Fach gibt es schon</translation>
+    </message>
+</context>
+<context>
+    <name>DialogPrompts</name>
+    <message>
+        <source>Applying %1 to %2…</source>
+        <translation>%1 wird auf %2 angewendet …</translation>
+    </message>
+    <message>
+        <source>Applying EXIF dates to %1…</source>
+        <translation>EXIF-Daten werden auf %1 angewendet …</translation>
+    </message>
+</context>
+<context>
+    <name>EmptyFolderView</name>
+    <message>
+        <source>Open a folder to get started</source>
+        <translation>Öffnen Sie einen Ordner, um zu beginnen</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>FileDateCopyConfirmDialog</name>
+    <message>
+        <source>Copy File Dates</source>
+        <translation>Dateidaten kopieren</translation>
+    </message>
+    <message>
+        <source>Created: %1
+Modified: %2</source>
+        <translation>Erstellt: %1
+Geändert: %2</translation>
+    </message>
+    <message>
+        <source>(offset: %1)</source>
+        <translation>(Versatz: %1)</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Anwenden</translation>
+    </message>
+    <message>
+        <source>Copy dates from:</source>
+        <translation>Daten kopieren von:</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>Nach:</translation>
+    </message>
+</context>
+<context>
+    <name>FileDateCopyFlow</name>
+    <message>
+        <source>Error copying dates: %1</source>
+        <translation>Fehler beim Kopieren der Daten: %1</translation>
+    </message>
+</context>
+<context>
+    <name>FileDetailLoader</name>
+    <message>
+        <source>The page could not be rendered</source>
+        <translation>Die Seite konnte nicht dargestellt werden</translation>
+    </message>
+    <message>
+        <source>The picture could not be decoded</source>
+        <translation>Das Bild konnte nicht gelesen werden</translation>
+    </message>
+</context>
+<context>
+    <name>FileDetailPanel</name>
+    <message>
+        <source>File details</source>
+        <translation>Dateidetails</translation>
+    </message>
+    <message>
+        <source>Select a file to view details</source>
+        <translation>Wählen Sie eine Datei, um ihre Details zu sehen</translation>
+    </message>
+    <message>
+        <source>File information</source>
+        <translation>Dateiinformationen</translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Created</source>
+        <translation>Erstellt</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Geändert</translation>
+    </message>
+    <message>
+        <source>EXIF Date</source>
+        <translation>EXIF-Datum</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Ort</translation>
+    </message>
+    <message>
+        <source>Altitude</source>
+        <translation>Höhe</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Caption</source>
+        <translation>Bildunterschrift</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Filename Date</source>
+        <translation>Datum im Dateinamen</translation>
+    </message>
+    <message>
+        <source>Apply date from:</source>
+        <translation>Datum übernehmen aus:</translation>
+    </message>
+    <message>
+        <source>Use EXIF</source>
+        <translation>EXIF verwenden</translation>
+    </message>
+    <message>
+        <source>Use Created</source>
+        <translation>Erstellt verwenden</translation>
+    </message>
+    <message>
+        <source>Use Modified</source>
+        <translation>Geändert verwenden</translation>
+    </message>
+    <message>
+        <source>Use Filename</source>
+        <translation>Dateiname verwenden</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Pfad</translation>
+    </message>
+    <message>
+        <source>No location</source>
+        <translation>Kein Ort</translation>
+    </message>
+    <message>
+        <source>Does not match created date</source>
+        <translation>Passt nicht zum Erstellungsdatum</translation>
+    </message>
+    <message numerus="yes">
+        <source>Use EXIF (%n file(s))</source>
+        <translation>
+            <numerusform>EXIF verwenden (%n Datei)</numerusform>
+            <numerusform>EXIF verwenden (%n Dateien)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FileDragFeedback</name>
+    <message numerus="yes">
+        <source>%n file(s)</source>
+        <translation>
+            <numerusform>%n Datei</numerusform>
+            <numerusform>%n Dateien</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FileList</name>
+    <message>
+        <source>Columns</source>
+        <translation>Spalten</translation>
+    </message>
+</context>
+<context>
+    <name>FileListModel</name>
+    <message>
+        <source>Filename date does not match created date</source>
+        <translation>Datum im Dateinamen passt nicht zum Erstellungsdatum</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Created</source>
+        <translation>Erstellt</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Geändert</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+</context>
+<context>
+    <name>FileOperations</name>
+    <message>
+        <source>Rename failed: %1</source>
+        <translation>Umbenennen fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Rotate failed: %1</source>
+        <translation>Drehen fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>A file named &quot;%1&quot; already exists</source>
+        <translation>Eine Datei namens „%1“ gibt es bereits</translation>
+    </message>
+    <message>
+        <source>Failed to move to Trash: %1</source>
+        <translation>Verschieben in den Papierkorb fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Could not decode image</source>
+        <translation>Bild konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>%1 images cannot be written back</source>
+        <translation>%1-Bilder können nicht zurückgeschrieben werden</translation>
+    </message>
+    <message>
+        <source>EXIF dates not written: %1</source>
+        <translation>EXIF-Daten nicht geschrieben: %1</translation>
+    </message>
+    <message>
+        <source>GPS position not written: %1</source>
+        <translation>GPS-Position nicht geschrieben: %1</translation>
+    </message>
+</context>
+<context>
+    <name>FilePreviewView</name>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Bild</translation>
+    </message>
+</context>
+<context>
+    <name>FileRowMenu</name>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Title Case</source>
+        <translation>Wortanfänge groß</translation>
+    </message>
+    <message>
+        <source>Rotate Clockwise</source>
+        <translation>Im Uhrzeigersinn drehen</translation>
+    </message>
+    <message>
+        <source>Rotate Counter-Clockwise</source>
+        <translation>Gegen den Uhrzeigersinn drehen</translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>In den Papierkorb verschieben</translation>
+    </message>
+    <message>
+        <source>File actions</source>
+        <translation>Dateiaktionen</translation>
+    </message>
+    <message>
+        <source>Move &quot;%1&quot; to the Trash?</source>
+        <translation>„%1“ in den Papierkorb verschieben?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>FileTableView</name>
+    <message>
+        <source>Files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>No files</source>
+        <translation>Keine Dateien</translation>
+    </message>
+</context>
+<context>
+    <name>FolderBreadcrumb</name>
+    <message>
+        <source>Folder path</source>
+        <translation>Ordnerpfad</translation>
+    </message>
+</context>
+<context>
+    <name>HelpDialog</name>
+    <message>
+        <source>Tarvik Help</source>
+        <translation>Tarvik-Hilfe</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Getting Started</source>
+        <translation>Erste Schritte</translation>
+    </message>
+    <message>
+        <source>Open a folder using the folder icon in the toolbar or by navigating into subfolders.</source>
+        <translation>Öffnen Sie einen Ordner mit dem Ordnersymbol in der Werkzeugleiste oder indem Sie in Unterordner wechseln.</translation>
+    </message>
+    <message>
+        <source>Select a file to see its details, preview, and available dates in the right panel.</source>
+        <translation>Wählen Sie eine Datei, um im rechten Bereich ihre Details, die Vorschau und die verfügbaren Daten zu sehen.</translation>
+    </message>
+    <message>
+        <source>Applying Dates</source>
+        <translation>Daten anwenden</translation>
+    </message>
+    <message>
+        <source>Use the &quot;Use EXIF&quot;, &quot;Use Created&quot;, &quot;Use Modified&quot;, or &quot;Use Filename&quot; buttons in the detail panel to apply a date from that source.</source>
+        <translation>Mit den Knöpfen „EXIF verwenden“, „Erstellt verwenden“, „Geändert verwenden“ oder „Dateiname verwenden“ im Detailbereich wenden Sie ein Datum aus dieser Quelle an.</translation>
+    </message>
+    <message>
+        <source>This sets the filename prefix, filesystem timestamps (created &amp; modified), and EXIF dates (for JPEGs) all in one operation.</source>
+        <translation>Dabei werden das Datum vor dem Dateinamen, die Zeitstempel im Dateisystem (erstellt und geändert) und die EXIF-Daten (bei JPEGs) in einem Schritt gesetzt.</translation>
+    </message>
+    <message>
+        <source>Date Buckets</source>
+        <translation>Datumsfächer</translation>
+    </message>
+    <message>
+        <source>Toggle the bucket panel with the calendar icon in the toolbar.</source>
+        <translation>Das Kalendersymbol in der Werkzeugleiste blendet die Fächer ein und aus.</translation>
+    </message>
+    <message>
+        <source>Add buckets by typing a date (YYYY, YYYY-MM, or YYYY-MM-DD) or use the + menu to add a full decade.</source>
+        <translation>Fügen Sie Fächer hinzu, indem Sie ein Datum eingeben (JJJJ, JJJJ-MM oder JJJJ-MM-TT), oder fügen Sie über das Menü + ein ganzes Jahrzehnt hinzu.</translation>
+    </message>
+    <message>
+        <source>Drag files onto a bucket to assign that date, or drag a bucket onto files.</source>
+        <translation>Ziehen Sie Dateien auf ein Fach, um ihnen sein Datum zu geben, oder ziehen Sie ein Fach auf Dateien.</translation>
+    </message>
+    <message>
+        <source>Sort buckets ascending/descending with the arrow button.</source>
+        <translation>Mit dem Pfeilknopf sortieren Sie die Fächer auf- oder absteigend.</translation>
+    </message>
+    <message>
+        <source>File-to-File Date Copy</source>
+        <translation>Daten von Datei zu Datei kopieren</translation>
+    </message>
+    <message>
+        <source>Drag one file onto another to copy the source file&apos;s dates to the target.</source>
+        <translation>Ziehen Sie eine Datei auf eine andere, um die Daten der Quelldatei auf das Ziel zu kopieren.</translation>
+    </message>
+    <message>
+        <source>An orange highlight shows valid drop targets.</source>
+        <translation>Eine orange Markierung zeigt gültige Ziele.</translation>
+    </message>
+    <message>
+        <source>Configure confirmation, enable/disable, and date offset in Settings.</source>
+        <translation>Rückfrage, Ein/Aus und Datumsversatz stellen Sie in den Einstellungen ein.</translation>
+    </message>
+    <message>
+        <source>Settings (%1+,)</source>
+        <translation>Einstellungen (%1+,)</translation>
+    </message>
+    <message>
+        <source>Prepend date to filename — toggle whether filenames get a date prefix.</source>
+        <translation>Datum vor den Dateinamen setzen – legt fest, ob Dateinamen ein Datum vorangestellt bekommen.</translation>
+    </message>
+    <message>
+        <source>File-to-file date drag — enable/disable and configure confirmation.</source>
+        <translation>Datum von Datei zu Datei ziehen – ein- oder ausschalten und die Rückfrage einstellen.</translation>
+    </message>
+    <message>
+        <source>Offset target date — shift the target&apos;s date relative to the source (useful for sequencing photos).</source>
+        <translation>Zieldatum versetzen – verschiebt das Datum des Ziels gegenüber der Quelle (nützlich, um Fotos in eine Reihenfolge zu bringen).</translation>
+    </message>
+    <message>
+        <source>Other Features</source>
+        <translation>Weitere Funktionen</translation>
+    </message>
+    <message>
+        <source>Multi-select with %1+click or Shift+click.</source>
+        <translation>Mehrfachauswahl mit %1+Klick oder Umschalt+Klick.</translation>
+    </message>
+    <message>
+        <source>Date discrepancy warnings appear when filename and created dates don&apos;t match.</source>
+        <translation>Eine Warnung erscheint, wenn das Datum im Dateinamen nicht zum Erstellungsdatum passt.</translation>
+    </message>
+    <message>
+        <source>%1 (%2+Shift+R) opens the current folder in %3.</source>
+        <translation>%1 (%2+Umschalt+R) öffnet den aktuellen Ordner in %3.</translation>
+    </message>
+    <message>
+        <source>Window size and position are remembered between launches.</source>
+        <translation>Größe und Position des Fensters bleiben zwischen den Starts erhalten.</translation>
+    </message>
+</context>
+<context>
+    <name>HomeScreen</name>
+    <message>
+        <source>Home</source>
+        <translation>Startseite</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Wird geladen</translation>
+    </message>
+</context>
+<context>
+    <name>HomeToolbar</name>
+    <message>
+        <source>Toolbar</source>
+        <translation>Werkzeugleiste</translation>
+    </message>
+    <message>
+        <source>Go to parent folder</source>
+        <translation>Zum übergeordneten Ordner</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>AI Image Analysis</source>
+        <translation>KI-Bildanalyse</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>%1  (%2 selected)</source>
+        <translation>%1  (%2 ausgewählt)</translation>
+    </message>
+    <message>
+        <source>Hide date buckets</source>
+        <translation>Datumsfächer ausblenden</translation>
+    </message>
+    <message>
+        <source>Show date buckets</source>
+        <translation>Datumsfächer einblenden</translation>
+    </message>
+    <message>
+        <source>Hide location buckets</source>
+        <translation>Ortsfächer ausblenden</translation>
+    </message>
+    <message>
+        <source>Show location buckets</source>
+        <translation>Ortsfächer einblenden</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n items</source>
+        <translation>
+            <numerusform>%n Eintrag</numerusform>
+            <numerusform>%n Einträge</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>LicencesDialog</name>
+    <message>
+        <source>Licences</source>
+        <translation>Lizenzen</translation>
+    </message>
+    <message>
+        <source>Tarvik and the libraries it is built on:</source>
+        <translation>Tarvik und die Bibliotheken, auf denen es aufbaut:</translation>
+    </message>
+    <message>
+        <source>Component</source>
+        <translation>Bestandteil</translation>
+    </message>
+    <message>
+        <source>Licence</source>
+        <translation>Lizenz</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>LocationAssignmentConfirmDialog</name>
+    <message numerus="yes">
+        <source>%n file(s) already have GPS data (will be overwritten)</source>
+        <translation>
+            <numerusform>%n Datei hat schon GPS-Daten (werden überschrieben)</numerusform>
+            <numerusform>%n Dateien haben schon GPS-Daten (werden überschrieben)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Apply Location</source>
+        <translation>Ort anwenden</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) will receive GPS coordinates:</source>
+        <translation>
+            <numerusform>%n Datei erhält GPS-Koordinaten:</numerusform>
+            <numerusform>%n Dateien erhalten GPS-Koordinaten:</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>Apply (%1)</source>
+        <translation>Anwenden (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>LocationBucketPanel</name>
+    <message>
+        <source>Latitude must be within ±90 and longitude within ±180</source>
+        <translation>Die Breite muss zwischen ±90 und die Länge zwischen ±180 liegen</translation>
+    </message>
+    <message>
+        <source>Location Buckets</source>
+        <translation>Ortsfächer</translation>
+    </message>
+    <message>
+        <source>No locations yet</source>
+        <translation>Noch keine Orte</translation>
+    </message>
+    <message>
+        <source>Search place or lat, lng</source>
+        <translation>Ort suchen oder Breite, Länge</translation>
+    </message>
+    <message>
+        <source>Bucket name</source>
+        <translation>Name des Fachs</translation>
+    </message>
+    <message>
+        <source>Add location bucket</source>
+        <translation>Ortsfach hinzufügen</translation>
+    </message>
+    <message>
+        <source>From selected file</source>
+        <translation>Aus der ausgewählten Datei</translation>
+    </message>
+    <message>
+        <source>Sorted ascending</source>
+        <translation>Aufsteigend sortiert</translation>
+    </message>
+    <message>
+        <source>Sorted descending</source>
+        <translation>Absteigend sortiert</translation>
+    </message>
+    <message>
+        <source>No results found</source>
+        <translation>Nichts gefunden</translation>
+    </message>
+    <message>
+        <source>Enter a name</source>
+        <translation>Geben Sie einen Namen ein</translation>
+    </message>
+    <message>
+        <source>Search for a location first</source>
+        <translation>Suchen Sie zuerst einen Ort</translation>
+    </message>
+    <message>
+        <source>Bucket already exists</source>
+        <translation>Dieses Fach gibt es schon</translation>
+    </message>
+    <message>
+        <source>Searching</source>
+        <translation>Suche läuft</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Suchen</translation>
+    </message>
+</context>
+<context>
+    <name>LocationBucketTile</name>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation>%1 entfernen</translation>
+    </message>
+</context>
+<context>
+    <name>MapView</name>
+    <message>
+        <source>Map</source>
+        <translation>Karte</translation>
+    </message>
+</context>
+<context>
+    <name>NotificationBar</name>
+    <message>
+        <source>Notification</source>
+        <translation>Benachrichtigung</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>PictureBox</name>
+    <message>
+        <source>No picture</source>
+        <translation>Kein Bild</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Bild</translation>
+    </message>
+</context>
+<context>
+    <name>PlatformWords</name>
+    <message>
+        <source>Ctrl</source>
+        <translation>Strg</translation>
+    </message>
+    <message>
+        <source>Show in File Manager</source>
+        <translation>In der Dateiverwaltung zeigen</translation>
+    </message>
+    <message>
+        <source>the file manager</source>
+        <translation>der Dateiverwaltung</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Tarvik could not read its settings, so it starts with the default settings. Changes made in this session are not saved.</source>
+        <translation>Tarvik konnte seine Einstellungen nicht lesen und startet deshalb mit den Standardeinstellungen. Änderungen in dieser Sitzung werden nicht gespeichert.</translation>
+    </message>
+</context>
+<context>
+    <name>RenameFileDialog</name>
+    <message>
+        <source>Rename File</source>
+        <translation>Datei umbenennen</translation>
+    </message>
+    <message>
+        <source>New name</source>
+        <translation>Neuer Name</translation>
+    </message>
+    <message>
+        <source>Extension</source>
+        <translation>Endung</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+</context>
+<context>
+    <name>ReviewRow</name>
+    <message>
+        <source>Rename %1</source>
+        <translation>%1 umbenennen</translation>
+    </message>
+    <message>
+        <source>Suggested name for %1</source>
+        <translation>Vorgeschlagener Name für %1</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>Theme</source>
+        <translation>Farbschema</translation>
+    </message>
+    <message>
+        <source>Thumbnail size</source>
+        <translation>Größe der Vorschaubilder</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>Klein</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Mittel</translation>
+    </message>
+    <message>
+        <source>Large</source>
+        <translation>Groß</translation>
+    </message>
+    <message>
+        <source>Extra Large</source>
+        <translation>Sehr groß</translation>
+    </message>
+    <message>
+        <source>Prepend date to filename</source>
+        <translation>Datum vor den Dateinamen setzen</translation>
+    </message>
+    <message>
+        <source>When applying a date, add the date prefix to the beginning of the filename (e.g. &quot;2011-03-13 - Photo.jpg&quot;)</source>
+        <translation>Beim Anwenden eines Datums wird es dem Dateinamen vorangestellt (z. B. „2011-03-13 - Photo.jpg“)</translation>
+    </message>
+    <message>
+        <source>File-to-file date drag</source>
+        <translation>Datum von Datei zu Datei ziehen</translation>
+    </message>
+    <message>
+        <source>Drag one file onto another to copy the source file&apos;s dates (created, modified, EXIF) to the target file.</source>
+        <translation>Ziehen Sie eine Datei auf eine andere, um die Daten der Quelldatei (erstellt, geändert, EXIF) auf die Zieldatei zu kopieren.</translation>
+    </message>
+    <message>
+        <source>Confirm before applying</source>
+        <translation>Vor dem Anwenden nachfragen</translation>
+    </message>
+    <message>
+        <source>Show a confirmation dialog before copying dates from one file to another.</source>
+        <translation>Vor dem Kopieren von Daten von einer Datei auf eine andere eine Rückfrage zeigen.</translation>
+    </message>
+    <message>
+        <source>Offset target date</source>
+        <translation>Zieldatum versetzen</translation>
+    </message>
+    <message>
+        <source>Shift the target file&apos;s date relative to the source.</source>
+        <translation>Das Datum der Zieldatei gegenüber der Quelle verschieben.</translation>
+    </message>
+    <message>
+        <source>Preserve modified date on location changes</source>
+        <translation>Änderungsdatum bei Ortsänderungen beibehalten</translation>
+    </message>
+    <message>
+        <source>When writing GPS data, restore the file&apos;s original modified date so it reflects when the photo was taken, not when it was geo-tagged.</source>
+        <translation>Beim Schreiben von GPS-Daten das ursprüngliche Änderungsdatum wiederherstellen, damit es zeigt, wann das Foto aufgenommen und nicht wann es verortet wurde.</translation>
+    </message>
+    <message>
+        <source>Write title &amp; caption to image metadata</source>
+        <translation>Titel und Bildunterschrift in die Bild-Metadaten schreiben</translation>
+    </message>
+    <message>
+        <source>When renaming (manually or via AI), write the name into IPTC/XMP title and description fields so the context travels with the file.</source>
+        <translation>Beim Umbenennen (von Hand oder per KI) den Namen in die IPTC/XMP-Felder für Titel und Beschreibung schreiben, damit der Kontext mit der Datei reist.</translation>
+    </message>
+    <message>
+        <source>AI Image Analysis</source>
+        <translation>KI-Bildanalyse</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Modell</translation>
+    </message>
+    <message>
+        <source>Ask me to identify people</source>
+        <translation>Mich nach Personen fragen</translation>
+    </message>
+    <message>
+        <source>During AI analysis, pause to ask who&apos;s in the photo when the AI isn&apos;t sure.</source>
+        <translation>Während der KI-Analyse anhalten und fragen, wer auf dem Foto ist, wenn die KI unsicher ist.</translation>
+    </message>
+    <message>
+        <source>Names and descriptions remembered across AI analysis runs.</source>
+        <translation>Namen und Beschreibungen, die über KI-Analysen hinweg gemerkt werden.</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+    <message>
+        <source>Clear people memory</source>
+        <translation>Personengedächtnis leeren</translation>
+    </message>
+    <message>
+        <source>Model: </source>
+        <translation>Modell: </translation>
+    </message>
+    <message>
+        <source>People memory: </source>
+        <translation>Personengedächtnis: </translation>
+    </message>
+    <message>
+        <source> people</source>
+        <translation> Personen</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsState</name>
+    <message>
+        <source>-1 day</source>
+        <translation>−1 Tag</translation>
+    </message>
+    <message>
+        <source>-1 hour</source>
+        <translation>−1 Stunde</translation>
+    </message>
+    <message>
+        <source>-1 minute</source>
+        <translation>−1 Minute</translation>
+    </message>
+    <message>
+        <source>-1 second</source>
+        <translation>−1 Sekunde</translation>
+    </message>
+    <message>
+        <source>No offset</source>
+        <translation>Kein Versatz</translation>
+    </message>
+    <message>
+        <source>+1 second</source>
+        <translation>+1 Sekunde</translation>
+    </message>
+    <message>
+        <source>+1 minute</source>
+        <translation>+1 Minute</translation>
+    </message>
+    <message>
+        <source>+1 hour</source>
+        <translation>+1 Stunde</translation>
+    </message>
+    <message>
+        <source>+1 day</source>
+        <translation>+1 Tag</translation>
+    </message>
+    <message>
+        <source>Sonnet</source>
+        <translation>Sonnet</translation>
+    </message>
+    <message>
+        <source>Opus</source>
+        <translation>Opus</translation>
+    </message>
+    <message>
+        <source>Haiku</source>
+        <translation>Haiku</translation>
+    </message>
+</context>
+<context>
+    <name>SplitDivider</name>
+    <message>
+        <source>Divider</source>
+        <translation>Trenner</translation>
+    </message>
+</context>
+<context>
+    <name>UndoFlow</name>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>Rückgängig: %1</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>Wiederholen: %1</translation>
+    </message>
+    <message>
+        <source>Nothing to redo</source>
+        <translation>Nichts zu wiederholen</translation>
+    </message>
+    <message>
+        <source>Nothing to undo</source>
+        <translation>Nichts rückgängig zu machen</translation>
+    </message>
+    <message>
+        <source>Redone: %1</source>
+        <translation>Wiederholt: %1</translation>
+    </message>
+    <message>
+        <source>Undone: %1</source>
+        <translation>Rückgängig gemacht: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>. %n file(s) could not be restored: %1: %2</source>
+        <translation>
+            <numerusform>. %n Datei konnte nicht wiederhergestellt werden: %1: %2</numerusform>
+            <numerusform>. %n Dateien konnten nicht wiederhergestellt werden: %1: %2</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
