@@ -318,7 +318,8 @@ private Q_SLOTS:
         QVERIFY2(place.success(), qPrintable(place.error()));
 
         const QStringList dates{"IFD0:ModifyDate", "ExifIFD:DateTimeOriginal",
-                                "ExifIFD:CreateDate"};
+                                "ExifIFD:CreateDate", "ExifIFD:OffsetTime",
+                                "ExifIFD:OffsetTimeOriginal", "ExifIFD:OffsetTimeDigitized"};
         const QJsonObject afterDate = allTags(dated);
         QCOMPARE(afterDate["ExifIFD:DateTimeOriginal"].toString(), "2019:07:04 14:00:00");
         const int datedTags = compareTags(before, afterDate, dates);

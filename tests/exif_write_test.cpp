@@ -209,7 +209,10 @@ private Q_SLOTS:
     {
         const QString path = cameraPhoto(QStringLiteral("patched.jpg"));
         QVERIFY(!path.isEmpty());
-        QVERIFY(FixtureFiles::exiftool(path, {"-GPS:all=", "-CreateDate=2018:05:01 10:00:00"}));
+        // With its zone already written, a date write has nothing to add.
+        QVERIFY(FixtureFiles::exiftool(path, {"-GPS:all=", "-CreateDate=2018:05:01 10:00:00",
+                                              "-OffsetTime=+00:00", "-OffsetTimeOriginal=+00:00",
+                                              "-OffsetTimeDigitized=+00:00"}));
         const QByteArray before = exifTiff(FixtureFiles::read(path));
         QVERIFY(!before.isEmpty());
 

@@ -46,7 +46,7 @@ private Q_SLOTS:
         QVERIFY(menuBar);
         QStringList titles;
         for (QAction *action : menuBar->actions())
-            titles << action->text();
+            titles << action->text().remove(QLatin1Char('&'));
         QCOMPARE(titles, (QStringList{QStringLiteral("Tarvik"), QStringLiteral("Bearbeiten"),
                                       QStringLiteral("Hilfe")}));
         const QList<QAction *> items = menuBar->actions().first()->menu()->actions();

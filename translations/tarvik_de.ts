@@ -216,6 +216,13 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
 <context>
     <name>AiRenameReviewState</name>
     <message numerus="yes">
+        <source>%n people identified: </source>
+        <translation>
+            <numerusform>%n Person erkannt: </numerusform>
+            <numerusform>%n Personen erkannt: </numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%1 of %n selected for rename</source>
         <translation>
             <numerusform>%1 von %n zum Umbenennen ausgewählt</numerusform>
@@ -318,6 +325,13 @@ So geht es los:</translation>
 </context>
 <context>
     <name>AiRenameSetupState</name>
+    <message numerus="yes">
+        <source>%n people remembered from previous runs</source>
+        <translation>
+            <numerusform>%n Person aus früheren Läufen gemerkt</numerusform>
+            <numerusform>%n Personen aus früheren Läufen gemerkt</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Low (512px)</source>
         <translation>Niedrig (512 px)</translation>
@@ -464,6 +478,18 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
 </context>
 <context>
     <name>AppShell</name>
+    <message>
+        <source>&amp;Tarvik</source>
+        <translation>&amp;Tarvik</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
     <message>
         <source>Tarvik</source>
         <translation>Tarvik</translation>
@@ -1372,6 +1398,13 @@ Geändert: %2</translation>
 </context>
 <context>
     <name>SettingsDialog</name>
+    <message numerus="yes">
+        <source>People memory: %n people</source>
+        <translation>
+            <numerusform>Personengedächtnis: %n Person</numerusform>
+            <numerusform>Personengedächtnis: %n Personen</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Settings</source>
         <translation>Einstellungen</translation>

@@ -14,6 +14,13 @@
 <context>
     <name>AiRenameReviewState</name>
     <message numerus="yes">
+        <source>%n people identified: </source>
+        <translation>
+            <numerusform>%n person identified: </numerusform>
+            <numerusform>%n people identified: </numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%1 of %n selected for rename</source>
         <translation>
             <numerusform>%1 of %n selected for rename</numerusform>
@@ -37,6 +44,13 @@
 </context>
 <context>
     <name>AiRenameSetupState</name>
+    <message numerus="yes">
+        <source>%n people remembered from previous runs</source>
+        <translation>
+            <numerusform>%n person remembered from previous runs</numerusform>
+            <numerusform>%n people remembered from previous runs</numerusform>
+        </translation>
+    </message>
     <message numerus="yes">
         <source>%n image(s)</source>
         <translation>
@@ -140,6 +154,16 @@
         <translation>
             <numerusform>. %n file could not be restored: %1: %2</numerusform>
             <numerusform>. %n files could not be restored: %1: %2</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message numerus="yes">
+        <source>People memory: %n people</source>
+        <translation>
+            <numerusform>People memory: %n person</numerusform>
+            <numerusform>People memory: %n people</numerusform>
         </translation>
     </message>
 </context>

@@ -36,6 +36,16 @@
 
 namespace {
 
+bool isRegularFile(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+namespace {
+
 // ---------------------------------------------------------------------------
 // Worker pools
 
@@ -212,10 +222,12 @@ ExifWriteResult ExifService::writeDatesNow(const QString &path, const QDateTime 
     if (zoned) {
         offset = dateTime.offsetFromUtc();
     } else {
-        // The photo's own offset, else the system zone's on that date.
+        // The photo's own offset, else the system zone's on that date. Only a
+        // regular file is read here: opening a pipe would wait for a writer.
         std::optional<Exiv2::ExifData> exif;
         try {
-            exif = ExifBlockReader::read(path);
+            if (isRegularFile(path))
+                exif = ExifBlockReader::read(path);
         } catch (...) {
         }
         offset = exif ? ExifCaptureTags::offsetForWrite(*exif, wall.date(), wall.time(),
@@ -232,6 +244,8 @@ ExifWriteResult ExifService::shiftDatesNow(const QString &path, qint64 seconds,
 {
     if (!writesExif(path))
         return ExifWriteResult::failed(notJpegName);
+    if (!isRegularFile(path))
+        return ExifWriteResult::failed(QStringLiteral("not a regular file"));
     std::optional<Exiv2::ExifData> exif;
     try {
         exif = ExifBlockReader::read(path);
