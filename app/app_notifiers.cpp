@@ -1,5 +1,7 @@
 #include "app/app_notifiers.h"
 
+namespace tarvik {
+
 ObservableValue<AppThemeMode> &themeNotifier()
 {
     static ObservableValue<AppThemeMode> notifier(AppThemeMode::system);
@@ -17,3 +19,5 @@ ObservableValue<std::optional<QString>> &currentPathNotifier()
     static ObservableValue<std::optional<QString>> notifier;
     return notifier;
 }
+
+} // namespace tarvik

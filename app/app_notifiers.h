@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The observable values the whole program shares, one of each per process.
 
 // The theme choice; start-up sets it from "app_theme", the settings dialog changes it.
@@ -15,3 +17,5 @@ ObservableValue<AppThemeMode> &themeNotifier();
 ObservableValue<qint64> &thumbnailScaleNotifier();
 // The folder that listed successfully last; absent until one has.
 ObservableValue<std::optional<QString>> &currentPathNotifier();
+
+} // namespace tarvik

@@ -17,6 +17,8 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 AppShell::AppShell(QWidget *parent) : QWidget(parent)
 {
     m_layout = new QVBoxLayout(this);
@@ -141,3 +143,5 @@ void AppShell::showHelp()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
+
+} // namespace tarvik

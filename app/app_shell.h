@@ -7,6 +7,9 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QVBoxLayout;
+
+namespace tarvik {
+
 class UndoFlow;
 
 // The menu bar around the home screen. The shell holds no state of its own: Show in
@@ -50,3 +53,5 @@ private:
     QAction *m_redo = nullptr;
     QAction *m_shiftDates = nullptr;
 };
+
+} // namespace tarvik

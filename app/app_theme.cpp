@@ -1,5 +1,7 @@
 #include "app/app_theme.h"
 
+namespace tarvik {
+
 namespace {
 
 QColor argb(QRgb value)
@@ -109,3 +111,5 @@ QMap<AppThemeMode, QString> AppTheme::themeNames()
         {AppThemeMode::golden, AppTheme::tr("Golden")},
     };
 }
+
+} // namespace tarvik

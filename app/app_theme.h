@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QString>
 
+namespace tarvik {
+
 // The program's six palettes and which one each theme choice shows.
 class AppTheme
 {
@@ -27,3 +29,5 @@ public:
     // Display names, in the settings list's order.
     static QMap<AppThemeMode, QString> themeNames();
 };
+
+} // namespace tarvik

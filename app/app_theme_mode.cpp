@@ -1,5 +1,7 @@
 #include "app/app_theme_mode.h"
 
+namespace tarvik {
+
 QList<AppThemeMode> AppThemeModes::all()
 {
     return {AppThemeMode::system, AppThemeMode::light,  AppThemeMode::dark,
@@ -34,3 +36,5 @@ std::optional<AppThemeMode> AppThemeModes::fromName(const QString &name)
     }
     return std::nullopt;
 }
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The seven theme choices, in the order the settings list shows them. The
 // preference "app_theme" stores a value by its name().
 enum class AppThemeMode { system, light, dark, midnight, ocean, warmth, golden };
@@ -18,3 +20,5 @@ QString text(AppThemeMode mode);              // "AppThemeMode.system", ...
 std::optional<AppThemeMode> fromName(const QString &name);
 
 } // namespace AppThemeModes
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace tarvik {
+
 // One value and the listeners that want to hear when it changes. Assigning a value
 // equal to the held one does nothing; a different one is stored and every
 // listener is called once, in the order they were added, on the assigning thread
@@ -71,3 +73,5 @@ private:
     std::vector<Entry> m_listeners;
     int m_lastId = 0;
 };
+
+} // namespace tarvik

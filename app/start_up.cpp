@@ -22,6 +22,8 @@
 
 #include <stdexcept>
 
+namespace tarvik {
+
 QCoro::Task<TarvikApp *> startUp(QMainWindow *window, StartFolder start)
 {
     installTranslations(QLocale::system());
@@ -74,3 +76,5 @@ QCoro::Task<TarvikApp *> startUp(QMainWindow *window, StartFolder start)
     }
     co_return app;
 }
+
+} // namespace tarvik

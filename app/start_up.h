@@ -6,6 +6,9 @@
 #include <optional>
 
 class QMainWindow;
+
+namespace tarvik {
+
 class TarvikApp;
 
 // The app library's entry. The host calls it once, with its main window, after it
@@ -22,3 +25,5 @@ struct StartFolder
     std::optional<QString> selectedFile;
 };
 QCoro::Task<TarvikApp *> startUp(QMainWindow *window, StartFolder start = {});
+
+} // namespace tarvik

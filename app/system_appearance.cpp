@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+namespace tarvik {
+
 Brightness SystemAppearance::brightness()
 {
     // Once the program has set its own palette, QApplication::palette() answers
@@ -22,3 +24,5 @@ Brightness SystemAppearance::brightnessOf(const QPalette &palette)
     const int text = palette.color(QPalette::Active, QPalette::WindowText).lightness();
     return window < text ? Brightness::dark : Brightness::light;
 }
+
+} // namespace tarvik

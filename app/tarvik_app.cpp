@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWindow>
 
+namespace tarvik {
+
 TarvikApp::TarvikApp(QMainWindow *window, BrightnessSource platformBrightness)
     : QObject(window),
       m_window(window),
@@ -59,3 +61,5 @@ bool TarvikApp::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace tarvik

@@ -7,8 +7,11 @@
 
 #include <functional>
 
-class AppShell;
 class QMainWindow;
+
+namespace tarvik {
+
+class AppShell;
 
 // The application root: puts the shell into the host's window and keeps the
 // whole program dressed in the theme that themeNotifier names, re-theming at
@@ -43,3 +46,5 @@ private:
     ThemePalette m_applied;
     bool m_recheckQueued = false;
 };
+
+} // namespace tarvik

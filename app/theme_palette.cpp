@@ -1,5 +1,7 @@
 #include "app/theme_palette.h"
 
+namespace tarvik {
+
 namespace {
 
 QString css(const QColor &color)
@@ -116,3 +118,5 @@ QToolTip { background-color: %2; color: %5; border: 1px solid %3; }
     }
     return sheet;
 }
+
+} // namespace tarvik

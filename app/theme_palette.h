@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 enum class Brightness { light, dark };
 
 // One complete colour theme: the colours the table of themes gives, and the
@@ -49,3 +51,5 @@ struct ThemePalette
     // No font here: Qt's default application font already is the desktop's
     // user-interface font, and leaving it unset lets it follow the desktop.
 };
+
+} // namespace tarvik

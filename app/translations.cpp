@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace tarvik {
+
 namespace {
 
 bool install(const QLocale &locale, const QString &name, const QString &folder)
@@ -36,3 +38,5 @@ void installTranslations(const QLocale &locale)
     install(locale, QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     install(locale, QStringLiteral("tarvik"), QStringLiteral(":/i18n"));
 }
+
+} // namespace tarvik

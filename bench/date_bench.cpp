@@ -22,6 +22,8 @@
 #include <cmath>
 #include <cstdio>
 
+using namespace tarvik;
+
 namespace {
 
 // A photo-sized JPEG with enough detail to compress like a real picture.

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace tarvik;
+
 namespace {
 
 // Smooth gradients with some noise: compresses like a photo, not like a test card.

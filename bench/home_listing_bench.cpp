@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace tarvik;
+
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

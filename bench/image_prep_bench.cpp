@@ -16,6 +16,8 @@
 
 #include <cstdio>
 
+using namespace tarvik;
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

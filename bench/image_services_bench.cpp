@@ -9,6 +9,8 @@
 
 #include <sys/resource.h>
 
+using namespace tarvik;
+
 namespace {
 
 long peakRssKb()

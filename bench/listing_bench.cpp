@@ -23,6 +23,8 @@
 #include <ctime>
 #include <sys/resource.h>
 
+using namespace tarvik;
+
 namespace {
 
 double median(QList<double> values)

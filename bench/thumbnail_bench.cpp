@@ -30,6 +30,8 @@
 
 #include <sys/resource.h>
 
+using namespace tarvik;
+
 namespace {
 
 double cpuMilliseconds()

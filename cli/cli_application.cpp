@@ -15,6 +15,8 @@
 #include "cli/title_command.h"
 #include "cli/undo_command.h"
 
+namespace tarvik {
+
 CliApplication::CliApplication(std::function<void()> prepare)
     : m_prepare(std::move(prepare))
 {
@@ -73,3 +75,5 @@ void CliApplication::printHelp() const
         "went through, 1 when any failed (the others are still done), 2 for a usage error."));
     CliOutput::flush();
 }
+
+} // namespace tarvik

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace tarvik {
+
 // Picks the command named on the command line and runs it; without one, or with
 // --help, lists the commands.
 class CliApplication
@@ -26,3 +28,5 @@ private:
     std::function<void()> m_prepare;
     std::vector<std::unique_ptr<CliCommand>> m_commands;
 };
+
+} // namespace tarvik

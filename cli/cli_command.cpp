@@ -9,6 +9,8 @@
 
 #include <exception>
 
+namespace tarvik {
+
 namespace {
 
 const QString kHelp = QStringLiteral("help");
@@ -181,3 +183,5 @@ QString CliCommand::helpText(const QCommandLineParser &parser) const
     text.replace(0, end, QStringLiteral("Usage: tarvik-cli ") + name() + tail);
     return text.trimmed();
 }
+
+} // namespace tarvik

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+namespace tarvik {
+
 // One command of tarvik-cli: its options, its help and its run. The base class
 // parses the arguments, answers --help, loads the user's preferences with this
 // run's overrides and waits for the command's asynchronous work.
@@ -57,3 +59,5 @@ private:
     bool m_prefixOption = false;
     bool m_modifiedOptions = false;
 };
+
+} // namespace tarvik

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+namespace tarvik {
+
 // Why a named path cannot be used: a name the system's text could not carry
 // (invalid UTF-8 comes to us with replacement characters), a folder on the way
 // we may not enter, or nothing there.
@@ -85,3 +87,5 @@ QCoro::Task<QList<CliFileItems::Entry>> CliFileItems::load(QStringList arguments
     }
     co_return entries;
 }
+
+} // namespace tarvik

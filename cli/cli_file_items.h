@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // Turns the paths typed on the command line into the file items the window would
 // have for them, taken from the folder listing itself, so dates and names are
 // exactly those the program sees. A path that cannot be used gets a one-line
@@ -31,3 +33,5 @@ public:
     // a name that is not valid UTF-8.
     static QString whyNotFound(const QString &argument, const QString &path);
 };
+
+} // namespace tarvik

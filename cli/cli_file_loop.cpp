@@ -3,6 +3,8 @@
 #include "cli/cli_interrupt.h"
 #include "cli/cli_output.h"
 
+namespace tarvik {
+
 QCoro::Task<CliFileLoop::Tally> CliFileLoop::run(QList<CliFileItems::Entry> entries, Step step)
 {
     Tally tally;
@@ -77,3 +79,5 @@ QCoro::Task<CliFileLoop::Tally> CliFileLoop::runGroups(QList<CliFileItems::Entry
     }
     co_return tally;
 }
+
+} // namespace tarvik

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+namespace tarvik {
+
 // The walk every command that changes files takes through them: one file after
 // the other, the reason of each path that could not be used, one line for each
 // failure, and a stop with the "left alone" line at Ctrl-C.
@@ -38,3 +40,5 @@ public:
     static QCoro::Task<Tally> runGroups(QList<CliFileItems::Entry> entries, GroupStep step,
                                         qsizetype groupSize);
 };
+
+} // namespace tarvik

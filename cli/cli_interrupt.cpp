@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+namespace tarvik {
+
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
@@ -31,3 +33,5 @@ bool CliInterrupt::requested()
 {
     return interrupted != 0;
 }
+
+} // namespace tarvik

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tarvik {
+
 // Ctrl-C (or a SIGTERM) during a batch: the file being written is finished so
 // nothing is left half done, and the batch then stops. A second signal ends the
 // program at once, as usual.
@@ -9,3 +11,5 @@ public:
     static void install();
     static bool requested();
 };
+
+} // namespace tarvik

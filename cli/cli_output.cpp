@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+namespace tarvik {
+
 void CliOutput::line(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -157,3 +159,5 @@ nlohmann::ordered_json CliOutput::text(const std::optional<QString> &value)
         return nullptr;
     return value->toStdString();
 }
+
+} // namespace tarvik

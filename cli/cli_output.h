@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace tarvik {
+
 class LocalClock;
 
 // Where the command line writes: results to standard output, one line at a time
@@ -39,3 +41,5 @@ public:
     static void appendUtf8(std::string &out, QStringView text);
     static nlohmann::ordered_json text(const std::optional<QString> &value);
 };
+
+} // namespace tarvik

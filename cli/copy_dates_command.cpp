@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+namespace tarvik {
+
 namespace {
 
 const QString kOffset = QStringLiteral("offset");
@@ -86,3 +88,5 @@ QCoro::Task<int> CopyDatesCommand::execute(const QCommandLineParser &parser)
     CliOutput::line(QStringLiteral("copied: ") + QFileInfo(result.targetPath()).fileName());
     co_return succeeded;
 }
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include "cli/cli_command.h"
 
+namespace tarvik {
+
 // `copy-dates SOURCE TARGET [--offset SECONDS] [--no-prefix]`: the file-to-file
 // date copy, without the confirmation.
 class CopyDatesCommand : public CliCommand
@@ -14,3 +16,5 @@ protected:
     void configure(QCommandLineParser &parser) override;
     QCoro::Task<int> execute(const QCommandLineParser &parser) override;
 };
+
+} // namespace tarvik

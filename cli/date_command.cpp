@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace tarvik {
+
 namespace {
 
 const QString kAt = QStringLiteral("at");
@@ -149,3 +151,5 @@ QCoro::Task<int> DateCommand::execute(const QCommandLineParser &parser)
                         .arg(failed));
     co_return status;
 }
+
+} // namespace tarvik

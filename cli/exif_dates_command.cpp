@@ -5,6 +5,8 @@
 #include "cli/cli_output.h"
 #include "services/operations/bulk_exif_date_service.h"
 
+namespace tarvik {
+
 QString ExifDatesCommand::summary() const
 {
     return QStringLiteral(
@@ -64,3 +66,5 @@ QCoro::Task<int> ExifDatesCommand::execute(const QCommandLineParser &parser)
     CliOutput::line(BulkExifDateSummary(images, applied, skipped, errors).message());
     co_return status;
 }
+
+} // namespace tarvik

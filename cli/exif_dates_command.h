@@ -2,6 +2,8 @@
 
 #include "cli/cli_command.h"
 
+namespace tarvik {
+
 // `exif-dates FILE... [--no-prefix]`: each image takes its own capture date, as
 // the bulk action of the detail panel does.
 class ExifDatesCommand : public CliCommand
@@ -14,3 +16,5 @@ protected:
     void configure(QCommandLineParser &parser) override;
     QCoro::Task<int> execute(const QCommandLineParser &parser) override;
 };
+
+} // namespace tarvik

@@ -3,6 +3,8 @@
 #include "cli/cli_output.h"
 #include "services/writes/journal_step_recorder.h"
 
+namespace tarvik {
+
 namespace {
 
 const QString kJson = QStringLiteral("json");
@@ -74,3 +76,5 @@ QCoro::Task<int> HistoryCommand::execute(const QCommandLineParser &parser)
     }
     co_return succeeded;
 }
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include "cli/cli_command.h"
 
+namespace tarvik {
+
 // `history [--json] [--clear]`: the steps that can be undone or redone, oldest first.
 class HistoryCommand : public CliCommand
 {
@@ -13,3 +15,5 @@ protected:
     void configure(QCommandLineParser &parser) override;
     QCoro::Task<int> execute(const QCommandLineParser &parser) override;
 };
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 
 #include <deque>
 
+namespace tarvik {
+
 namespace {
 
 const QString kJson = QStringLiteral("json");
@@ -152,3 +154,5 @@ QCoro::Task<int> InfoCommand::execute(const QCommandLineParser &parser)
     }
     co_return status;
 }
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+namespace tarvik {
+
 namespace {
 
 const QString kJson = QStringLiteral("json");
@@ -161,3 +163,5 @@ QCoro::Task<int> ListCommand::execute(const QCommandLineParser &parser)
     CliOutput::write(out);
     co_return succeeded;
 }
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include "cli/cli_command.h"
 
+namespace tarvik {
+
 // `list DIR [--json]`: the folder as the program lists it.
 class ListCommand : public CliCommand
 {
@@ -13,3 +15,5 @@ protected:
     void configure(QCommandLineParser &parser) override;
     QCoro::Task<int> execute(const QCommandLineParser &parser) override;
 };
+
+} // namespace tarvik

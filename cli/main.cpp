@@ -8,6 +8,8 @@
 
 #include <optional>
 
+using namespace tarvik;
+
 int main(int argc, char *argv[])
 {
     // No window system: the command line needs the event loop and the host's

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace tarvik {
+
 namespace {
 
 // Beside the program when it runs from its build folder, else where the
@@ -62,3 +64,5 @@ QCoro::Task<int> ModuleCommand::execute(const QCommandLineParser &)
 {
     co_return usageError;
 }
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include "cli/cli_command.h"
 
+namespace tarvik {
+
 // A command whose work lives in a library of its own, loaded only when the
 // command runs. The AI command needs the network, the key store and the picture
 // libraries; linked into the program, they would be loaded at every start of
@@ -29,3 +31,5 @@ private:
     QString m_module;
     const char *m_entry;
 };
+
+} // namespace tarvik

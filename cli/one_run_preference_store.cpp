@@ -4,6 +4,8 @@
 
 #include <exception>
 
+namespace tarvik {
+
 OneRunPreferenceStore::OneRunPreferenceStore(std::shared_ptr<PreferenceStore> stored,
                                              QVariantMap overrides)
     : m_stored(std::move(stored)), m_overrides(std::move(overrides))
@@ -39,3 +41,5 @@ std::shared_ptr<PreferenceStore> OneRunPreferenceStore::userStore()
 {
     return std::make_shared<SettingsPreferenceStore>(SettingsPreferenceStore::defaultFileName());
 }
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace tarvik {
+
 // The user's preferences as the command line sees them: read from the real store,
 // with this run's overrides (--no-prefix, --keep-modified, ...) laid on top.
 // Nothing is ever written back, so an override lasts for one run only and the
@@ -25,3 +27,5 @@ private:
     std::shared_ptr<PreferenceStore> m_stored;
     QVariantMap m_overrides;
 };
+
+} // namespace tarvik

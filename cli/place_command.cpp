@@ -6,6 +6,8 @@
 #include "services/writes/atomic_file_group.h"
 #include "services/operations/location_service.h"
 
+namespace tarvik {
+
 QString PlaceCommand::summary() const
 {
     return QStringLiteral(
@@ -67,3 +69,5 @@ QCoro::Task<int> PlaceCommand::execute(const QCommandLineParser &parser)
                         .arg(failed));
     co_return tally.clean() ? succeeded : someFailed;
 }
+
+} // namespace tarvik

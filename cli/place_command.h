@@ -2,6 +2,8 @@
 
 #include "cli/cli_command.h"
 
+namespace tarvik {
+
 // `place "LAT, LNG[, ALT]" FILE... [--keep-modified | --touch-modified]`: writes
 // a position into JPEG images as the location service does.
 class PlaceCommand : public CliCommand
@@ -14,3 +16,5 @@ protected:
     void configure(QCommandLineParser &parser) override;
     QCoro::Task<int> execute(const QCommandLineParser &parser) override;
 };
+
+} // namespace tarvik

@@ -8,6 +8,8 @@
 
 #include <QVariantMap>
 
+namespace tarvik {
+
 namespace {
 
 std::optional<JpegRotation::Turn> turnNamed(const QString &name)
@@ -94,3 +96,5 @@ QCoro::Task<int> RotateCommand::execute(const QCommandLineParser &parser)
                         .arg(tally.failed));
     co_return tally.clean() ? succeeded : someFailed;
 }
+
+} // namespace tarvik

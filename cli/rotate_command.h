@@ -2,6 +2,8 @@
 
 #include "cli/cli_command.h"
 
+namespace tarvik {
+
 // `rotate left|right|180 FILE...`: turns JPEG images without re-encoding them
 // where their size allows, as the window's rotate does, keeping each file's
 // created and modified times.
@@ -15,3 +17,5 @@ protected:
     void configure(QCommandLineParser &parser) override;
     QCoro::Task<int> execute(const QCommandLineParser &parser) override;
 };
+
+} // namespace tarvik

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QList>
 
+namespace tarvik {
+
 namespace {
 
 const QString kDryRun = QStringLiteral("dry-run");
@@ -147,3 +149,5 @@ QCoro::Task<int> ShiftCommand::execute(const QCommandLineParser &parser)
                         .arg(tally.failed));
     co_return status;
 }
+
+} // namespace tarvik

@@ -22,6 +22,8 @@
 #include <cmath>
 #include <memory>
 
+namespace tarvik {
+
 namespace {
 
 const QString kBatchSize = QStringLiteral("batch-size");
@@ -416,3 +418,5 @@ QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
         status = someFailed;
     co_return status;
 }
+
+} // namespace tarvik

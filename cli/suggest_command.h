@@ -2,6 +2,8 @@
 
 #include "cli/cli_command.h"
 
+namespace tarvik {
+
 // `suggest FILE...`: the AI engine over images without a window and without
 // questions. Every record of the run is one JSON line; nothing is renamed.
 class SuggestCommand : public CliCommand
@@ -19,3 +21,5 @@ protected:
     void configure(QCommandLineParser &parser) override;
     QCoro::Task<int> execute(const QCommandLineParser &parser) override;
 };
+
+} // namespace tarvik

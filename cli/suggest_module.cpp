@@ -3,6 +3,8 @@
 
 #include <QtGlobal>
 
+namespace tarvik {
+
 // The AI command's library: the program finds the command through this function
 // when `suggest` is asked for.
 extern "C" Q_DECL_EXPORT CliCommand *tarvikSuggestCommand()
@@ -11,3 +13,5 @@ extern "C" Q_DECL_EXPORT CliCommand *tarvikSuggestCommand()
     DesktopServices::install();
     return new SuggestCommand;
 }
+
+} // namespace tarvik

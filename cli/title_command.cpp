@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QVariantMap>
 
+namespace tarvik {
+
 namespace {
 
 const QString kCaption = QStringLiteral("caption");
@@ -65,3 +67,5 @@ QCoro::Task<int> TitleCommand::execute(const QCommandLineParser &parser)
     CliOutput::line(QStringLiteral("title written: ") + entry.item->name());
     co_return succeeded;
 }
+
+} // namespace tarvik

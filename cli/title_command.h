@@ -2,6 +2,8 @@
 
 #include "cli/cli_command.h"
 
+namespace tarvik {
+
 // `title FILE TITLE [--caption TEXT]`: title and caption metadata through the host.
 class TitleCommand : public CliCommand
 {
@@ -13,3 +15,5 @@ protected:
     void configure(QCommandLineParser &parser) override;
     QCoro::Task<int> execute(const QCommandLineParser &parser) override;
 };
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 #include "services/writes/journal_step_recorder.h"
 #include "services/writes/undo_runner.h"
 
+namespace tarvik {
+
 QString UndoCommand::summary() const
 {
     if (m_redo)
@@ -74,3 +76,5 @@ QCoro::Task<int> UndoCommand::execute(const QCommandLineParser &parser)
     }
     co_return status;
 }
+
+} // namespace tarvik

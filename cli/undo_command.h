@@ -2,6 +2,8 @@
 
 #include "cli/cli_command.h"
 
+namespace tarvik {
+
 // `undo [N]` takes back the last step (or the N last), `redo [N]` does again what
 // was undone last. The window and the command line share the history.
 class UndoCommand : public CliCommand
@@ -22,3 +24,5 @@ protected:
 private:
     bool m_redo = false;
 };
+
+} // namespace tarvik

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace tarvik;
+
 namespace {
 
 QByteArray readAll(const QString &path)

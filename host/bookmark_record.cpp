@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+namespace tarvik {
+
 namespace {
 
 constexpr char magic[4] = {'T', 'V', 'B', 'K'};
@@ -72,3 +74,5 @@ std::optional<BookmarkRecord> BookmarkRecord::fromBase64(const QString &text)
         return std::nullopt;
     return decode(decoded.decoded);
 }
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace tarvik {
+
 // What a folder bookmark holds on Linux, where there are no sandbox scopes: the
 // folder's absolute path and the device and inode it had when remembered, so a
 // later resolve can tell whether the same folder is still there.
@@ -30,3 +32,5 @@ public:
     QByteArray encode() const;
     static std::optional<BookmarkRecord> decode(const QByteArray &bytes);
 };
+
+} // namespace tarvik

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tarvik {
+
 namespace {
 
 bool isSignedInteger(int type)
@@ -58,3 +60,5 @@ int ChannelArguments::maxDimension(const QVariant &value)
     }
     return defaultMaxDimension;
 }
+
+} // namespace tarvik

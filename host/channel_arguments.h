@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // How the dispatcher reads the kinds of a call's argument. A text is a QString,
 // a map a QVariantMap; numbers arrive as int, qlonglong or double.
 class ChannelArguments
@@ -24,3 +26,5 @@ public:
     // an int counts as absent too. Absent gives the default.
     static int maxDimension(const QVariant &value);
 };
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace tarvik {
+
 namespace {
 
 ChannelReply invalidArgument(const char *message)
@@ -299,3 +301,5 @@ void ChannelDispatcher::writeImageMetadata(const QVariant &argument, const Reply
     reply(m_images->writeImageMetadata(*path, ChannelArguments::text(key(*map, "title")),
                                        ChannelArguments::text(key(*map, "caption"))));
 }
+
+} // namespace tarvik

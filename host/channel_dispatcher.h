@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace tarvik {
+
 class DesktopCalls;
 class FileServices;
 class ImageServices;
@@ -61,3 +63,5 @@ private:
     std::unique_ptr<ImageServices> m_images;
     std::unique_ptr<DesktopCalls> m_desktop;
 };
+
+} // namespace tarvik

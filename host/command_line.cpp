@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+namespace tarvik {
+
 namespace {
 
 // A file manager may hand over a URL rather than a path.
@@ -77,3 +79,5 @@ CommandLine::Request CommandLine::parse(const QStringList &arguments,
     }
     return request;
 }
+
+} // namespace tarvik

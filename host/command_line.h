@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The window program's arguments: `tarvik [FOLDER|FILE]`, --help and --version.
 // Parsing needs no display, so --help and --version answer before the toolkit
 // looks for one.
@@ -29,3 +31,5 @@ public:
     // window tells why it cannot be listed.
     static Request parse(const QStringList &arguments, const QString &workingFolder);
 };
+
+} // namespace tarvik

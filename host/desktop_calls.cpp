@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace tarvik {
+
 namespace {
 
 // Constant-initialised, so a library that installs its factory while it loads
@@ -20,3 +22,5 @@ std::unique_ptr<DesktopCalls> DesktopCalls::make()
     const Factory factory = installed.load();
     return factory ? factory() : nullptr;
 }
+
+} // namespace tarvik

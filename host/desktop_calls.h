@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+namespace tarvik {
+
 // The host's calls that need more than the file system: the desktop session
 // (reveal, clipboard), the network (place search) or a picture library (PDF
 // pages, HEIC conversion). They live with the window's library, so a program
@@ -33,3 +35,5 @@ public:
     // A fresh set of calls, or nothing when no factory is installed.
     static std::unique_ptr<DesktopCalls> make();
 };
+
+} // namespace tarvik

@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+namespace tarvik {
+
 namespace {
 
 // Linux cannot set a file's birth time, so a creation date that did not take
@@ -382,3 +384,5 @@ ChannelReply FileServices::moveToTrash(const QString &path)
     repairTrashInfo(item.fileName()); // the item's place in the trash
     return ChannelReply::success();
 }
+
+} // namespace tarvik

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The host's file services (rename, Trash, dates, bookmarks). Arguments arrive
 // already validated by the dispatcher. Every method runs on the host's worker
 // thread. Failures carry the method's code and the system's text.
@@ -36,3 +38,5 @@ public:
     ChannelReply stopAccessing(const QString &path);
     ChannelReply moveToTrash(const QString &path);
 };
+
+} // namespace tarvik

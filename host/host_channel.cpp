@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 
+namespace tarvik {
+
 struct HostChannel::Call
 {
     quint64 id = 0;
@@ -265,5 +267,7 @@ void HostChannel::startWorker()
             Qt::QueuedConnection);
     m_thread->start();
 }
+
+} // namespace tarvik
 
 #include "host_channel.moc"

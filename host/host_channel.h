@@ -12,8 +12,11 @@
 #include <memory>
 #include <vector>
 
-class HostWorker;
 class QThread;
+
+namespace tarvik {
+
+class HostWorker;
 
 // The host's end of the channel: calls run one at a time, in arrival order, on a
 // worker thread of the host, so long work never freezes the window; each reply is
@@ -77,3 +80,5 @@ private:
     quint64 m_nextId = 1;
     int m_abandoned = 0;
 };
+
+} // namespace tarvik

@@ -16,6 +16,8 @@
 #include <memory>
 #include <sys/stat.h>
 
+namespace tarvik {
+
 namespace {
 
 using ImagePtr = std::unique_ptr<Exiv2::Image>;
@@ -183,3 +185,5 @@ ImageMetadataStore::write(const QString &path, const std::optional<QString> &tit
         return {Failure::Destination, result.error};
     return {Failure::Write, editError.isEmpty() ? result.error : editError};
 }
+
+} // namespace tarvik

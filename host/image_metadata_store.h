@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // Title and caption metadata of image files, on exiv2: the IPTC headline and
 // caption/abstract, the EXIF image description, and XMP dc:title/dc:description
 // written alongside so that other photo programs see the same texts.
@@ -32,3 +34,5 @@ public:
     WriteResult write(const QString &path, const std::optional<QString> &title,
                       const std::optional<QString> &caption) const;
 };
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include "host/image_metadata_store.h"
 
+namespace tarvik {
+
 namespace {
 
 ChannelReply metaError(const char *message)
@@ -40,3 +42,5 @@ ChannelReply ImageServices::writeImageMetadata(const QString &path,
     }
     return metaError("Failed to write metadata");
 }
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+namespace tarvik {
+
 class ImageMetadataStore;
 
 // The host's image metadata services: a photo's title and caption. Arguments
@@ -25,3 +27,5 @@ public:
 private:
     std::unique_ptr<ImageMetadataStore> m_metadata;
 };
+
+} // namespace tarvik

@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+using namespace tarvik;
+
 namespace {
 
 QStringList argumentsOf(int argc, char *argv[])

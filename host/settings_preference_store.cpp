@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+namespace tarvik {
+
 namespace {
 
 const QString kText = QStringLiteral("text");
@@ -151,3 +153,5 @@ void SettingsPreferenceStore::waitForPendingWrites()
 {
     m_pool.waitForDone();
 }
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+namespace tarvik {
+
 // The preference-store plug-in on QSettings: the user's config folder,
 // organisation and application "Tarvik".
 //
@@ -42,3 +44,5 @@ private:
     // that were never loaded, so this run keeps its changes in memory only.
     std::atomic_bool m_readOnly = false;
 };
+
+} // namespace tarvik

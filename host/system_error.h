@@ -7,6 +7,8 @@
 #include <cstring>
 #include <optional>
 
+namespace tarvik {
+
 // The system's own text for an errno value, in the user's language. The GNU
 // strerror_r is used because the host answers calls on a worker thread.
 inline QString systemErrorText(int err)
@@ -23,3 +25,5 @@ inline std::optional<QByteArray> nativePath(const QString &path)
         return std::nullopt;
     return QFile::encodeName(path);
 }
+
+} // namespace tarvik

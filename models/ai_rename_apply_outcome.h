@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace tarvik {
+
 // How accepted AI suggestions are applied: the two preferences that shape a name
 // and its metadata, read by the caller.
 struct AiRenameApplyOptions
@@ -17,3 +19,5 @@ struct AiRenameApplyOutcome
     QStringList errors;
     QStringList handledPaths;
 };
+
+} // namespace tarvik

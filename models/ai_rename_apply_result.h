@@ -7,9 +7,13 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The rows the user accepted in the review, with their edited names.
 struct AiRenameApplyResult
 {
     QList<AiRenameReviewItem> acceptedItems; // in list order
     std::optional<QString> narrativeSummary;
 };
+
+} // namespace tarvik

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // One record of the rename engine's stream. The first four members are given
 // for every record; the others only for the statuses that carry them.
 struct AiRenameProgress
@@ -34,4 +36,6 @@ struct AiRenameProgress
     bool fromCache = false; // processing, completed: the kept answer, no image sent
 };
 
-Q_DECLARE_METATYPE(AiRenameProgress)
+} // namespace tarvik
+
+Q_DECLARE_METATYPE(tarvik::AiRenameProgress)

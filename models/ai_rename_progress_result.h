@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // What an AI run produced, as the progress dialog hands it to the review.
 struct AiRenameProgressResult
 {
@@ -16,3 +18,5 @@ struct AiRenameProgressResult
     double totalCost = 0; // US dollars
     QList<PersonProfile> discoveredPeople;
 };
+
+} // namespace tarvik

@@ -2,8 +2,12 @@
 
 #include "models/file_item.h"
 
+namespace tarvik {
+
 AiRenameReviewItem::AiRenameReviewItem(const AiRenameSuggestion &suggestion)
     : suggestion(suggestion), accepted(true), nameController(suggestion.filename),
       extension(FileItem::extensionOf(suggestion.originalName))
 {
 }
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace tarvik {
+
 // One row of the review dialog. Unlike the other records, the dialog edits
 // `accepted` and the name text in place.
 struct AiRenameReviewItem
@@ -15,3 +17,5 @@ struct AiRenameReviewItem
     QString nameController; // the name that will be used; starts as the suggested filename
     QString extension;      // of originalName, lower case with its dot; empty when none
 };
+
+} // namespace tarvik

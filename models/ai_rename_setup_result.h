@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The choices of the setup dialog for one AI run.
 struct AiRenameSetupResult
 {
@@ -16,3 +18,5 @@ struct AiRenameSetupResult
     std::optional<double> budget; // US dollars the run may spend; absent: no cap
     bool analyseAgain = false;    // send every image, even one with a kept answer
 };
+
+} // namespace tarvik

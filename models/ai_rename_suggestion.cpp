@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QRegularExpression>
 
+namespace tarvik {
+
 std::optional<AiRenameSuggestion> AiRenameSuggestion::fromApiResponse(const QString &reply,
                                                                       const QString &originalName,
                                                                       const QString &originalPath)
@@ -90,3 +92,5 @@ std::optional<DateBucket> AiRenameSuggestion::dateBucket() const
         return std::nullopt;
     return bucket;
 }
+
+} // namespace tarvik

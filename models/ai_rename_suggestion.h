@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // What the model suggested for one image.
 struct AiRenameSuggestion
 {
@@ -32,3 +34,5 @@ struct AiRenameSuggestion
     static constexpr int minEstimateYear = 1900;
     static constexpr int maxEstimateYear = 2100;
 };
+
+} // namespace tarvik

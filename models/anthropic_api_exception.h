@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace tarvik {
+
 // An answer of the Messages API whose HTTP status is not 200. The user is only
 // ever shown `message`; `retryAfter` is present for 429 alone.
 class AnthropicApiException : public std::exception
@@ -29,3 +31,5 @@ private:
     std::optional<std::chrono::seconds> m_retryAfter;
     std::string m_what;
 };
+
+} // namespace tarvik

@@ -1,5 +1,7 @@
 #include "models/anthropic_content.h"
 
+namespace tarvik {
+
 AnthropicContent AnthropicContent::textBlock(const QString &text)
 {
     AnthropicContent block;
@@ -33,3 +35,5 @@ nlohmann::ordered_json AnthropicContent::toJson() const
     }
     return object;
 }
+
+} // namespace tarvik

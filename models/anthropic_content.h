@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace tarvik {
+
 // One content block of a conversation turn: a text or a base64 image.
 struct AnthropicContent
 {
@@ -19,3 +21,5 @@ struct AnthropicContent
     // every other block is sent as text.
     nlohmann::ordered_json toJson() const;
 };
+
+} // namespace tarvik

@@ -1,5 +1,7 @@
 #include "models/anthropic_message.h"
 
+namespace tarvik {
+
 AnthropicMessage AnthropicMessage::user(const QList<AnthropicContent> &content)
 {
     return AnthropicMessage{QStringLiteral("user"), content};
@@ -20,3 +22,5 @@ nlohmann::ordered_json AnthropicMessage::toJson() const
     object["content"] = std::move(blocks);
     return object;
 }
+
+} // namespace tarvik

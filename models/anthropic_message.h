@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace tarvik {
+
 // One turn of a conversation with the Messages API.
 struct AnthropicMessage
 {
@@ -18,3 +20,5 @@ struct AnthropicMessage
 
     nlohmann::ordered_json toJson() const;
 };
+
+} // namespace tarvik

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+namespace tarvik {
+
 // One model that the Models API lists for a key.
 struct AnthropicModel
 {
@@ -11,3 +13,5 @@ struct AnthropicModel
 
     bool operator==(const AnthropicModel &other) const = default;
 };
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The parsed answer of one Messages API call: the text blocks joined, and the
 // token counts from which the run's cost is computed.
 struct AnthropicResponse
@@ -16,3 +18,5 @@ struct AnthropicResponse
 
     bool cutOff() const { return stopReason == QLatin1String("max_tokens"); }
 };
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace tarvik {
+
 // Counts of one bulk EXIF date run over the selected images.
 class BulkExifDateSummary
 {
@@ -44,3 +46,5 @@ private:
     int m_errors = 0;
     QString m_firstError;
 };
+
+} // namespace tarvik

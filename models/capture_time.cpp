@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+namespace tarvik {
+
 QDateTime CaptureTime::instant() const
 {
     return QDateTime(m_date, m_time, Qt::OffsetFromUTC, effectiveOffset()).toUTC();
@@ -53,3 +55,5 @@ int CaptureTime::systemOffsetAt(const QDate &date, const QTime &time)
 {
     return QDateTime(date, time).offsetFromUtc();
 }
+
+} // namespace tarvik

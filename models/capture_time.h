@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // A capture date as a camera writes it: the wall-clock date and time and, when
 // the photo says so, the offset from UTC that clock was in. Without an offset
 // the time is taken to be in the system zone, as every other tool reads it.
@@ -53,3 +55,5 @@ private:
     QTime m_time;
     std::optional<int> m_offset;
 };
+
+} // namespace tarvik

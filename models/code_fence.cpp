@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+namespace tarvik {
+
 QString CodeFence::strip(const QString &reply)
 {
     QString text = reply.trimmed();
@@ -13,3 +15,5 @@ QString CodeFence::strip(const QString &reply)
     text.remove(closing);
     return text;
 }
+
+} // namespace tarvik

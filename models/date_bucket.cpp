@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace tarvik {
+
 DateBucket::DateBucket(int year, std::optional<int> month, std::optional<int> day)
     : m_year(year), m_month(month), m_day(month ? day : std::nullopt)
 {
@@ -160,3 +162,5 @@ size_t qHash(const DateBucket &bucket, size_t seed) noexcept
     return qHashMulti(seed, bucket.year(), bucket.month().has_value(), bucket.month().value_or(0),
                       bucket.day().has_value(), bucket.day().value_or(0));
 }
+
+} // namespace tarvik

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // A target date at year, month or day precision.
 class DateBucket
 {
@@ -46,3 +48,5 @@ private:
 };
 
 size_t qHash(const DateBucket &bucket, size_t seed = 0) noexcept;
+
+} // namespace tarvik

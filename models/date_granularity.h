@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace tarvik {
+
 // How much of a date something carries, coarsest first: a date bucket, or the
 // date prefix of a file name.
 enum class DateGranularity { year, month, day };
@@ -19,3 +21,5 @@ inline QString dateGranularityName(DateGranularity granularity)
     }
     return QStringLiteral("day");
 }
+
+} // namespace tarvik

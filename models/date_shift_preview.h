@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // What shifting the dates of one file would do: its capture date before and
 // after, the name it would get, and why it is left alone when it is.
 struct DateShiftPreview
@@ -24,3 +26,5 @@ struct DateShiftPreview
     bool willShift() const { return skipReason.isEmpty() && !hasConflict; }
     bool renames() const { return newPath != file.path(); }
 };
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // What applying a date to one file would do: its new name and whether that name is taken.
 class DateSyncPreview
 {
@@ -48,3 +50,5 @@ private:
     bool m_writesExif = false;
     std::optional<CaptureTime> m_oldExifDate;
 };
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The outcome of applying a date to one file. `path` is where the file is now: the
 // renamed path on success, the path it had before on failure.
 class DateSyncResult
@@ -32,3 +34,5 @@ private:
     std::optional<QString> m_error;
     QString m_path;
 };
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The outcome of one EXIF write: the file was rewritten, or it was left as it
 // was for the reason given ("the file is read-only", "no such file", ...). The
 // reason does not name the file; callers put the name in front where they show it.
@@ -26,3 +28,5 @@ private:
 
     std::optional<QString> m_error = QString();
 };
+
+} // namespace tarvik

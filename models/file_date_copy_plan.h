@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+namespace tarvik {
+
 // What copying one file's dates onto another will write: the source's created and
 // modified times, both shifted by the offset.
 class FileDateCopyPlan
@@ -32,3 +34,5 @@ private:
     QDateTime m_newModified;
     qint64 m_offsetSeconds;
 };
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The outcome of a date copy: the target's path afterwards (its path before the
 // copy when a step failed) and, on failure, the failure's message.
 class FileDateCopyResult
@@ -23,3 +25,5 @@ private:
     QString m_targetPath;
     std::optional<QString> m_error = QString(); // a default result is a failure
 };
+
+} // namespace tarvik

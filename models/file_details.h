@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // What the detail panel shows of one file: the listed item and what was read from
 // its content. A part still being read is pending; a part that could not be read
 // stays empty, and a preview that was expected but failed says why.
@@ -37,3 +39,5 @@ struct FileDetails
     bool isPending(Part part) const { return (pending & part) != 0; }
     bool isComplete() const { return pending == 0; }
 };
+
+} // namespace tarvik

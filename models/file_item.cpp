@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tarvik {
+
 namespace {
 
 // ECMAScript's \s, written out: QRegularExpression's own \s follows Unicode rules
@@ -291,3 +293,5 @@ QString FileItem::stripDatePrefix() const
 {
     return stripDatePrefixFrom(m_name);
 }
+
+} // namespace tarvik

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // One entry of the folder being shown. Only the folder listing creates these;
 // everything beyond the six facts is derived on request.
 class FileItem
@@ -72,3 +74,5 @@ private:
     QDateTime m_modified;
     bool m_isDirectory = false;
 };
+
+} // namespace tarvik

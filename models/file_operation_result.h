@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace tarvik {
+
 // The outcome of one single-file action (rename, Move to Trash, rotate). `path` is
 // where the file is afterwards (also on a failure that came after the file was
 // changed); `message` is the text for the user when the action did not fully happen.
@@ -30,3 +32,5 @@ struct FileOperationResult
         return {status, {}, std::move(message)};
     }
 };
+
+} // namespace tarvik

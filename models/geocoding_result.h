@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace tarvik {
+
 // A place found for an address: its position and the name to show for it.
 struct GeocodingResult
 {
@@ -15,3 +17,5 @@ struct GeocodingResult
 
     static GeocodingResult failed(const QString &why) { return {GpsLocation(0, 0), {}, why}; }
 };
+
+} // namespace tarvik

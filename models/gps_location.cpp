@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace tarvik {
+
 namespace {
 
 std::optional<double> parseDecimal(const QString &text)
@@ -179,3 +181,5 @@ size_t qHash(const GpsLocation &location, size_t seed) noexcept
     return qHashMulti(seed, GpsLocation::sixDecimals(location.latitude()),
                       GpsLocation::sixDecimals(location.longitude()));
 }
+
+} // namespace tarvik

@@ -12,6 +12,8 @@
 #include <array>
 #include <optional>
 
+namespace tarvik {
+
 // A geographic position in signed decimal degrees, with an optional altitude in metres.
 // Two positions are the same place when they agree to six decimals; the altitude
 // does not count.
@@ -63,3 +65,5 @@ private:
 };
 
 size_t qHash(const GpsLocation &location, size_t seed = 0) noexcept;
+
+} // namespace tarvik

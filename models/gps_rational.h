@@ -3,6 +3,8 @@
 #include <QMetaType>
 #include <QtGlobal>
 
+namespace tarvik {
+
 // One EXIF rational: a numerator over a denominator.
 struct GpsRational
 {
@@ -12,4 +14,6 @@ struct GpsRational
     bool operator==(const GpsRational &other) const = default;
 };
 
-Q_DECLARE_METATYPE(GpsRational)
+} // namespace tarvik
+
+Q_DECLARE_METATYPE(tarvik::GpsRational)

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // Title (headline), caption and description of an image, each optional.
 struct ImageMetadata
 {
@@ -11,3 +13,5 @@ struct ImageMetadata
     std::optional<QString> caption;
     std::optional<QString> description;
 };
+
+} // namespace tarvik

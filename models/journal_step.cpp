@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+namespace tarvik {
+
 int JournalStep::fileCount() const
 {
     // A rename links two paths of one file; each file counts once under its
@@ -15,3 +17,5 @@ int JournalStep::fileCount() const
     }
     return int(latest.size());
 }
+
+} // namespace tarvik

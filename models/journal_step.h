@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace tarvik {
+
 // What the undo journal knows of one file at one moment: enough to tell whether it
 // is still the file a step left behind, and to put its dates back exactly.
 struct JournalFileState
@@ -86,3 +88,5 @@ struct JournalOutcome
     QStringList paths;    // where those files are now
     std::vector<JournalFileProblem> leftAlone;
 };
+
+} // namespace tarvik

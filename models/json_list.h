@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The stored form of the program's lists: one compact JSON array of objects. Reading
 // is all or nothing: malformed text, a non-array, or one element that its type
 // refuses makes the whole list empty, so a damaged setting never half-loads.
@@ -57,3 +59,5 @@ public:
         return !doc.is_discarded() && doc.is_array() ? qsizetype(doc.size()) : 0;
     }
 };
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace tarvik {
+
 // Small bridges between model replies (QString) and nlohmann JSON values.
 class JsonText
 {
@@ -13,3 +15,5 @@ public:
     // A string as itself, any other value as its JSON text (a number as its digits).
     static QString textForm(const nlohmann::ordered_json &value);
 };
+
+} // namespace tarvik

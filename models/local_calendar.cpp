@@ -2,6 +2,8 @@
 
 #include <QTimeZone>
 
+namespace tarvik {
+
 namespace {
 
 // Days from 1970-01-01 to the given proleptic Gregorian date (astronomical years).
@@ -59,3 +61,5 @@ QDateTime LocalCalendar::fromEpochMilliseconds(qint64 milliseconds, const QTimeZ
         return fromEpochMilliseconds(milliseconds);
     return QDateTime::fromMSecsSinceEpoch(milliseconds, zone);
 }
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 #include <QTime>
 #include <QTimeZone>
 
+namespace tarvik {
+
 // Builds local dates and date-times the way a user writes them, where the written
 // fields need not form a valid date.
 class LocalCalendar
@@ -29,3 +31,5 @@ public:
     // result shows the same wall-clock time and compares equal to the local one.
     static QDateTime fromEpochMilliseconds(qint64 milliseconds, const QTimeZone &zone);
 };
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+namespace tarvik {
+
 namespace {
 
 constexpr qint64 kMsecsPerDay = 24 * 60 * 60 * 1000;
@@ -85,3 +87,5 @@ std::optional<LocalClock::WallTime> LocalClock::wallTime(qint64 msecs)
     wall.hour = int(inDay / 3600000);
     return wall;
 }
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 
+namespace tarvik {
+
 // Turns instants into the wall-clock time of one zone, with the same result as
 // QDateTime::fromMSecsSinceEpoch in that zone (LocalCalendar::fromEpochMilliseconds),
 // at a fraction of the cost: Qt looks the offset up afresh for every date, while a
@@ -57,3 +59,5 @@ private:
     size_t m_last = 0; // the one that answered last
     size_t m_next = 0; // the one to replace next
 };
+
+} // namespace tarvik

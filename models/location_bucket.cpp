@@ -1,5 +1,7 @@
 #include "models/location_bucket.h"
 
+namespace tarvik {
+
 int LocationBucket::compareTo(const LocationBucket &other) const
 {
     const int c = QString::compare(m_name.toLower(), other.m_name.toLower(), Qt::CaseSensitive);
@@ -32,3 +34,5 @@ size_t qHash(const LocationBucket &bucket, size_t seed) noexcept
 {
     return qHashMulti(seed, bucket.name(), bucket.location());
 }
+
+} // namespace tarvik

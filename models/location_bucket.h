@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // A named position the user keeps and drops onto images.
 class LocationBucket
 {
@@ -36,3 +38,5 @@ private:
 };
 
 size_t qHash(const LocationBucket &bucket, size_t seed = 0) noexcept;
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace tarvik {
+
 // Whether one file already carries a position, before a location is applied.
 class LocationSyncPreview
 {
@@ -21,3 +23,5 @@ private:
     QString m_fileName;
     bool m_hasExistingGps = false;
 };
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The outcome of writing a position into one file.
 class LocationSyncResult
 {
@@ -26,3 +28,5 @@ private:
     bool m_success = false;
     std::optional<QString> m_error;
 };
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace tarvik {
+
 QPointF MapTile::tilePoint(double latitude, double longitude, int zoom)
 {
     constexpr double maxLatitude = 85.0511287798066;
@@ -13,3 +15,5 @@ QPointF MapTile::tilePoint(double latitude, double longitude, int zoom)
     const double y = (1 - std::asinh(std::tan(lat)) / std::numbers::pi) / 2 * n;
     return QPointF(x, y);
 }
+
+} // namespace tarvik

@@ -3,6 +3,8 @@
 #include <QHashFunctions>
 #include <QPointF>
 
+namespace tarvik {
+
 // One square image of the standard slippy-map scheme (Web Mercator): zoom level,
 // column and row. Column 0 is at longitude -180, row 0 at the northern edge.
 struct MapTile
@@ -27,3 +29,5 @@ inline size_t qHash(const MapTile &tile, size_t seed = 0) noexcept
 {
     return qHashMulti(seed, tile.zoom, tile.x, tile.y);
 }
+
+} // namespace tarvik

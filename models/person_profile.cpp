@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+namespace tarvik {
+
 namespace {
 
 QString requiredText(const nlohmann::ordered_json &object, const char *name)
@@ -117,3 +119,5 @@ QString PersonProfile::toSystemPromptSection(const QList<PersonProfile> &profile
     }
     return section;
 }
+
+} // namespace tarvik

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // One remembered person, kept between runs in the preference "person_profiles".
 struct PersonProfile
 {
@@ -30,3 +32,5 @@ struct PersonProfile
     // The "Known People" section of the system prompt; empty for no profiles.
     static QString toSystemPromptSection(const QList<PersonProfile> &profiles);
 };
+
+} // namespace tarvik

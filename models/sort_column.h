@@ -5,6 +5,8 @@
 #include <array>
 #include <optional>
 
+namespace tarvik {
+
 // The columns the file list sorts by, and the direction; stored by name.
 enum class SortColumn { name, created, modified, type, size };
 enum class SortDirection { ascending, descending };
@@ -42,3 +44,5 @@ inline SortDirection directionFromName(const std::optional<QString> &name)
 }
 
 } // namespace SortNames
+
+} // namespace tarvik

@@ -1,5 +1,7 @@
 #include "models/zone_choice.h"
 
+namespace tarvik {
+
 std::optional<ZoneChoice> ZoneChoice::parse(const QString &text)
 {
     const QString trimmed = text.trimmed();
@@ -62,3 +64,5 @@ CaptureTime ZoneChoice::read(const CaptureTime &capture) const
         return capture;
     return atWallTime(capture.date(), capture.time());
 }
+
+} // namespace tarvik

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The zone an operation writes its dates in. The default, "System", keeps a
 // photo's own offset and gives any other date the system zone's offset on
 // that date; a chosen zone (an IANA name or a fixed offset) gives every date
@@ -48,3 +50,5 @@ public:
 private:
     QTimeZone m_zone;
 };
+
+} // namespace tarvik

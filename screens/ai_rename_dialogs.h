@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+namespace tarvik {
+
 // The three dialogs of an AI run as the flow asks them. The home screen answers
 // with its modal dialogs; a test answers with a fake, so the flow runs without
 // widgets. Each gives nothing when the user closed it without a result.
@@ -28,3 +30,5 @@ public:
     // How far applying has come; nothing when the batch is too small to show.
     virtual std::unique_ptr<BatchProgress> applyProgress(int files) = 0;
 };
+
+} // namespace tarvik

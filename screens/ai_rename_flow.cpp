@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace tarvik {
+
 namespace {
 
 QCoro::Task<AiRenameApplyOutcome> applyWithApplier(QList<AiRenameReviewItem> items,
@@ -125,3 +127,5 @@ QCoro::Task<> AiRenameFlow::onAiRename()
         co_await relisting;
     }
 }
+
+} // namespace tarvik

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace tarvik {
+
 class AiRenameDialogs;
 class ApiKeyService;
 class HomeState;
@@ -45,3 +47,5 @@ private:
     ApplyFn m_apply;
     SaveNarrativeFn m_saveNarrative;
 };
+
+} // namespace tarvik

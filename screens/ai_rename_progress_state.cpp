@@ -3,6 +3,8 @@
 #include "services/ai/ai_rename_service.h"
 #include "services/ai/people_memory.h"
 
+namespace tarvik {
+
 AiRenameProgressState::AiRenameProgressState(QList<FileItem> files, AiRenameSetupResult setup,
                                              AiRenameService *service,
                                              PreferencesService &preferences, QObject *parent)
@@ -204,3 +206,5 @@ AiRenameProgressResult AiRenameProgressState::result() const
 {
     return {m_suggestions, m_narrative, m_cost, m_discoveredPeople};
 }
+
+} // namespace tarvik

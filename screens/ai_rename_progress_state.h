@@ -12,6 +12,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 class AiRenameService;
 class PreferencesService;
 
@@ -97,3 +99,5 @@ private:
     QStringList m_errors;
     std::optional<QString> m_failure;
 };
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include "services/ai/people_memory.h"
 
+namespace tarvik {
+
 AiRenameReviewState::AiRenameReviewState(AiRenameProgressResult run,
                                          PreferencesService &preferences, QObject *parent)
     : QObject(parent),
@@ -104,3 +106,5 @@ AiRenameApplyResult AiRenameReviewState::apply()
     result.narrativeSummary = m_run.narrativeSummary;
     return result;
 }
+
+} // namespace tarvik

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+namespace tarvik {
+
 class PreferencesService;
 
 // The review dialog of an AI run without its widgets: one item per suggestion,
@@ -52,3 +54,5 @@ private:
     QList<AiRenameReviewItem> m_items;
     bool m_savePeopleMemory;
 };
+
+} // namespace tarvik

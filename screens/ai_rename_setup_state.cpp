@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace tarvik {
+
 namespace {
 
 template<typename T>
@@ -262,3 +264,5 @@ void AiRenameSetupState::requestSettings()
 {
     m_settingsRequested = true;
 }
+
+} // namespace tarvik

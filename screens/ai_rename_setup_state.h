@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 class ApiKeyService;
 class PreferencesService;
 
@@ -110,3 +112,5 @@ private:
     bool m_testing = true;
     bool m_settingsRequested = false;
 };
+
+} // namespace tarvik

@@ -18,6 +18,8 @@
 
 #include <QFileInfo>
 
+namespace tarvik {
+
 namespace {
 
 // Thumbnails are keyed by size and modification time: the row needs them.
@@ -131,3 +133,5 @@ std::unique_ptr<BatchProgress> AiRenameWindowDialogs::applyProgress(int files)
     return BatchProgressWindow::open(tr("Renaming %1 files with their AI names…").arg(files),
                                      files, m_dialogParent);
 }
+
+} // namespace tarvik

@@ -8,10 +8,13 @@
 
 #include <functional>
 
+class QDialog;
+
+namespace tarvik {
+
 class ApiKeyService;
 class PhotoLoader;
 class PreferencesService;
-class QDialog;
 class ThumbnailLoader;
 
 // The home screen's answer to the AI flow: the three modal dialogs over the
@@ -45,3 +48,5 @@ private:
     ThumbnailLoader *m_thumbnails;
     PhotoLoader *m_photos;
 };
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QPointer>
 
+namespace tarvik {
+
 namespace {
 
 const QString kCompatible = QStringLiteral("openai-compatible");
@@ -164,3 +166,5 @@ void AiServerSettingsState::applyKeyStatus(const ApiKeyStatus &status)
     m_keyProblem = status.problem;
     Q_EMIT changed();
 }
+
+} // namespace tarvik

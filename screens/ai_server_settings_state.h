@@ -10,6 +10,8 @@
 #include <optional>
 #include <stop_token>
 
+namespace tarvik {
+
 class PreferencesService;
 
 // The settings' choice of where AI naming sends the photos: the hosted
@@ -74,3 +76,5 @@ private:
     // Ends the listing under way when the address changes or the window goes.
     std::shared_ptr<std::stop_source> m_listing;
 };
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include "views/batch_progress_dialog.h"
 
+namespace tarvik {
+
 std::unique_ptr<BatchProgress> BatchProgressWindow::open(const QString &label, int files,
                                                          QWidget *parent)
 {
@@ -23,3 +25,5 @@ void BatchProgressWindow::setDone(int files)
     if (m_dialog)
         m_dialog->setValue(files);
 }
+
+} // namespace tarvik

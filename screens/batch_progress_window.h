@@ -6,8 +6,11 @@
 
 #include <memory>
 
-class BatchProgressDialog;
 class QWidget;
+
+namespace tarvik {
+
+class BatchProgressDialog;
 
 // A batch's progress shown in a window over `parent`, for the dialogs that answer
 // the flows. Owned by the window it shows over, so it goes if that window goes first.
@@ -26,3 +29,5 @@ private:
 
     QPointer<BatchProgressDialog> m_dialog;
 };
+
+} // namespace tarvik

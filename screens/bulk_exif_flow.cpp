@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QSet>
 
+namespace tarvik {
+
 BulkExifFlow::BulkExifFlow(HomeState &state, UserPrompts &prompts, QObject *parent)
     : QObject(parent), m_state(state), m_prompts(prompts)
 {
@@ -60,3 +62,5 @@ QCoro::Task<> BulkExifFlow::run()
     QCoro::Task<> relisting = m_state.relist();
     co_await relisting;
 }
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QObject>
 
+namespace tarvik {
+
 class HomeState;
 class UserPrompts;
 
@@ -23,3 +25,5 @@ private:
     UserPrompts &m_prompts;
     BulkExifDateService m_bulk;
 };
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include <QCoroSignal>
 
+namespace tarvik {
+
 ChangeSlot::Claim::~Claim()
 {
     if (m_slot)
@@ -37,3 +39,5 @@ void ChangeSlot::release()
     m_running.clear();
     Q_EMIT changed();
 }
+
+} // namespace tarvik

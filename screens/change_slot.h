@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace tarvik {
+
 // The window changes files one flow at a time: a date batch, a copy, a rename, an
 // undo. A flow claims the slot before it changes anything and holds the claim
 // until it is done; while it does, every other flow that would change files is
@@ -53,3 +55,5 @@ private:
 
     QString m_running;
 };
+
+} // namespace tarvik

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QSet>
 
+namespace tarvik {
+
 DateAssignmentFlow::DateAssignmentFlow(HomeState &state, UserPrompts &prompts, QObject *parent)
     : QObject(parent), m_state(state), m_prompts(prompts)
 {
@@ -93,3 +95,5 @@ QCoro::Task<> DateAssignmentFlow::run(DateBucket bucket, QStringList paths,
     QCoro::Task<> relisting = m_state.relist(renamed);
     co_await relisting;
 }
+
+} // namespace tarvik

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 class HomeState;
 class UserPrompts;
 
@@ -36,3 +38,5 @@ private:
     DateService m_dates;
     ExifService m_exif;
 };
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace tarvik {
+
 DateBucketList::DateBucketList(QObject *parent) : QObject(parent) {}
 
 void DateBucketList::load()
@@ -64,3 +66,5 @@ void DateBucketList::toggleBucketsVisible()
     Q_EMIT changed();
     preferencesService().setBucketsVisible(m_visible);
 }
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QObject>
 
+namespace tarvik {
+
 // The user's date buckets and the panel's two flags. Every change is written to
 // the preferences at once; `changed` tells the screen to show the new state.
 class DateBucketList : public QObject
@@ -39,3 +41,5 @@ private:
     bool m_sortAscending = true;
     bool m_visible = true;
 };
+
+} // namespace tarvik

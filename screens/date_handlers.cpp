@@ -7,6 +7,8 @@
 #include "screens/file_date_copy_flow.h"
 #include "screens/home_state.h"
 
+namespace tarvik {
+
 DateHandlers::DateHandlers(HomeState &state, UserPrompts &prompts, QObject *parent)
     : QObject(parent),
       m_state(state),
@@ -67,3 +69,5 @@ QCoro::Task<> DateHandlers::onShiftDates(QStringList paths)
 {
     return m_shift->run(std::move(paths));
 }
+
+} // namespace tarvik

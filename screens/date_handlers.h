@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 class BulkExifFlow;
 class DateAssignmentFlow;
 class DateBucketList;
@@ -51,3 +53,5 @@ private:
     BulkExifFlow *m_bulk;
     DateShiftFlow *m_shift;
 };
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+namespace tarvik {
+
 void DatePanelBinding::bind(DateHandlers &handlers, DateBucketPanel *panel)
 {
     DateBucketList *buckets = handlers.bucketList();
@@ -29,3 +31,5 @@ void DatePanelBinding::bind(DateHandlers &handlers, DateBucketPanel *panel)
                      });
     show();
 }
+
+} // namespace tarvik

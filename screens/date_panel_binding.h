@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tarvik {
+
 class DateBucketPanel;
 class DateHandlers;
 
@@ -11,3 +13,5 @@ namespace DatePanelBinding {
 void bind(DateHandlers &handlers, DateBucketPanel *panel);
 
 } // namespace DatePanelBinding
+
+} // namespace tarvik

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QSet>
 
+namespace tarvik {
+
 DateShiftFlow::DateShiftFlow(HomeState &state, UserPrompts &prompts, QObject *parent)
     : QObject(parent), m_state(state), m_prompts(prompts)
 {
@@ -83,3 +85,5 @@ QCoro::Task<> DateShiftFlow::run(QStringList paths)
     QCoro::Task<> relisting = m_state.relist(shifted);
     co_await relisting;
 }
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
+namespace tarvik {
+
 class HomeState;
 class UserPrompts;
 
@@ -30,3 +32,5 @@ private:
     UserPrompts &m_prompts;
     DateShiftService m_service;
 };
+
+} // namespace tarvik

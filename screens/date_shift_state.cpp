@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+namespace tarvik {
+
 namespace {
 
 QString fileCount(int count)
@@ -135,3 +137,5 @@ QString DateShiftState::summary() const
         text += QStringLiteral(", %1 skipped due to naming conflicts").arg(conflicts);
     return text;
 }
+
+} // namespace tarvik

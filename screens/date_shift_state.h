@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // What the "Shift Dates…" dialog shows and edits, without a widget: the offset
 // (typed, or following from "this photo was taken at" for one photo), the zone,
 // and the preview of every file, read again whenever a choice changes.
@@ -73,3 +75,5 @@ private:
     quint64 m_generation = 0;
     DateShiftService m_service;
 };
+
+} // namespace tarvik

@@ -9,6 +9,8 @@
 #include "views/location_assignment_confirm_dialog.h"
 #include "views/notification_bar.h"
 
+namespace tarvik {
+
 DialogPrompts::DialogPrompts(QWidget *dialogParent, NotificationBar *bar)
     : m_dialogParent(dialogParent), m_bar(bar)
 {
@@ -121,3 +123,5 @@ std::unique_ptr<BatchProgress> DialogPrompts::exifProgress(int files)
                         .arg(DateAssignmentConfirmDialog::fileCount(files)),
                     files);
 }
+
+} // namespace tarvik

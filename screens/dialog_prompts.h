@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace tarvik {
+
 class NotificationBar;
 
 // The home screen's way of asking the user: the confirmation dialogs and the
@@ -57,3 +59,5 @@ private:
     FileDateCopyAsker m_copyAsker;
     LocationAssignmentAsker m_locationAsker;
 };
+
+} // namespace tarvik

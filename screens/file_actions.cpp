@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+namespace tarvik {
+
 FileActions::FileActions(HomeState &state, UserPrompts &prompts, QObject *parent)
     : QObject(parent), m_state(state), m_prompts(prompts)
 {
@@ -102,3 +104,5 @@ void FileActions::copyToClipboard(const FileItem &item)
 {
     m_operations.copyToClipboard(item);
 }
+
+} // namespace tarvik

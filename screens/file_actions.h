@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QObject>
 
+namespace tarvik {
+
 class HomeState;
 class UserPrompts;
 
@@ -36,3 +38,5 @@ private:
     UserPrompts &m_prompts;
     FileOperations m_operations;
 };
+
+} // namespace tarvik

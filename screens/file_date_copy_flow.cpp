@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QFileInfo>
 
+namespace tarvik {
+
 namespace {
 
 QString failureText(const QString &error)
@@ -64,3 +66,5 @@ QCoro::Task<> FileDateCopyFlow::run(QString sourcePath, QString targetPath)
     QCoro::Task<> relisting = m_state.relist(target);
     co_await relisting;
 }
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QObject>
 
+namespace tarvik {
+
 class HomeState;
 class UserPrompts;
 
@@ -25,3 +27,5 @@ private:
     UserPrompts &m_prompts;
     FileDateCopyService m_copy;
 };
+
+} // namespace tarvik

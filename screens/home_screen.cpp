@@ -36,6 +36,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 namespace {
 
 QWidget *busyView(QWidget *parent)
@@ -333,3 +335,5 @@ void HomeScreen::onDividerDragged(double dx)
     m_state->setListFraction(HomeLayout::draggedFraction(
         m_state->listFraction(), dx, m_mainRow->width(), m_mainRow->visiblePanels()));
 }
+
+} // namespace tarvik

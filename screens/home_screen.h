@@ -8,6 +8,10 @@
 #include <memory>
 #include <optional>
 
+class QStackedWidget;
+
+namespace tarvik {
+
 class AiRenameFlow;
 class AiRenameWindowDialogs;
 class DateBucketPanel;
@@ -26,7 +30,6 @@ class LocationHandlers;
 class MapTileService;
 class MainRow;
 class NotificationBar;
-class QStackedWidget;
 class ThumbnailLoader;
 
 // The program's one screen as the user sees it: the toolbar, the bucket panels,
@@ -109,3 +112,5 @@ private:
     ThumbnailLoader *m_thumbnails = nullptr;
     NotificationBar *m_notification = nullptr;
 };
+
+} // namespace tarvik

@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QTimer>
 
+namespace tarvik {
+
 HomeState::HomeState(QObject *parent)
     : QObject(parent),
       m_dateBuckets(new DateBucketList(this)),
@@ -350,3 +352,5 @@ void HomeState::dispose()
     m_directoryWatch = nullptr;
     m_refreshTimer->stop();
 }
+
+} // namespace tarvik

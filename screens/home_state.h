@@ -15,10 +15,13 @@
 #include <functional>
 #include <optional>
 
-class ChangeSlot;
-class DateBucketList;
 class QFileSystemWatcher;
 class QTimer;
+
+namespace tarvik {
+
+class ChangeSlot;
+class DateBucketList;
 
 // Everything the home screen shows, without a widget: the open folder and its
 // listing, the selection, the loading flag, the sort, the bucket lists and their
@@ -147,3 +150,5 @@ private:
     QFileSystemWatcher *m_directoryWatch = nullptr;
     QTimer *m_refreshTimer;
 };
+
+} // namespace tarvik

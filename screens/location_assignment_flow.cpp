@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QSet>
 
+namespace tarvik {
+
 LocationAssignmentFlow::LocationAssignmentFlow(HomeState &state, UserPrompts &prompts,
                                                QObject *parent)
     : QObject(parent), m_state(state), m_prompts(prompts)
@@ -70,3 +72,5 @@ QCoro::Task<> LocationAssignmentFlow::run(LocationBucket bucket, QStringList pat
     m_state.raisePreviewRevision(shown ? shown->path() : QString());
     Q_EMIT applied();
 }
+
+} // namespace tarvik

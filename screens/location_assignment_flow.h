@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QStringList>
 
+namespace tarvik {
+
 class HomeState;
 class UserPrompts;
 
@@ -32,3 +34,5 @@ private:
     UserPrompts &m_prompts;
     LocationService m_locations;
 };
+
+} // namespace tarvik

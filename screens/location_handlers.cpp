@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace tarvik {
+
 LocationHandlers::LocationHandlers(HomeState &state, UserPrompts &prompts, QObject *parent)
     : QObject(parent),
       m_state(state),
@@ -109,3 +111,5 @@ QCoro::Task<> LocationHandlers::readGps(QString path)
         co_return;
     m_state.setDetailFileGps(gps);
 }
+
+} // namespace tarvik

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 class HomeState;
 class LocationAssignmentFlow;
 class UserPrompts;
@@ -50,3 +52,5 @@ private:
     ExifService m_exif;
     std::optional<QString> m_gpsLoadedPath;
 };
+
+} // namespace tarvik

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+namespace tarvik {
+
 void LocationPanelBinding::bind(LocationHandlers &handlers, LocationBucketPanel *panel,
                                 MapTileService *tiles)
 {
@@ -53,3 +55,5 @@ void LocationPanelBinding::bindMap(MapTileService *tiles, MapView *view)
     QObject::connect(view, &MapView::tilesNeeded, tiles, &MapTileService::request);
     QObject::connect(tiles, &MapTileService::tileReady, view, &MapView::setTile);
 }
+
+} // namespace tarvik

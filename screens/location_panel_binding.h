@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tarvik {
+
 class LocationBucketPanel;
 class LocationHandlers;
 class MapTileService;
@@ -15,3 +17,5 @@ void bind(LocationHandlers &handlers, LocationBucketPanel *panel, MapTileService
 void bindMap(MapTileService *tiles, MapView *view);
 
 } // namespace LocationPanelBinding
+
+} // namespace tarvik

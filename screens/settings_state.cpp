@@ -7,6 +7,8 @@
 
 #include <QCoroTask>
 
+namespace tarvik {
+
 SettingsState::SettingsState(PreferencesService &preferences, ApiKeyService &keys,
                              QObject *parent)
     : QObject(parent),
@@ -209,3 +211,5 @@ void SettingsState::applyKeyStatus(const ApiKeyStatus &status)
     m_apiKeyProblem = status.problem;
     Q_EMIT changed();
 }
+
+} // namespace tarvik

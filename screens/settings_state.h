@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 class AiServerSettingsState;
 class PreferencesService;
 
@@ -102,3 +104,5 @@ private:
     bool m_apiKeySaved = false;
     std::optional<QString> m_apiKeyProblem;
 };
+
+} // namespace tarvik

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QtConcurrent>
 
+namespace tarvik {
+
 namespace {
 
 QThreadPool &undoPool()
@@ -177,3 +179,5 @@ void UndoFlow::report(const JournalOutcome &outcome, bool redo)
                                ? UserPrompts::Notice::Failure
                                : UserPrompts::Notice::BatchSummary);
 }
+
+} // namespace tarvik

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace tarvik {
+
 class HomeState;
 class UndoJournal;
 class UserPrompts;
@@ -55,3 +57,5 @@ private:
     bool m_busy = false;
     int m_refreshes = 0;
 };
+
+} // namespace tarvik

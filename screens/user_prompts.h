@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace tarvik {
+
 class DateShiftState;
 
 // A batch's progress while it runs; gone when the handle is destroyed.
@@ -69,3 +71,5 @@ public:
         co_return false;
     }
 };
+
+} // namespace tarvik

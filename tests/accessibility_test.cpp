@@ -99,3 +99,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(AccessibilityTest)
 #include "accessibility_test.moc"
+
+using namespace tarvik;

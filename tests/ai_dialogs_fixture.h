@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 
+using namespace tarvik;
+
 namespace AiDialogsFixture {
 
 template<typename Widget>

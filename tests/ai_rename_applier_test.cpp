@@ -316,3 +316,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(AiRenameApplierTest)
 #include "ai_rename_applier_test.moc"
+
+using namespace tarvik;

@@ -386,3 +386,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(AiRenameFlowTest)
 #include "ai_rename_flow_test.moc"
+
+using namespace tarvik;

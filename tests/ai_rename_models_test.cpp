@@ -227,3 +227,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(AiRenameModelsTest)
 #include "ai_rename_models_test.moc"
+
+using namespace tarvik;

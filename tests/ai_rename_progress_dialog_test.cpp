@@ -279,3 +279,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(AiRenameProgressDialogTest)
 #include "ai_rename_progress_dialog_test.moc"
+
+using namespace tarvik;

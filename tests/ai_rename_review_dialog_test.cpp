@@ -245,3 +245,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(AiRenameReviewDialogTest)
 #include "ai_rename_review_dialog_test.moc"
+
+using namespace tarvik;

@@ -765,3 +765,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(AiRenameServiceTest)
 #include "ai_rename_service_test.moc"
+
+using namespace tarvik;

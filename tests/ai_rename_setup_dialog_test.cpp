@@ -305,3 +305,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(AiRenameSetupDialogTest)
 #include "ai_rename_setup_dialog_test.moc"
+
+using namespace tarvik;

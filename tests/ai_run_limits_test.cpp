@@ -280,3 +280,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(AiRunLimitsTest)
 #include "ai_run_limits_test.moc"
+
+using namespace tarvik;

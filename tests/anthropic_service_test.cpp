@@ -341,3 +341,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(AnthropicServiceTest)
 #include "anthropic_service_test.moc"
+
+using namespace tarvik;

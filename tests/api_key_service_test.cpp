@@ -144,3 +144,5 @@ private:
 
 QTEST_MAIN(ApiKeyServiceTest)
 #include "api_key_service_test.moc"
+
+using namespace tarvik;

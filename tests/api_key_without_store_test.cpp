@@ -112,3 +112,5 @@ int main(int argc, char **argv)
 }
 
 #include "api_key_without_store_test.moc"
+
+using namespace tarvik;

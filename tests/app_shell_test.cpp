@@ -301,3 +301,5 @@ private:
 
 QTEST_MAIN(AppShellTest)
 #include "app_shell_test.moc"
+
+using namespace tarvik;

@@ -245,3 +245,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(AppThemeTest)
 #include "app_theme_test.moc"
+
+using namespace tarvik;

@@ -110,3 +110,5 @@ private slots:
 
 QTEST_GUILESS_MAIN(AtomicFileGroupTest)
 #include "atomic_file_group_test.moc"
+
+using namespace tarvik;

@@ -409,3 +409,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(AtomicFileTest)
 #include "atomic_file_test.moc"
+
+using namespace tarvik;

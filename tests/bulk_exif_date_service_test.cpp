@@ -123,3 +123,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(BulkExifDateServiceTest)
 #include "bulk_exif_date_service_test.moc"
+
+using namespace tarvik;

@@ -128,3 +128,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(BulkExifFlowTest)
 #include "bulk_exif_flow_test.moc"
+
+using namespace tarvik;

@@ -240,3 +240,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ChannelDispatcherTest)
 #include "channel_dispatcher_test.moc"
+
+using namespace tarvik;

@@ -96,3 +96,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(ChannelRoutingTest)
 #include "channel_routing_test.moc"
+
+using namespace tarvik;

@@ -451,3 +451,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(CliCommandsTest)
 #include "cli_commands_test.moc"
+
+using namespace tarvik;

@@ -212,3 +212,5 @@ private slots:
 
 QTEST_GUILESS_MAIN(CliDurabilityTest)
 #include "cli_durability_test.moc"
+
+using namespace tarvik;

@@ -290,3 +290,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(CliRotateTest)
 #include "cli_rotate_test.moc"
+
+using namespace tarvik;

@@ -208,3 +208,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(CliShiftTest)
 #include "cli_shift_test.moc"
+
+using namespace tarvik;

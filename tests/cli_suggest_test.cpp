@@ -561,3 +561,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(CliSuggestTest)
 #include "cli_suggest_test.moc"
+
+using namespace tarvik;

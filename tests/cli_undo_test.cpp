@@ -250,3 +250,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(CliUndoTest)
 #include "cli_undo_test.moc"
+
+using namespace tarvik;

@@ -149,3 +149,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(CommandLineTest)
 #include "command_line_test.moc"
+
+using namespace tarvik;

@@ -364,3 +364,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(DateAssignmentFlowTest)
 #include "date_assignment_flow_test.moc"
+
+using namespace tarvik;

@@ -284,3 +284,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(DateBucketPanelTest)
 #include "date_bucket_panel_test.moc"
+
+using namespace tarvik;

@@ -159,3 +159,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(DateBucketTest)
 #include "date_bucket_test.moc"
+
+using namespace tarvik;

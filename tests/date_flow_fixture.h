@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QWidget>
 
+using namespace tarvik;
+
 // The screen's prompts with the notification bar replaced by a record.
 class RecordingPrompts : public DialogPrompts
 {

@@ -250,3 +250,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(DateServiceTest)
 #include "date_service_test.moc"
+
+using namespace tarvik;

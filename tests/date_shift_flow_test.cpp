@@ -206,3 +206,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(DateShiftFlowTest)
 #include "date_shift_flow_test.moc"
+
+using namespace tarvik;

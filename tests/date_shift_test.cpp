@@ -363,3 +363,5 @@ int main(int argc, char **argv)
 }
 
 #include "date_shift_test.moc"
+
+using namespace tarvik;

@@ -96,3 +96,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(DecodeSchedulerTest)
 #include "decode_scheduler_test.moc"
+
+using namespace tarvik;

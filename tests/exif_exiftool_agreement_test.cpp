@@ -181,3 +181,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ExifExiftoolAgreementTest)
 #include "exif_exiftool_agreement_test.moc"
+
+using namespace tarvik;

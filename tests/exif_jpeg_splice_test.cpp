@@ -170,3 +170,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ExifJpegSpliceTest)
 #include "exif_jpeg_splice_test.moc"
+
+using namespace tarvik;

@@ -340,3 +340,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ExifMakerNotesTest)
 #include "exif_maker_notes_test.moc"
+
+using namespace tarvik;

@@ -571,3 +571,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ExifReadTest)
 #include "exif_read_test.moc"
+
+using namespace tarvik;

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+using namespace tarvik;
+
 namespace ExifTestFiles {
 
 // A HEIF photo as heif-enc writes it (AVIF for a name ending .avif), with the

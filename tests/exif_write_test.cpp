@@ -469,3 +469,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ExifWriteTest)
 #include "exif_write_test.moc"
+
+using namespace tarvik;

@@ -233,3 +233,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(FileDateCopyFlowTest)
 #include "file_date_copy_flow_test.moc"
+
+using namespace tarvik;

@@ -169,3 +169,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(FileDateCopyServiceTest)
 #include "file_date_copy_service_test.moc"
+
+using namespace tarvik;

@@ -216,3 +216,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(FileDetailLoaderTest)
 #include "file_detail_loader_test.moc"
+
+using namespace tarvik;

@@ -361,3 +361,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(FileDetailPanelTest)
 #include "file_detail_panel_test.moc"
+
+using namespace tarvik;

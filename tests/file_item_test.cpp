@@ -219,3 +219,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(FileItemTest)
 #include "file_item_test.moc"
+
+using namespace tarvik;

@@ -323,3 +323,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(FileListKeyboardTest)
 #include "file_list_keyboard_test.moc"
+
+using namespace tarvik;

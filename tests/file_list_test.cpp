@@ -226,3 +226,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(FileListTest)
 #include "file_list_test.moc"
+
+using namespace tarvik;

@@ -304,3 +304,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(FileRowMenuTest)
 #include "file_row_menu_test.moc"
+
+using namespace tarvik;

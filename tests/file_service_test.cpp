@@ -385,3 +385,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(FileServiceTest)
 #include "file_service_test.moc"
+
+using namespace tarvik;

@@ -542,3 +542,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(FileServicesTest)
 #include "file_services_test.moc"
+
+using namespace tarvik;

@@ -52,3 +52,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(FolderPickerTest)
 #include "folder_picker_test.moc"
+
+using namespace tarvik;

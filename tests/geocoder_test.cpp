@@ -239,3 +239,5 @@ private:
 
 QTEST_GUILESS_MAIN(GeocoderTest)
 #include "geocoder_test.moc"
+
+using namespace tarvik;

@@ -208,3 +208,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(GpsLocationTest)
 #include "gps_location_test.moc"
+
+using namespace tarvik;

@@ -266,3 +266,5 @@ void HomeLayoutTest::dragText()
 
 QTEST_MAIN(HomeLayoutTest)
 #include "home_layout_test.moc"
+
+using namespace tarvik;

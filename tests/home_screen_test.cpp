@@ -657,6 +657,8 @@ void HomeScreenTest::keyboardWorksTheScreen()
 QTEST_MAIN(HomeScreenTest)
 #include "home_screen_test.moc"
 
+using namespace tarvik;
+
 void HomeScreenTest::datePanelAndFlowAreWired()
 {
     preferencesService().setDateBuckets(QStringLiteral("[]"));

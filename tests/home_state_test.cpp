@@ -400,3 +400,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(HomeStateTest)
 #include "home_state_test.moc"
+
+using namespace tarvik;

@@ -237,3 +237,5 @@ private slots:
 
 QTEST_MAIN(HostileFilesTest)
 #include "hostile_files_test.moc"
+
+using namespace tarvik;

@@ -273,3 +273,5 @@ private slots:
 
 QTEST_MAIN(HostileHostChannelTest)
 #include "hostile_host_channel_test.moc"
+
+using namespace tarvik;

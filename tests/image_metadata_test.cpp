@@ -342,3 +342,5 @@ private:
 
 QTEST_MAIN(ImageMetadataTest)
 #include "image_metadata_test.moc"
+
+using namespace tarvik;

@@ -206,3 +206,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ImagePrepServiceTest)
 #include "image_prep_service_test.moc"
+
+using namespace tarvik;

@@ -404,3 +404,5 @@ private:
 
 QTEST_MAIN(ImageServicesTest)
 #include "image_services_test.moc"
+
+using namespace tarvik;

@@ -11,6 +11,8 @@
 #include <QPdfWriter>
 #include <QtEndian>
 
+using namespace tarvik;
+
 namespace ImageTestFiles {
 
 // A one-page PDF whose page is filled with `colour`.

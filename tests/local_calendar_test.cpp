@@ -77,3 +77,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(LocalCalendarTest)
 #include "local_calendar_test.moc"
+
+using namespace tarvik;

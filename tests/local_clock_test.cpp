@@ -118,3 +118,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(LocalClockTest)
 #include "local_clock_test.moc"
+
+using namespace tarvik;

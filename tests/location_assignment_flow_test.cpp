@@ -288,3 +288,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(LocationAssignmentFlowTest)
 #include "location_assignment_flow_test.moc"
+
+using namespace tarvik;

@@ -342,3 +342,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(LocationBucketPanelTest)
 #include "location_bucket_panel_test.moc"
+
+using namespace tarvik;

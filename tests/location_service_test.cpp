@@ -219,3 +219,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(LocationServiceTest)
 #include "location_service_test.moc"
+
+using namespace tarvik;

@@ -58,3 +58,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(MainWindowTest)
 #include "main_window_test.moc"
+
+using namespace tarvik;

@@ -227,3 +227,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(MapTileServiceTest)
 #include "map_tile_service_test.moc"
+
+using namespace tarvik;

@@ -196,3 +196,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ModelResolverTest)
 #include "model_resolver_test.moc"
+
+using namespace tarvik;

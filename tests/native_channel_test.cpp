@@ -46,3 +46,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(NativeChannelTest)
 #include "native_channel_test.moc"
+
+using namespace tarvik;

@@ -51,3 +51,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ObservableValueTest)
 #include "observable_value_test.moc"
+
+using namespace tarvik;

@@ -286,3 +286,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(OpenAiCompatibleServiceTest)
 #include "openai_compatible_service_test.moc"
+
+using namespace tarvik;

@@ -52,3 +52,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(PatientReadsTest)
 #include "patient_reads_test.moc"
+
+using namespace tarvik;

@@ -102,3 +102,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(PeopleMemoryTest)
 #include "people_memory_test.moc"
+
+using namespace tarvik;

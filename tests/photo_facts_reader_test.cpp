@@ -133,3 +133,5 @@ private slots:
 
 QTEST_GUILESS_MAIN(PhotoFactsReaderTest)
 #include "photo_facts_reader_test.moc"
+
+using namespace tarvik;

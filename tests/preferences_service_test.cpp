@@ -318,3 +318,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(PreferencesServiceTest)
 #include "preferences_service_test.moc"
+
+using namespace tarvik;

@@ -19,6 +19,8 @@
 
 #include <sys/stat.h>
 
+using namespace tarvik;
+
 namespace ServiceTestFiles {
 
 inline bool writeJpeg(const QString &path)

@@ -385,3 +385,5 @@ private:
 
 QTEST_MAIN(SettingsDialogTest)
 #include "settings_dialog_test.moc"
+
+using namespace tarvik;

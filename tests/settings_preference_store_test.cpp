@@ -176,3 +176,5 @@ private:
 
 QTEST_GUILESS_MAIN(SettingsPreferenceStoreTest)
 #include "settings_preference_store_test.moc"
+
+using namespace tarvik;

@@ -101,3 +101,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(StartUpTest)
 #include "start_up_test.moc"
+
+using namespace tarvik;

@@ -38,3 +38,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(StartUpWithoutSettingsTest)
 #include "start_up_without_settings_test.moc"
+
+using namespace tarvik;

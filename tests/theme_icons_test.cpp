@@ -129,3 +129,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(ThemeIconsTest)
 #include "theme_icons_test.moc"
+
+using namespace tarvik;

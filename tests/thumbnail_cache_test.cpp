@@ -434,3 +434,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(ThumbnailCacheTest)
 #include "thumbnail_cache_test.moc"
+
+using namespace tarvik;

@@ -242,3 +242,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(ThumbnailLoaderTest)
 #include "thumbnail_loader_test.moc"
+
+using namespace tarvik;

@@ -68,3 +68,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(ThumbnailPainterTest)
 #include "thumbnail_painter_test.moc"
+
+using namespace tarvik;

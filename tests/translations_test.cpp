@@ -133,3 +133,5 @@ int main(int argc, char *argv[])
 }
 
 #include "translations_test.moc"
+
+using namespace tarvik;

@@ -635,3 +635,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(UndoJournalTest)
 #include "undo_journal_test.moc"
+
+using namespace tarvik;

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(tr("About Tarvik"));
@@ -57,3 +59,5 @@ void AboutBox::showLicences()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
+
+} // namespace tarvik

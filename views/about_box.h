@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+namespace tarvik {
+
 // The standard about box: logo, name, version and legal notice, with a button
 // that lists the licences of the libraries Tarvik is built on and one that closes it.
 class AboutBox : public QDialog
@@ -13,3 +15,5 @@ public:
     static QString legalese();
     void showLicences();
 };
+
+} // namespace tarvik

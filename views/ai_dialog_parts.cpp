@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+namespace tarvik {
+
 namespace AiDialogParts {
 
 QLabel *label(const QString &text, int pixelSize, QWidget *parent, bool muted)
@@ -126,3 +128,5 @@ QColor blue() { return QColor(0x15, 0x65, 0xc0); }
 QColor red() { return QColor(0xc6, 0x28, 0x28); }
 
 } // namespace AiDialogParts
+
+} // namespace tarvik

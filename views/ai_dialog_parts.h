@@ -8,6 +8,8 @@ class QFrame;
 class QLabel;
 class QWidget;
 
+namespace tarvik {
+
 // Pieces the three AI dialogs share: labels that show a value, dividers and the
 // small drawn icons (drawn so they exist on every desktop).
 namespace AiDialogParts {
@@ -29,3 +31,5 @@ QColor blue();
 QColor red();
 
 } // namespace AiDialogParts
+
+} // namespace tarvik

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 using namespace AiDialogParts;
 
 namespace {
@@ -108,3 +110,5 @@ void AiIdentificationView::ask()
     m_answer->clear();
     m_answer->setFocus();
 }
+
+} // namespace tarvik

@@ -2,12 +2,15 @@
 
 #include <QWidget>
 
-class AiRenameProgressState;
-class PictureBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+
+namespace tarvik {
+
+class AiRenameProgressState;
+class PictureBox;
 
 // The progress dialog's larger view while the run asks who is in a photo: the
 // photo, the model's guess and the answer field, with Submit, Skip, Pause and
@@ -35,3 +38,5 @@ private:
     QLineEdit *m_answer = nullptr;
     QPushButton *m_pause = nullptr;
 };
+
+} // namespace tarvik

@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 using namespace AiDialogParts;
 
 namespace {
@@ -231,3 +233,5 @@ void AiRenameProgressDialog::imageReady(const QString &path)
     if (m_state->currentImagePath() == path || m_state->questionImagePath() == path)
         showImages();
 }
+
+} // namespace tarvik

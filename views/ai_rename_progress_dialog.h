@@ -5,15 +5,18 @@
 
 #include <functional>
 
-class AiIdentificationView;
-class AiRenameProgressState;
-class BusySpinner;
-class PictureBox;
 class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+
+namespace tarvik {
+
+class AiIdentificationView;
+class AiRenameProgressState;
+class BusySpinner;
+class PictureBox;
 
 // The second dialog of an AI run. It shows AiRenameProgressState (the progress,
 // the photo being analysed, the running cost, the results so far) and turns into
@@ -75,3 +78,5 @@ private:
     QPushButton *m_cancel = nullptr;
     QPushButton *m_review = nullptr;
 };
+
+} // namespace tarvik

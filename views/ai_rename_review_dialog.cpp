@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 using namespace AiDialogParts;
 
 namespace {
@@ -212,3 +214,5 @@ QDialog *AiRenameReviewDialog::openNarrative()
     Q_EMIT narrativeOpened(dialog);
     return dialog;
 }
+
+} // namespace tarvik

@@ -6,10 +6,13 @@
 
 #include <functional>
 
-class AiRenameReviewState;
 class QCheckBox;
 class QLabel;
 class QPushButton;
+
+namespace tarvik {
+
+class AiRenameReviewState;
 class ReviewRow;
 
 // The third dialog of an AI run: every suggestion as a row to tick and edit, the
@@ -51,3 +54,5 @@ private:
     QPushButton *m_apply = nullptr;
     QCheckBox *m_remember = nullptr;
 };
+
+} // namespace tarvik

@@ -16,6 +16,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 using namespace AiDialogParts;
 
 namespace {
@@ -298,3 +300,5 @@ void AiRenameSetupDialog::refresh()
     showText(m_people, people);
     m_people->setVisible(!people.isEmpty());
 }
+
+} // namespace tarvik

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 
-class AiRenameSetupState;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -10,6 +9,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+
+namespace tarvik {
+
+class AiRenameSetupState;
 
 // The first dialog of an AI run. It shows AiRenameSetupState (a spinner while the
 // key is checked, then the key instructions or the choices) and hands every
@@ -53,3 +56,5 @@ private:
     QCheckBox *m_interactive = nullptr;
     QLabel *m_people = nullptr;
 };
+
+} // namespace tarvik

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 namespace {
 
 QLabel *note(QWidget *parent)
@@ -117,3 +119,5 @@ void AiServerSettingsView::refresh()
     showNote(m_modelsNote, m_state->modelsNote());
     m_key->showState(m_state->keySaved(), m_state->keyProblem());
 }
+
+} // namespace tarvik

@@ -2,12 +2,15 @@
 
 #include <QWidget>
 
-class AiServerSettingsState;
-class ApiKeyField;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace tarvik {
+
+class AiServerSettingsState;
+class ApiKeyField;
 
 // The settings' "where the photos go": the provider drop-down and, for a
 // chat-completions server, its address, model (from the server's list or
@@ -31,3 +34,5 @@ private:
     QLabel *m_modelsNote = nullptr;
     ApiKeyField *m_key = nullptr;
 };
+
+} // namespace tarvik

@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 namespace {
 
 enum class Glyph { Eye, EyeCrossed, Bin };
@@ -160,3 +162,5 @@ void ApiKeyField::changeEvent(QEvent *event)
         showState(m_saved, m_problem); // the note's muted colour follows the theme
     }
 }
+
+} // namespace tarvik

@@ -9,6 +9,8 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
+namespace tarvik {
+
 // The settings' key entry: a masked field, an eye that shows what was typed, a
 // bin that removes the saved key, and a note line under it. It never holds a key
 // that is already stored: only what the user types here.
@@ -48,3 +50,5 @@ private:
     bool m_saved = false;
     std::optional<QString> m_problem;
 };
+
+} // namespace tarvik

@@ -1,5 +1,7 @@
 #include "views/batch_progress_dialog.h"
 
+namespace tarvik {
+
 BatchProgressDialog::BatchProgressDialog(const QString &label, int total, QWidget *parent)
     : QProgressDialog(label, QString(), 0, total, parent)
 {
@@ -11,3 +13,5 @@ BatchProgressDialog::BatchProgressDialog(const QString &label, int total, QWidge
     setAutoReset(false);
     setValue(0);
 }
+
+} // namespace tarvik

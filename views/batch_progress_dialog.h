@@ -2,6 +2,8 @@
 
 #include <QProgressDialog>
 
+namespace tarvik {
+
 // Shows how far a batch over files has come. It does not block the window and
 // offers no cancel: every file of a batch is tried.
 class BatchProgressDialog : public QProgressDialog
@@ -13,3 +15,5 @@ public:
 
     BatchProgressDialog(const QString &label, int total, QWidget *parent = nullptr);
 };
+
+} // namespace tarvik

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The drag payload of a bucket: its JSON object under a type of our own for each
 // kind, so that only our rows and panels take it and a drop from elsewhere (or a
 // bucket of the other kind) never turns into a date or a place. Each kind names
@@ -39,3 +41,5 @@ public:
         return Bucket::fromJson(json);
     }
 };
+
+} // namespace tarvik

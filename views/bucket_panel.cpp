@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 BucketPanel::BucketPanel(const QString &title, const QString &kind, QWidget *parent)
     : QWidget(parent), m_kind(kind)
 {
@@ -116,3 +118,5 @@ QIcon BucketPanel::plusIcon(const QColor &colour)
     p.drawLine(3, 8, 13, 8);
     return QIcon(pixmap);
 }
+
+} // namespace tarvik

@@ -12,6 +12,8 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
+namespace tarvik {
+
 // What the date and location bucket panels share: a header with the kind's icon,
 // its bold title and the sort button; an error line; and the list of tiles with
 // its empty text. Each kind adds its own fields between the header and the list,
@@ -89,3 +91,5 @@ private:
     QVBoxLayout *m_listLayout = nullptr;
     QList<DraggableTile *> m_shown;
 };
+
+} // namespace tarvik

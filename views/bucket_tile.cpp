@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+namespace tarvik {
+
 namespace {
 
 const QColor teal(0x00, 0x96, 0x88);
@@ -58,3 +60,5 @@ QPixmap BucketTile::calendarIcon(const QColor &colour, int edge, qreal devicePix
     p.drawLine(QPointF(edge * 0.68, 1), QPointF(edge * 0.68, edge * 0.3));
     return pixmap;
 }
+
+} // namespace tarvik

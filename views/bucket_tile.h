@@ -3,6 +3,8 @@
 #include "models/date_bucket.h"
 #include "views/draggable_tile.h"
 
+namespace tarvik {
+
 // One date bucket in the panel: dragged onto rows to date them, and a target for
 // files dragged from the list.
 class BucketTile : public DraggableTile
@@ -20,3 +22,5 @@ public:
 private:
     DateBucket m_bucket;
 };
+
+} // namespace tarvik

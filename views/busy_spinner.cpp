@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QTimer>
 
+namespace tarvik {
+
 BusySpinner::BusySpinner(int size, int stroke, QWidget *parent)
     : QWidget(parent), m_timer(new QTimer(this)), m_stroke(stroke)
 {
@@ -37,3 +39,5 @@ void BusySpinner::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     m_timer->stop();
 }
+
+} // namespace tarvik

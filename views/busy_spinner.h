@@ -4,6 +4,8 @@
 
 class QTimer;
 
+namespace tarvik {
+
 // A small turning arc that says "working"; it turns only while shown.
 class BusySpinner : public QWidget
 {
@@ -21,3 +23,5 @@ private:
     int m_stroke;
     int m_angle = 0;
 };
+
+} // namespace tarvik

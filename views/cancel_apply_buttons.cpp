@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+namespace tarvik {
+
 CancelApplyButtons::CancelApplyButtons(QDialog *dialog, const QString &applyText)
     : m_cancel(new QPushButton(CancelApplyButtons::tr("Cancel"), dialog)),
       m_apply(new QPushButton(applyText, dialog))
@@ -14,3 +16,5 @@ CancelApplyButtons::CancelApplyButtons(QDialog *dialog, const QString &applyText
     addWidget(m_cancel);
     addWidget(m_apply);
 }
+
+} // namespace tarvik

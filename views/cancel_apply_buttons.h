@@ -5,6 +5,8 @@
 
 class QDialog;
 
+namespace tarvik {
+
 // The confirmations' row of actions: "Cancel" rejects, the filled apply button
 // accepts. Both end up right-aligned, apply last.
 class CancelApplyButtons : public QHBoxLayout
@@ -20,3 +22,5 @@ private:
     QPushButton *m_cancel;
     QPushButton *m_apply;
 };
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+namespace tarvik {
+
 using namespace AiDialogParts;
 
 QColor ConfidenceBadge::color(const QString &confidence)
@@ -37,3 +39,5 @@ ConfidenceBadge::ConfidenceBadge(const QString &confidence, QWidget *parent) : Q
     layout->addStretch(1);
     setAccessibleName(tr("Confidence: %1").arg(confidence));
 }
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace tarvik {
+
 // The model's confidence as a small coloured mark and its text: green with a
 // check for "high", orange with a question mark for "low", blue with an "i" for
 // anything else.
@@ -14,3 +16,5 @@ public:
     // The colour for a confidence text.
     static QColor color(const QString &confidence);
 };
+
+} // namespace tarvik

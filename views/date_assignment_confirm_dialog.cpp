@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace tarvik {
+
 namespace {
 
 constexpr int contentWidth = 560;
@@ -172,3 +174,5 @@ QString DateAssignmentConfirmDialog::summaryText() const
 {
     return m_summary->text();
 }
+
+} // namespace tarvik

@@ -9,6 +9,9 @@
 class QLabel;
 class QPushButton;
 class QTableWidget;
+
+namespace tarvik {
+
 class ZoneComboBox;
 
 // "Apply Date": old and new names of the files a date will be applied to, the
@@ -45,3 +48,5 @@ private:
     QPushButton *m_apply = nullptr;
     QPushButton *m_cancel = nullptr;
 };
+
+} // namespace tarvik

@@ -3,6 +3,8 @@
 #include "models/date_bucket.h"
 #include "views/bucket_mime.h"
 
+namespace tarvik {
+
 using DateBucketMime = BucketMime<DateBucket>;
 
 template <>
@@ -10,3 +12,5 @@ inline QString BucketMime<DateBucket>::type()
 {
     return QStringLiteral("application/x-tarvik-date-bucket");
 }
+
+} // namespace tarvik

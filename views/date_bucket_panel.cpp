@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 DateBucketPanel::DateBucketPanel(QWidget *parent)
     : BucketPanel(tr("Date Buckets"), tr("Date buckets"), parent)
 {
@@ -94,3 +96,5 @@ void DateBucketPanel::rebuildTiles()
     m_tiles = makeTiles<BucketTile>(this, m_buckets, &DateBucketPanel::removeBucketRequested,
                                     &DateBucketPanel::filesDropped);
 }
+
+} // namespace tarvik

@@ -4,10 +4,13 @@
 
 #include "views/bucket_panel.h"
 
-class BucketTile;
 class QAction;
 class QLineEdit;
 class QMenu;
+
+namespace tarvik {
+
+class BucketTile;
 
 // The "Date Buckets" panel: an entry field, the decade menu, the sort button and
 // one tile per bucket. It keeps no buckets of its own: the home screen hands the
@@ -50,3 +53,5 @@ private:
     QToolButton *m_decade = nullptr;
     QMenu *m_decadeMenu = nullptr;
 };
+
+} // namespace tarvik

@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 namespace {
 
 constexpr int contentWidth = 720;
@@ -169,3 +171,5 @@ void DateShiftDialog::showState()
     m_apply->setEnabled(m_state.canApply());
     m_apply->setDefault(m_state.canApply());
 }
+
+} // namespace tarvik

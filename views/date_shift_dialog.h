@@ -2,15 +2,18 @@
 
 #include <QDialog>
 
-class DateShiftState;
 class QComboBox;
-class ZoneComboBox;
 class QDateTimeEdit;
 class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTableWidget;
+
+namespace tarvik {
+
+class DateShiftState;
+class ZoneComboBox;
 
 // "Shift Dates": an offset (sign, days, hours, minutes, seconds) or, for one
 // photo, the time it was really taken at; the zone; and the preview of every
@@ -47,3 +50,5 @@ private:
     QTableWidget *m_table = nullptr;
     QPushButton *m_apply = nullptr;
 };
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPainter>
 
+namespace tarvik {
+
 namespace {
 
 constexpr int labelWidth = 100;
@@ -60,3 +62,5 @@ QString DetailRow::label() const
 {
     return m_name->text();
 }
+
+} // namespace tarvik

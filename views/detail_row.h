@@ -5,6 +5,8 @@
 
 class QLabel;
 
+namespace tarvik {
+
 // One line of the detail panel's metadata: a grey label 100 wide, the value, and
 // an optional warning icon. The value label's accessible name is its text, so a
 // screen reader hears the value; its description names the row.
@@ -26,3 +28,5 @@ private:
     QLabel *m_value;
     QLabel *m_warning;
 };
+
+} // namespace tarvik

@@ -3,6 +3,8 @@
 #include <QCoroSignal>
 #include <QDialog>
 
+namespace tarvik {
+
 void DialogAnswer::answerLater(bool accepted)
 {
     if (m_answered)
@@ -24,3 +26,5 @@ QCoro::Task<bool> DialogAnswer::ask(QDialog *dialog)
     relay->deleteLater();
     co_return accepted;
 }
+
+} // namespace tarvik

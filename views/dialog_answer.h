@@ -5,6 +5,8 @@
 
 class QDialog;
 
+namespace tarvik {
+
 // Opens a modal dialog without a nested event loop and resumes the caller when it
 // closes: true when it was accepted. A dialog destroyed while open (its window
 // went away) counts as cancelled, and the caller then resumes from the event loop,
@@ -24,3 +26,5 @@ private:
 
     bool m_answered = false;
 };
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace tarvik {
+
 namespace DragChip {
 
 namespace {
@@ -76,3 +78,5 @@ QPixmap render(const QString &text, const QColor &colour, Icon icon, qreal devic
 }
 
 } // namespace DragChip
+
+} // namespace tarvik

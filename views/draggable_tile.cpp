@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace tarvik {
+
 DraggableTile::DraggableTile(BucketTileFace face, QWidget *parent)
     : QFrame(parent), m_face(std::move(face))
 {
@@ -152,3 +154,5 @@ void DraggableTile::paintEvent(QPaintEvent *event)
     p.end();
     QFrame::paintEvent(event);
 }
+
+} // namespace tarvik

@@ -13,6 +13,8 @@
 class QMimeData;
 class QToolButton;
 
+namespace tarvik {
+
 // What tells one kind of bucket tile from another; the rest is the same for all.
 struct BucketTileFace
 {
@@ -61,3 +63,5 @@ private:
     bool m_pressed = false;
     bool m_dropHover = false;
 };
+
+} // namespace tarvik

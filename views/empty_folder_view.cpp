@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 EmptyFolderView::EmptyFolderView(QWidget *parent) : QWidget(parent)
 {
     auto *icon = new QLabel(this);
@@ -46,3 +48,5 @@ EmptyFolderView::EmptyFolderView(QWidget *parent) : QWidget(parent)
     layout->addStretch(1);
     connect(m_open, &QPushButton::clicked, this, &EmptyFolderView::openClicked);
 }
+
+} // namespace tarvik

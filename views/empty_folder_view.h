@@ -4,6 +4,8 @@
 
 class QPushButton;
 
+namespace tarvik {
+
 // What the body shows before any folder was opened.
 class EmptyFolderView : public QWidget
 {
@@ -18,3 +20,5 @@ Q_SIGNALS:
 private:
     QPushButton *m_open = nullptr;
 };
+
+} // namespace tarvik

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 namespace {
 
 constexpr int contentWidth = 450;
@@ -93,3 +95,5 @@ QString FileDateCopyConfirmDialog::timesText() const
 {
     return m_times->text();
 }
+
+} // namespace tarvik

@@ -7,6 +7,9 @@
 
 class QLabel;
 class QPushButton;
+
+namespace tarvik {
+
 class ZoneComboBox;
 
 // "Copy File Dates": which file's dates go onto which, and the times written.
@@ -35,3 +38,5 @@ private:
     QPushButton *m_apply = nullptr;
     QPushButton *m_cancel = nullptr;
 };
+
+} // namespace tarvik

@@ -13,6 +13,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 FileDetailPanel::FileDetailPanel(QWidget *parent)
     : QWidget(parent),
       m_stack(new QStackedWidget(this)),
@@ -266,3 +268,5 @@ void FileDetailPanel::applyDate(const std::optional<QDateTime> &dateTime)
     m_onDateAssignment(DateBucket(day.year(), day.month(), day.day()),
                        {m_details->item.path()}, *dateTime);
 }
+
+} // namespace tarvik

@@ -10,13 +10,16 @@
 #include <functional>
 #include <optional>
 
-class DetailRow;
-class FilePreviewView;
-class MapView;
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+
+namespace tarvik {
+
+class DetailRow;
+class FilePreviewView;
+class MapView;
 
 // The right-hand panel: preview, metadata rows, EXIF date, location, title and
 // caption of the details it is handed. It reads nothing and changes nothing itself;
@@ -86,3 +89,5 @@ private:
     QPushButton *m_bulk = nullptr;
     QLabel *m_path = nullptr;
 };
+
+} // namespace tarvik

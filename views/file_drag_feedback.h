@@ -3,6 +3,8 @@
 #include <QPixmap>
 #include <QString>
 
+namespace tarvik {
+
 // The image under the pointer while files are dragged from the list.
 class FileDragFeedback
 {
@@ -15,3 +17,5 @@ public:
 private:
     int m_count;
 };
+
+} // namespace tarvik

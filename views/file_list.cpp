@@ -20,6 +20,8 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 FileList::FileList(QWidget *parent) : QWidget(parent)
 {
     m_model = new FileListModel(this);
@@ -407,3 +409,5 @@ void FileList::drop(int row, const QMimeData *mime)
         break;
     }
 }
+
+} // namespace tarvik

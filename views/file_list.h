@@ -11,9 +11,12 @@
 
 #include <optional>
 
-class FileTableView;
 class QKeyEvent;
 class QMimeData;
+
+namespace tarvik {
+
+class FileTableView;
 
 // The sortable table of the shown folder. It owns the table's sort, the name
 // column's width, the anchor of Shift-clicks and the keyboard's cursor; everything
@@ -94,3 +97,5 @@ private:
     bool m_applyingWidths = false;
     bool m_fileDropEnabled = false;
 };
+
+} // namespace tarvik

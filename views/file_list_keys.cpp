@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+namespace tarvik {
+
 namespace FileListKeys {
 
 Action actionFor(int key, Qt::KeyboardModifiers modifiers)
@@ -63,3 +65,5 @@ Action actionFor(const QKeyEvent &event)
 }
 
 } // namespace FileListKeys
+
+} // namespace tarvik

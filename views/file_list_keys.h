@@ -4,6 +4,8 @@
 
 class QKeyEvent;
 
+namespace tarvik {
+
 // The keys the file list answers, apart from the widget so that the table of keys
 // can be read (and checked) in one place.
 namespace FileListKeys {
@@ -37,3 +39,5 @@ Action actionFor(int key, Qt::KeyboardModifiers modifiers);
 Action actionFor(const QKeyEvent &event);
 
 } // namespace FileListKeys
+
+} // namespace tarvik

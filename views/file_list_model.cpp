@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <numeric>
 
+namespace tarvik {
+
 namespace {
 
 int compareBy(const FileItem &a, const FileItem &b, SortColumn column, const QString &keyA,
@@ -240,3 +242,5 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
         f |= Qt::ItemIsDragEnabled;
     return f;
 }
+
+} // namespace tarvik

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace tarvik {
+
 // The rows of the file list: the shown folder's items in the table's sort order,
 // with everything the delegate paints available as roles.
 class FileListModel : public QAbstractTableModel
@@ -79,3 +81,5 @@ private:
     int m_hoverRow = -1;
     DropHover m_hover = NoHover;
 };
+
+} // namespace tarvik

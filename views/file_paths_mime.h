@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace tarvik {
+
 // The drag payload of file rows: their full paths as a JSON array under a type of
 // our own, so a drag from another program never starts a date copy.
 namespace FilePathsMime {
@@ -37,3 +39,5 @@ inline QStringList decode(const QMimeData *mime)
 }
 
 } // namespace FilePathsMime
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStyle>
 
+namespace tarvik {
+
 namespace {
 
 QIcon iconFor(FilePreviewView::Icon icon, const QStyle *style)
@@ -68,3 +70,5 @@ void FilePreviewView::paintEvent(QPaintEvent *)
     painter.drawText(QRect(0, top + side + 8, width(), textHeight), Qt::AlignHCenter,
                      fontMetrics().elidedText(m_text, Qt::ElideMiddle, width() - 16));
 }
+
+} // namespace tarvik

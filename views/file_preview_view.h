@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+namespace tarvik {
+
 // The upper part of the detail panel: a picture scaled to fit on a near-black
 // background, or a large icon with a line of text under it.
 class FilePreviewView : public QWidget
@@ -28,3 +30,5 @@ private:
     Icon m_icon = Icon::File;
     QString m_text;
 };
+
+} // namespace tarvik

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace tarvik {
+
 QColor FileRowDelegate::fileDropColour() { return QColor(0xFF, 0x98, 0x00); }
 QColor FileRowDelegate::locationBucketDropColour() { return QColor(0xFF, 0x57, 0x22); }
 QColor FileRowDelegate::dateBucketDropColour() { return QColor(0x00, 0x96, 0x88); }
@@ -165,3 +167,5 @@ void FileRowDelegate::paintName(QPainter *painter, const QStyleOptionViewItem &o
         RowIcons::paintWarning(painter, icon, amber.darker(120));
     }
 }
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+namespace tarvik {
+
 // Paints one cell of a file row from the model's roles alone: thumbnail or icon,
 // name with the date-discrepancy warning, dates, type and size, the selection
 // tint and the drop highlight.
@@ -32,3 +34,5 @@ private:
     void paintName(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect,
                    const QModelIndex &index) const;
 };
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace tarvik {
+
 namespace {
 
 struct Entry
@@ -171,3 +173,5 @@ void FileRowMenu::confirmDelete(const FileItem &itemArgument)
     if (self && confirmed && m_handlers.onDeleteFile)
         m_handlers.onDeleteFile(item);
 }
+
+} // namespace tarvik

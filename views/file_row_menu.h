@@ -13,6 +13,8 @@
 
 class QMenu;
 
+namespace tarvik {
+
 // The context menu of one file row and its dialogs. It applies to the row that was
 // clicked, never to the selection, and changes nothing itself: renames, moves to
 // the Trash, rotations and copies go to the home screen's handlers.
@@ -59,3 +61,5 @@ private:
     Handlers m_handlers;
     QPointer<QWidget> m_view;
 };
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tarvik {
+
 namespace FileSelection {
 
 QStringList afterClick(const QStringList &selected, const QStringList &sortedPaths,
@@ -50,3 +52,5 @@ QStringList afterMove(const QStringList &selected, const QStringList &sortedPath
 }
 
 } // namespace FileSelection
+
+} // namespace tarvik

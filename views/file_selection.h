@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The click rules of the file list: what the selection becomes after a click on
 // the row at `index` of `sortedPaths`. The selection keeps insertion order.
 namespace FileSelection {
@@ -18,3 +20,5 @@ QStringList afterMove(const QStringList &selected, const QStringList &sortedPath
                       std::optional<int> anchorIndex, int index, bool control, bool shift);
 
 } // namespace FileSelection
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace tarvik {
+
 FileTableView::FileTableView(QWidget *parent) : QTableView(parent)
 {
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -163,3 +165,5 @@ void FileTableView::clearHover()
     if (FileListModel *m = fileModel())
         m->setDropHover(-1, FileListModel::NoHover);
 }
+
+} // namespace tarvik

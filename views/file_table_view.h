@@ -9,6 +9,8 @@
 
 class QMimeData;
 
+namespace tarvik {
+
 // The table of the file list. It keeps no selection of its own: clicks, double
 // clicks, context clicks, drag starts and drops are handed on as row numbers in
 // the sorted order.
@@ -56,3 +58,5 @@ private:
     int m_pressedRow = -1;
     QPoint m_pressPos;
 };
+
+} // namespace tarvik

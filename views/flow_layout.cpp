@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace tarvik {
+
 FlowLayout::FlowLayout(QWidget *parent, int spacing) : QLayout(parent), m_gap(spacing)
 {
     setContentsMargins(0, 0, 0, 0);
@@ -90,3 +92,5 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
     }
     return y + lineHeight - rect.y() + contentsMargins().bottom();
 }
+
+} // namespace tarvik

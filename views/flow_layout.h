@@ -3,6 +3,8 @@
 #include <QLayout>
 #include <QList>
 
+namespace tarvik {
+
 // Lays its widgets out left to right and wraps to a new line when the width runs
 // out (Qt ships no such layout). Height follows width, so a scroll area grows to fit.
 class FlowLayout : public QLayout
@@ -31,3 +33,5 @@ private:
     QList<QLayoutItem *> m_items;
     int m_gap;
 };
+
+} // namespace tarvik

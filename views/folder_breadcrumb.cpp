@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace tarvik {
+
 FolderBreadcrumb::FolderBreadcrumb(QWidget *parent) : QWidget(parent)
 {
     setAccessibleName(tr("Folder path"));
@@ -72,3 +74,5 @@ void FolderBreadcrumb::setCrumbs(const QList<QPair<QString, QString>> &crumbs)
         scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
     });
 }
+
+} // namespace tarvik

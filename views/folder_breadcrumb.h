@@ -8,6 +8,8 @@
 class QHBoxLayout;
 class QScrollArea;
 
+namespace tarvik {
+
 // The path of the shown folder as links; every component but the last goes there.
 class FolderBreadcrumb : public QWidget
 {
@@ -26,3 +28,5 @@ private:
     QWidget *m_row = nullptr;
     QHBoxLayout *m_layout = nullptr;
 };
+
+} // namespace tarvik

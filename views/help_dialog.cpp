@@ -9,6 +9,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 namespace {
 
 // Sizes are logical pixels, as the design gives them; Qt's points would come out a
@@ -190,3 +192,5 @@ QList<HelpDialog::Section> HelpDialog::sections()
                          "its commands.")}},
     };
 }
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace tarvik {
+
 // The program's own help: six titled sections of bullet lines and a footer.
 class HelpDialog : public QDialog
 {
@@ -24,3 +26,5 @@ public:
     // A heading followed by one bullet per line, slightly indented.
     static QWidget *sectionWidget(const Section &section, QWidget *parent = nullptr);
 };
+
+} // namespace tarvik

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarvik {
+
 namespace HomeLayout {
 
 int panelWidth(int width, int visiblePanels)
@@ -74,3 +76,5 @@ Columns columns(int listWidth, int scale, std::optional<int> nameColumnWidth, in
 }
 
 } // namespace HomeLayout
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The arithmetic of the home screen's main row and of the file list's columns,
 // kept free of widgets so that it can be checked on its own.
 namespace HomeLayout {
@@ -47,3 +49,5 @@ Columns columns(int listWidth, int scale, std::optional<int> nameColumnWidth,
                 int dateCellWidth = 0, int typeCellWidth = 0);
 
 } // namespace HomeLayout
+
+} // namespace tarvik

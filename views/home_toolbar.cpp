@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QToolButton>
 
+namespace tarvik {
+
 HomeToolbar::HomeToolbar(QWidget *parent) : QWidget(parent)
 {
     setAccessibleName(tr("Toolbar"));
@@ -125,3 +127,5 @@ void HomeToolbar::paintEvent(QPaintEvent *event)
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawLine(0, height() - 1, width(), height() - 1);
 }
+
+} // namespace tarvik

@@ -5,9 +5,12 @@
 #include <QString>
 #include <QWidget>
 
-class FolderBreadcrumb;
 class QLabel;
 class QToolButton;
+
+namespace tarvik {
+
+class FolderBreadcrumb;
 
 // The row across the top of the home screen. It shows what it is given and
 // reports presses; the home screen decides what they do.
@@ -73,3 +76,5 @@ private:
     QToolButton *m_refresh = nullptr;
     QLabel *m_status = nullptr;
 };
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 LicencesDialog::LicencesDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(tr("Licences"));
@@ -45,3 +47,5 @@ QList<LicencesDialog::Entry> LicencesDialog::entries()
         {QStringLiteral("nlohmann/json"), QStringLiteral("MIT")},
     };
 }
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+namespace tarvik {
+
 // Lists Tarvik's own licence and those of the libraries it is built on.
 class LicencesDialog : public QDialog
 {
@@ -19,3 +21,5 @@ public:
 
     static QList<Entry> entries();
 };
+
+} // namespace tarvik

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace tarvik {
+
 namespace {
 
 constexpr int contentWidth = 480;
@@ -124,3 +126,5 @@ QString LocationAssignmentConfirmDialog::positionText() const
 {
     return m_position->text();
 }
+
+} // namespace tarvik

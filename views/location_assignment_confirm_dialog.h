@@ -10,6 +10,8 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
+namespace tarvik {
+
 // "Apply Location": the bucket, the files that will receive its position, and a
 // warning for those whose position will be overwritten. Accepted means apply; any
 // other close means cancel.
@@ -40,3 +42,5 @@ private:
     QPushButton *m_apply = nullptr;
     QPushButton *m_cancel = nullptr;
 };
+
+} // namespace tarvik

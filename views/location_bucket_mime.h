@@ -3,6 +3,8 @@
 #include "models/location_bucket.h"
 #include "views/bucket_mime.h"
 
+namespace tarvik {
+
 using LocationBucketMime = BucketMime<LocationBucket>;
 
 template <>
@@ -10,3 +12,5 @@ inline QString BucketMime<LocationBucket>::type()
 {
     return QStringLiteral("application/x-tarvik-location-bucket");
 }
+
+} // namespace tarvik

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 namespace {
 
 // One frame of the busy arc that stands in the search button's place.
@@ -259,3 +261,5 @@ void LocationBucketPanel::rebuildTiles()
                                             &LocationBucketPanel::removeBucketRequested,
                                             &LocationBucketPanel::filesDropped);
 }
+
+} // namespace tarvik

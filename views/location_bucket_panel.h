@@ -11,14 +11,17 @@
 #include <functional>
 #include <optional>
 
-class LocationBucketTile;
-class MapView;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
+
+namespace tarvik {
+
+class LocationBucketTile;
+class MapView;
 
 // The "Location Buckets" panel: address or coordinate search with a small map of
 // the position found, the new bucket's name, "From selected file", and one tile
@@ -97,3 +100,5 @@ private:
     QAction *m_addAction = nullptr;
     QPushButton *m_fromFile = nullptr;
 };
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 #include "views/location_bucket_mime.h"
 #include "views/place_icons.h"
 
+namespace tarvik {
+
 namespace {
 
 const QColor dropOrange(0xff, 0x98, 0x00);
@@ -31,3 +33,5 @@ LocationBucketTile::LocationBucketTile(LocationBucket bucket, QWidget *parent)
       m_bucket(std::move(bucket))
 {
 }
+
+} // namespace tarvik

@@ -3,6 +3,8 @@
 #include "models/location_bucket.h"
 #include "views/draggable_tile.h"
 
+namespace tarvik {
+
 // One location bucket in the panel: dragged onto rows to give them its place, and
 // a target for files dragged from the list.
 class LocationBucketTile : public DraggableTile
@@ -18,3 +20,5 @@ public:
 private:
     LocationBucket m_bucket;
 };
+
+} // namespace tarvik

@@ -3,6 +3,8 @@
 #include "views/home_layout.h"
 #include "views/split_divider.h"
 
+namespace tarvik {
+
 MainRow::MainRow(QWidget *datePanel, QWidget *locationPanel, QWidget *list, QWidget *detail,
                  QWidget *parent)
     : QWidget(parent), m_datePanel(datePanel), m_locationPanel(locationPanel), m_list(list),
@@ -52,3 +54,5 @@ void MainRow::relayout()
     x += HomeLayout::dividerWidth;
     m_detail->setGeometry(x, 0, widths.detail, h);
 }
+
+} // namespace tarvik

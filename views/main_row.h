@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace tarvik {
+
 class SplitDivider;
 
 // Lays out, left to right, the date bucket panel, the location bucket panel, the
@@ -33,3 +35,5 @@ private:
     bool m_locationVisible = false;
     double m_listFraction = 0.65;
 };
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace tarvik {
+
 namespace {
 
 const QColor loadingGrey(0xe0, 0xe0, 0xe0);
@@ -143,3 +145,5 @@ void MapView::paintPin(QPainter &painter, const QPointF &centre) const
     painter.setBrush(Qt::white);
     painter.drawEllipse(head, r * 0.4, r * 0.4);
 }
+
+} // namespace tarvik

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // A small still map: Web Mercator at zoom 12 centred on one position, with a pin
 // at the centre. It fetches nothing; it says which tiles it needs and shows those
 // it is given, on light grey until they come. It takes no gestures.
@@ -57,3 +59,5 @@ private:
     qreal m_placedRatio = 0;            // the device pixel ratio the tiles were placed for
     QSize m_placedSize;
 };
+
+} // namespace tarvik

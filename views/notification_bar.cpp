@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace tarvik {
+
 NotificationBar::NotificationBar(QWidget *parent) : QWidget(parent)
 {
     setAccessibleName(tr("Notification"));
@@ -83,3 +85,5 @@ bool NotificationBar::hasAction() const
 {
     return !m_action->isHidden();
 }
+
+} // namespace tarvik

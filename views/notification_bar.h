@@ -10,6 +10,8 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 
+namespace tarvik {
+
 // The one message bar at the bottom of the window. A new message replaces the
 // one shown.
 class NotificationBar : public QWidget
@@ -39,3 +41,5 @@ private:
     QTimer *m_timer = nullptr;
     std::function<void()> m_onAction;
 };
+
+} // namespace tarvik

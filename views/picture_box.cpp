@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace tarvik {
+
 PictureBox::PictureBox(Fit fit, int radius, int iconSize, QWidget *parent)
     : QWidget(parent), m_fit(fit), m_radius(radius), m_iconSize(iconSize)
 {
@@ -44,3 +46,5 @@ void PictureBox::paintEvent(QPaintEvent *)
                         scaled);
     painter.drawImage(target, m_image);
 }
+
+} // namespace tarvik

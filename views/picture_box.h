@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
+namespace tarvik {
+
 // One picture in a box with rounded corners: filling the box (a thumbnail) or
 // fitting inside it on a near-black ground (a photo to look at). Without a
 // picture (still loading, or the file cannot be shown) it shows a grey image icon.
@@ -27,3 +29,5 @@ private:
     int m_iconSize;
     QImage m_image;
 };
+
+} // namespace tarvik

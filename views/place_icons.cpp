@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace tarvik {
+
 namespace {
 
 // A painter over a transparent square drawn in a 24-unit space.
@@ -69,3 +71,5 @@ QPixmap PlaceIcons::magnifier(const QColor &colour, int edge, qreal devicePixelR
     p.drawLine(QPointF(14.5, 14.5), QPointF(20.5, 20.5));
     return pixmap;
 }
+
+} // namespace tarvik

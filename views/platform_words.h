@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+namespace tarvik {
+
 // Words of the texts a user reads that name a facility of the platform: the key
 // that commands carry (Ctrl where macOS has Cmd) and the program that shows files.
 namespace PlatformWords {
@@ -36,3 +38,5 @@ inline QString fileManager()
 }
 
 } // namespace PlatformWords
+
+} // namespace tarvik

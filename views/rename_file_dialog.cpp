@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 RenameFileDialog::RenameFileDialog(const QString &baseName, const QString &extension,
                                    QWidget *parent)
     : QDialog(parent), m_field(new QLineEdit(baseName, this))
@@ -72,3 +74,5 @@ std::optional<QString> RenameFileDialog::ask(const QString &baseName, const QStr
         return std::nullopt;
     return text;
 }
+
+} // namespace tarvik

@@ -9,6 +9,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace tarvik {
+
 // "Rename File": the name without its extension, editable, and the extension as a
 // fixed suffix. Closes only with a non-blank text or with nothing.
 class RenameFileDialog : public QDialog
@@ -30,3 +32,5 @@ private:
     QLineEdit *m_field;
     QPushButton *m_renameButton;
 };
+
+} // namespace tarvik

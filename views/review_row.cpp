@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QResizeEvent>
 
+namespace tarvik {
+
 using namespace AiDialogParts;
 
 namespace {
@@ -103,3 +105,5 @@ void ReviewRow::setThumbnail(const QImage &image)
 {
     m_thumbnail->setImage(image);
 }
+
+} // namespace tarvik

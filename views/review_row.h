@@ -5,9 +5,12 @@
 #include <QImage>
 #include <QWidget>
 
-class PictureBox;
 class QCheckBox;
 class QLineEdit;
+
+namespace tarvik {
+
+class PictureBox;
 
 // One suggestion in the review: its tick, thumbnail, current name, the suggested
 // name to edit (the extension fixed after it), the date the suggestion implies and
@@ -42,3 +45,5 @@ private:
     PictureBox *m_thumbnail;
     QLineEdit *m_name;
 };
+
+} // namespace tarvik

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace tarvik {
+
 namespace RowIcons {
 
 void paint(QPainter *painter, const QRect &r, Kind kind)
@@ -62,3 +64,5 @@ void paintWarning(QPainter *painter, const QRect &r, const QColor &colour)
 }
 
 } // namespace RowIcons
+
+} // namespace tarvik

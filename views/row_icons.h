@@ -5,6 +5,8 @@
 
 class QPainter;
 
+namespace tarvik {
+
 // Small icons drawn with the painter, so rows look the same whatever icon theme
 // the desktop has (or none, as on a bare X server).
 namespace RowIcons {
@@ -15,3 +17,5 @@ void paint(QPainter *painter, const QRect &rect, Kind kind);
 void paintWarning(QPainter *painter, const QRect &rect, const QColor &colour);
 
 } // namespace RowIcons
+
+} // namespace tarvik

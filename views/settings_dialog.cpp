@@ -18,6 +18,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace tarvik {
+
 namespace {
 
 // Sizes are logical pixels, as the design gives them.
@@ -291,3 +293,5 @@ void SettingsDialog::refresh()
     m_people->setAccessibleName(peopleText);
     m_clearPeople->setEnabled(people >= 1);
 }
+
+} // namespace tarvik

@@ -2,12 +2,15 @@
 
 #include <QDialog>
 
-class ApiKeyField;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+
+namespace tarvik {
+
+class ApiKeyField;
 class SettingsState;
 
 // The program's one settings window. It shows SettingsState and hands every
@@ -46,3 +49,5 @@ private:
     QLabel *m_people = nullptr;
     QPushButton *m_clearPeople = nullptr;
 };
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace tarvik {
+
 SplitDivider::SplitDivider(QWidget *parent) : QWidget(parent)
 {
     setCursor(Qt::SplitHCursor);
@@ -33,3 +35,5 @@ void SplitDivider::mouseMoveEvent(QMouseEvent *event)
     if (dx != 0)
         Q_EMIT dragged(dx);
 }
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace tarvik {
+
 // The 6-wide bar between the file list and the detail panel; reports drags.
 class SplitDivider : public QWidget
 {
@@ -20,3 +22,5 @@ protected:
 private:
     double m_lastX = 0;
 };
+
+} // namespace tarvik

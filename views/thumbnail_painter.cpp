@@ -6,6 +6,8 @@
 #include <QPixmapCache>
 #include <QStyle>
 
+namespace tarvik {
+
 namespace {
 
 const QColor blueGrey(0x60, 0x7d, 0x8b);
@@ -56,3 +58,5 @@ void ThumbnailPainter::paint(QPainter &painter, const QRect &cell, const FileIte
     const QPixmap icon = tinted(item, side, painter.device()->devicePixelRatioF());
     painter.drawPixmap(QRect(cell.center() - QPoint(side / 2, side / 2), QSize(side, side)), icon);
 }
+
+} // namespace tarvik

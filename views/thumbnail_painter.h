@@ -7,6 +7,8 @@
 
 class QPainter;
 
+namespace tarvik {
+
 // Draws a file row's thumbnail: the picture the loader decoded, or an icon.
 class ThumbnailPainter
 {
@@ -18,3 +20,5 @@ public:
     static void paint(QPainter &painter, const QRect &cell, const FileItem &item,
                       const QImage &thumbnail, int edge);
 };
+
+} // namespace tarvik

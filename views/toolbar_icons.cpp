@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+namespace tarvik {
+
 namespace ToolbarIcons {
 
 namespace {
@@ -110,3 +112,5 @@ QIcon icon(Kind kind, const QPalette &palette)
 }
 
 } // namespace ToolbarIcons
+
+} // namespace tarvik

@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QPalette>
 
+namespace tarvik {
+
 // The toolbar's icons, drawn rather than taken from a theme so that they exist on
 // every desktop (and on a bare X server).
 namespace ToolbarIcons {
@@ -12,3 +14,5 @@ enum Kind { Up, OpenFolder, Calendar, CalendarFilled, Pin, PinFilled, Sparkles, 
 QIcon icon(Kind kind, const QPalette &palette);
 
 } // namespace ToolbarIcons
+
+} // namespace tarvik

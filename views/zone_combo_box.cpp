@@ -2,6 +2,8 @@
 
 #include <QTimeZone>
 
+namespace tarvik {
+
 ZoneComboBox::ZoneComboBox(QWidget *parent) : QComboBox(parent)
 {
     setAccessibleName(QStringLiteral("Time zone"));
@@ -22,3 +24,5 @@ ZoneChoice ZoneComboBox::zone() const
         return ZoneChoice();
     return ZoneChoice::parse(name).value_or(ZoneChoice());
 }
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 
+namespace tarvik {
+
 // The zone a date dialog writes its dates in: "System (UTC+hh:mm on that
 // date)" first, then every named zone the zone database knows.
 class ZoneComboBox : public QComboBox
@@ -14,3 +16,5 @@ public:
 
     ZoneChoice zone() const;
 };
+
+} // namespace tarvik

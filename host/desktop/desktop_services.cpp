@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+namespace tarvik {
+
 namespace {
 
 ChannelReply base64(const QByteArray &bytes)
@@ -106,3 +108,5 @@ void DesktopServices::geocodeAddress(const QString &address, const Reply &reply)
 {
     m_geocoder->geocode(address, reply);
 }
+
+} // namespace tarvik

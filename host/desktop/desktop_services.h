@@ -2,6 +2,8 @@
 
 #include "host/desktop_calls.h"
 
+namespace tarvik {
+
 class Geocoder;
 class HeicConverter;
 class PdfPageRenderer;
@@ -31,3 +33,5 @@ private:
     std::unique_ptr<HeicConverter> m_heic;
     std::unique_ptr<Geocoder> m_geocoder;
 };
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+namespace tarvik {
+
 QCoro::Task<std::optional<QString>> FileDialogFolderPicker::pickFolder(const QString &title,
                                                                       const QString &startFolder)
 {
@@ -35,3 +37,5 @@ QCoro::Task<std::optional<QString>> FileDialogFolderPicker::pickFolder(const QSt
         co_return std::nullopt;
     co_return QDir::cleanPath(folder.absoluteFilePath());
 }
+
+} // namespace tarvik

@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace tarvik {
+
 namespace {
 
 const char *const defaultServiceUrl = "https://nominatim.openstreetmap.org";
@@ -169,3 +171,5 @@ ChannelReply Geocoder::replyFromJson(const QByteArray &body, const QString &addr
                   displayName(place.value(QStringLiteral("address")).toObject()));
     return ChannelReply::success(result);
 }
+
+} // namespace tarvik

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+namespace tarvik {
+
 // Turns a free-form address into a position with a Nominatim-compatible search
 // service. Each call makes its own request and answers exactly once, later, on the
 // thread that called (which must run an event loop).
@@ -40,3 +42,5 @@ private:
     std::optional<QUrl> m_baseUrl;
     int m_timeoutMs = defaultTimeoutMs;
 };
+
+} // namespace tarvik

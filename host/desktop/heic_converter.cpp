@@ -16,6 +16,8 @@
 #include <memory>
 #include <mutex>
 
+namespace tarvik {
+
 namespace {
 
 bool withinLimits(qint64 width, qint64 height)
@@ -150,3 +152,5 @@ std::optional<QByteArray> HeicConverter::toJpeg(const QString &path) const
         return convertHeif(path);
     return convertWithQt(path);
 }
+
+} // namespace tarvik

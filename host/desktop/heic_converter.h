@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // Turns a HEIC/HEIF photo (or any other image Qt reads) into JPEG bytes at full
 // size, with the file's orientation applied. Nothing is written to disk.
 class HeicConverter
@@ -19,3 +21,5 @@ public:
 
     std::optional<QByteArray> toJpeg(const QString &path) const;
 };
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QSettings>
 
+namespace tarvik {
+
 MainWindow::MainWindow(const QString &settingsFile, QWidget *parent)
     : QMainWindow(parent), m_settingsFile(settingsFile)
 {
@@ -46,3 +48,5 @@ void MainWindow::closeEvent(QCloseEvent *event)
     saveFrame();
     QMainWindow::closeEvent(event);
 }
+
+} // namespace tarvik

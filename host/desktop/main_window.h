@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <QString>
 
+namespace tarvik {
+
 // The program's one window. Its position and size are kept under the autosave
 // name in the host's settings whenever it closes (or the program quits) and are
 // put back when the next one is created.
@@ -25,3 +27,5 @@ private:
 
     QString m_settingsFile;
 };
+
+} // namespace tarvik

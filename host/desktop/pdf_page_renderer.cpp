@@ -11,6 +11,8 @@
 #include <cmath>
 #include <mutex>
 
+namespace tarvik {
+
 namespace {
 
 struct RenderBudget
@@ -121,3 +123,5 @@ PdfPageRenderer::Result PdfPageRenderer::render(const QString &path, int maxDime
         return {Failure::Encode, {}};
     return {Failure::None, png};
 }
+
+} // namespace tarvik

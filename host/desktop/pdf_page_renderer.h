@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // Renders the first page of a PDF as a PNG thumbnail on white, on Poppler.
 class PdfPageRenderer
 {
@@ -39,3 +41,5 @@ public:
     // is not a size.
     static std::optional<Fit> fit(const QSizeF &points, int maxDimension);
 };
+
+} // namespace tarvik

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QVariantMap>
 
+namespace tarvik {
+
 namespace {
 
 using Status = FileOperationResult::Status;
@@ -185,3 +187,5 @@ void FileOperations::copyToClipboard(const FileItem &item) const
 {
     HostCalls::copyToClipboard(item.path());
 }
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 #include <QCoroTask>
 #include <QString>
 
+namespace tarvik {
+
 // The single-file actions of the file list and its row menu: rename (Title Case
 // renames too), Move to Trash, a quarter turn and open. Each changes the file through the
 // host or by rewriting it and returns what happened; showing the outcome and
@@ -32,3 +34,5 @@ public:
 
     static QString stripDatePrefix(const QString &text);
 };
+
+} // namespace tarvik

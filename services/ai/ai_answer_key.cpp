@@ -5,6 +5,8 @@
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
+namespace tarvik {
+
 QCoro::Task<std::optional<QByteArray>> AiAnswerKey::of(AiAnswerKey inputs)
 {
     QFuture<std::optional<QByteArray>> hashing =
@@ -20,3 +22,5 @@ QCoro::Task<std::optional<QByteArray>> AiAnswerKey::of(AiAnswerKey inputs)
          inputs.interactive ? QStringLiteral("ask") : QStringLiteral("no questions"),
          inputs.fileName});
 }
+
+} // namespace tarvik

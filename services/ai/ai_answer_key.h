@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The result cache's key for one photo: its content and everything the model
 // is told about it. Any change to one of them makes another key.
 struct AiAnswerKey
@@ -24,3 +26,5 @@ struct AiAnswerKey
     // Nothing when the photo cannot be read. Reads the file on a worker thread.
     static QCoro::Task<std::optional<QByteArray>> of(AiAnswerKey inputs);
 };
+
+} // namespace tarvik

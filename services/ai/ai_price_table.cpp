@@ -2,6 +2,8 @@
 
 #include "services/ai/model_resolver.h"
 
+namespace tarvik {
+
 AiPriceTable::Price AiPriceTable::priceOf(const QString &model)
 {
     const std::optional<QString> family = ModelResolver::familyOf(model);
@@ -12,3 +14,5 @@ AiPriceTable::Price AiPriceTable::priceOf(const QString &model)
     // Sonnet, and what the table does not know: the engine's long-standing rate.
     return {3, 15};
 }
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace tarvik {
+
 // What the hosted models cost, in US dollars per million tokens, as the
 // provider listed them on `asOf`. Prices change; this one table is the place
 // to mend them. A model of no listed family is priced as Sonnet.
@@ -23,3 +25,5 @@ public:
 
     static Price priceOf(const QString &model);
 };
+
+} // namespace tarvik

@@ -9,6 +9,8 @@
 
 #include <stop_token>
 
+namespace tarvik {
+
 // What the rename engine needs of a service that looks at photos: one call
 // that sends a whole conversation and gives the answer's text and token
 // counts, and what that cost. A non-200 answer raises AnthropicApiException
@@ -32,3 +34,5 @@ public:
     // US dollars for one answer's tokens on `model`.
     virtual double cost(const QString &model, qint64 inputTokens, qint64 outputTokens) const = 0;
 };
+
+} // namespace tarvik

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tarvik {
+
 namespace {
 
 const QString kNarrativeName = QStringLiteral("_AI_Photo_Narrative.md");
@@ -237,3 +239,5 @@ AtomicFile::Result AiRenameApplier::writeNarrative(const QString &folder,
 {
     return AtomicFile::writeOwn(folder, kNarrativeName, narrative.toUtf8());
 }
+
+} // namespace tarvik

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace tarvik {
+
 // Applies accepted AI suggestions to their files: the new name with its date
 // prefix, the file dates, EXIF dates where the photo has none, title and
 // caption. Shared by the window and the command line.
@@ -31,3 +33,5 @@ public:
     static AtomicFile::Result writeNarrative(const QString &folder, const QString &narrative);
 
 };
+
+} // namespace tarvik

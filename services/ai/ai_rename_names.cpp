@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+namespace tarvik {
+
 namespace {
 
 const QRegularExpression &wordSeparators()
@@ -56,3 +58,5 @@ bool AiRenameNames::looksLikeName(const QString &entry, const QSet<QString> &kno
     const QStringList words = s.split(wordSeparators(), Qt::SkipEmptyParts);
     return !genericWords.contains(words.value(0));
 }
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+namespace tarvik {
+
 // Which people entries of a suggestion are names: the engine asks the user
 // about the others.
 class AiRenameNames
@@ -17,3 +19,5 @@ public:
     static void learnNames(const QString &answer, QSet<QString> &knownNames);
     static bool looksLikeName(const QString &entry, const QSet<QString> &knownNames);
 };
+
+} // namespace tarvik

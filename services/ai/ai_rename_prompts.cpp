@@ -1,5 +1,7 @@
 #include "services/ai/ai_rename_prompts.h"
 
+namespace tarvik {
+
 namespace {
 
 const char *const baseInstructions =
@@ -131,3 +133,5 @@ QString AiRenamePrompts::peopleSystemPrompt()
     return QStringLiteral("You are extracting structured people data from photo analysis summaries. "
                           "Output ONLY valid JSON.");
 }
+
+} // namespace tarvik

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace tarvik {
+
 // The fixed texts of a rename run: what the model is told and asked.
 class AiRenamePrompts
 {
@@ -17,3 +19,5 @@ public:
     static QString peopleRequest(const QStringList &batchSummaries);
     static QString peopleSystemPrompt();
 };
+
+} // namespace tarvik

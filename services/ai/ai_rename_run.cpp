@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace tarvik {
+
 double AiRenameRun::worstCost(const QList<AnthropicMessage> &messages, const QString &model,
                               const QString &system, int maxTokens) const
 {
@@ -130,3 +132,5 @@ QCoro::Task<> AiRenameRun::finish(std::shared_ptr<AiRenameRun> run, int imageCou
     done.discoveredPeople = discoveredPeople;
     run->emitRecord(done);
 }
+
+} // namespace tarvik

@@ -16,6 +16,8 @@
 #include <optional>
 #include <stop_token>
 
+namespace tarvik {
+
 // Thrown inside a run once its listener has gone; ends the run silently.
 struct AiRenameRunAbandoned
 {
@@ -83,3 +85,5 @@ struct AiRenameRun
                                                    QString model, QString system,
                                                    int maxTokens);
 };
+
+} // namespace tarvik

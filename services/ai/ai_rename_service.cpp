@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace tarvik {
+
 namespace {
 
 QCoro::Task<> timerSleep(std::chrono::milliseconds duration, std::stop_token stop)
@@ -424,3 +426,5 @@ bool AiRenameService::looksLikeName(const QString &entry, const QSet<QString> &k
 {
     return AiRenameNames::looksLikeName(entry, knownNames);
 }
+
+} // namespace tarvik

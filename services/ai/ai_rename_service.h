@@ -19,6 +19,8 @@
 #include <optional>
 #include <stop_token>
 
+namespace tarvik {
+
 class AiProvider;
 class AiResultCache;
 struct AiRenameRun;
@@ -113,3 +115,5 @@ private:
     Sleeper m_sleeper;
     std::shared_ptr<AiRenameRun> m_run;
 };
+
+} // namespace tarvik

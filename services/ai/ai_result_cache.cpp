@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace tarvik {
+
 namespace {
 
 // An answer is a few hundred bytes; anything far larger is not ours.
@@ -107,3 +109,5 @@ void AiResultCache::trim() const
             total -= entry.size();
     }
 }
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The answers the model gave for photos, so that a run over photos already
 // analysed with the same inputs sends none of them again. Each answer is one
 // small file named by its key (a hash of the photo's content and of every input
@@ -39,3 +41,5 @@ private:
     QString m_folder;
     qint64 m_maxBytes;
 };
+
+} // namespace tarvik

@@ -16,6 +16,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace tarvik {
+
 namespace {
 
 const QUrl defaultBaseUrl(QStringLiteral("https://api.anthropic.com"));
@@ -319,3 +321,5 @@ QCoro::Task<AnthropicService::Answer> AnthropicService::exchange(
     const QString message = errorMessage(text.value_or(QString::fromUtf8(bytes)), reason);
     throw AnthropicApiException(statusCode, message, retryAfter);
 }
+
+} // namespace tarvik

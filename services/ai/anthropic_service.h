@@ -14,6 +14,8 @@
 #include <optional>
 #include <stop_token>
 
+namespace tarvik {
+
 // Client of the Messages API. One call sends the whole conversation and gives
 // the answer's text and token counts. A non-200 answer raises
 // AnthropicApiException; a transport failure or an answer that cannot be read
@@ -74,3 +76,5 @@ private:
     QString m_apiKey;
     std::chrono::milliseconds m_requestTimeout = defaultRequestTimeout;
 };
+
+} // namespace tarvik

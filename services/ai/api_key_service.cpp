@@ -8,6 +8,8 @@
 
 #include <utility>
 
+namespace tarvik {
+
 namespace {
 
 // Where releases before the credential store kept the key.
@@ -212,3 +214,5 @@ ApiKeyService &compatibleServerKeyService()
                                  ApiKeyService::compatibleServerAccount());
     return service;
 }
+
+} // namespace tarvik

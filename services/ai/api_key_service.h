@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 class PreferencesService;
 
 // What the credential store holds after a write or a check: whether a key is
@@ -82,3 +84,5 @@ private:
 ApiKeyService &apiKeyService();
 // The same for the chat-completions server's key.
 ApiKeyService &compatibleServerKeyService();
+
+} // namespace tarvik

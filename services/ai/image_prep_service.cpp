@@ -13,6 +13,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+namespace tarvik {
+
 namespace {
 
 QThreadPool &decodePool()
@@ -147,3 +149,5 @@ QCoro::Task<std::optional<PreparedImage>> ImagePrepService::prepareForApi(QStrin
         co_return std::nullopt;
     co_return PreparedImage{QString::fromLatin1(jpeg->toBase64()), QStringLiteral("image/jpeg")};
 }
+
+} // namespace tarvik

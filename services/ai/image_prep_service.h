@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // Turns one image file into a JPEG (quality 80) no larger than a given size on
 // its longer side, base64-encoded for the Messages API. Never throws: every
 // failure gives nothing. Decoding and encoding run on a small worker pool so a
@@ -31,3 +33,5 @@ public:
     // never enlarged.
     static QSize scaledSize(QSize source, int maxDimension);
 };
+
+} // namespace tarvik

@@ -12,6 +12,8 @@
 
 #include <exception>
 
+namespace tarvik {
+
 ModelResolver::ModelResolver(std::shared_ptr<AnthropicService> api, QString cacheFile)
     : m_api(std::move(api)), m_cacheFile(std::move(cacheFile))
 {
@@ -136,3 +138,5 @@ void ModelResolver::writeCache(const QString &baseUrl, const QList<AnthropicMode
     if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size())
         out.commit();
 }
+
+} // namespace tarvik

@@ -12,6 +12,8 @@
 #include <optional>
 #include <stop_token>
 
+namespace tarvik {
+
 class AnthropicService;
 
 // Turns the stored model choice into a model the service still offers. The
@@ -49,3 +51,5 @@ private:
     std::shared_ptr<AnthropicService> m_api;
     QString m_cacheFile;
 };
+
+} // namespace tarvik

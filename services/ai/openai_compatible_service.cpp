@@ -13,6 +13,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace tarvik {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -263,3 +265,5 @@ QCoro::Task<QByteArray> OpenAiCompatibleService::exchange(QUrl url, std::optiona
     const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     throw AnthropicApiException(statusCode, errorText(json).value_or(reason));
 }
+
+} // namespace tarvik

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <optional>
 
+namespace tarvik {
+
 // Client of a server that speaks the chat-completions format (local model
 // servers and hosted ones alike): POST {base}/chat/completions, the image as a
 // data URL, the answer in choices[0].message.content. The base URL is the
@@ -55,3 +57,5 @@ private:
     QString m_apiKey;
     std::chrono::milliseconds m_requestTimeout = defaultRequestTimeout;
 };
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+namespace tarvik {
+
 PeopleMemory::PeopleMemory(PreferencesService &preferences) : m_preferences(preferences) {}
 
 // All or nothing, like every stored list: one bad profile empties the memory.
@@ -55,3 +57,5 @@ QList<PersonProfile> PeopleMemory::merged(const QList<PersonProfile> &stored,
         put(profile);
     return result;
 }
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+namespace tarvik {
+
 class PreferencesService;
 
 // The people remembered between AI runs, kept in the preference "person_profiles".
@@ -25,3 +27,5 @@ public:
 private:
     PreferencesService &m_preferences;
 };
+
+} // namespace tarvik

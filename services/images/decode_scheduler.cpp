@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace tarvik {
+
 namespace {
 
 std::atomic<int> abandonedJobs{0};
@@ -148,3 +150,5 @@ void DecodeScheduler::checkStalls()
         Q_EMIT finished(running.key, running.tag, QImage());
     pump();
 }
+
+} // namespace tarvik

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+namespace tarvik {
+
 // Runs image decodes on a few worker threads, newest request first, and reports
 // each result on the owner's thread.
 //
@@ -81,3 +83,5 @@ private:
     QHash<quint64, Running> m_running;
     QTimer m_stallTimer;
 };
+
+} // namespace tarvik

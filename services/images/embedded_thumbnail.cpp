@@ -12,6 +12,8 @@
 
 #include <exiv2/exiv2.hpp>
 
+namespace tarvik {
+
 namespace {
 
 // A thumbnail is small; one that declares more is not one.
@@ -127,3 +129,5 @@ QImage EmbeddedThumbnail::read(const QString &path, QSize box, ImageDecoder::Fit
         return {};
     return ImageDecoder::fitted(oriented(image, turn), box, fit);
 }
+
+} // namespace tarvik

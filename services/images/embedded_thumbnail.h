@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+namespace tarvik {
+
 // The small copy of a photo that cameras and phones store in a JPEG's EXIF block.
 // Decoding it takes well under a millisecond where the photo itself takes tens.
 // Blocking: call it on a worker thread.
@@ -19,3 +21,5 @@ public:
     // damaged or of another size than it declares; the caller then decodes the photo.
     static QImage read(const QString &path, QSize box, ImageDecoder::Fit fit);
 };
+
+} // namespace tarvik

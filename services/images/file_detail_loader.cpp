@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+namespace tarvik {
+
 namespace {
 
 // HEIC and HEIF photos are no previewable type of the listing, yet the decoder
@@ -155,3 +157,5 @@ void FileDetailLoader::settle(FileDetails::Part part)
     m_details->pending &= ~part;
     Q_EMIT detailsChanged(m_details);
 }
+
+} // namespace tarvik

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 class DecodeScheduler;
 
 // Reads what the detail panel shows of one file (EXIF date, position, title and
@@ -56,3 +58,5 @@ private:
     quint64 m_generation = 0;
     QString m_pictureKey;
 };
+
+} // namespace tarvik

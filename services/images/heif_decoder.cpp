@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+namespace tarvik {
+
 namespace {
 
 bool ok(heif_error error)
@@ -159,3 +161,5 @@ QImage HeifDecoder::decode(const QString &path, QSize box, ImageDecoder::Fit fit
     }
     return decodeHandle(primary.get(), box, fit);
 }
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+namespace tarvik {
+
 // HEIC and HEIF photos (HEVC and AV1 stills) through libheif, with the file's own
 // rotation, mirroring and crop applied and the colours brought to sRGB. Blocking:
 // call it on a worker thread.
@@ -26,3 +28,5 @@ public:
     // not decode or declares more than ImageDecoder::maxPixels.
     static QImage decode(const QString &path, QSize box, ImageDecoder::Fit fit);
 };
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace tarvik {
+
 // libheif's objects, each released by its own function when the owner goes.
 struct HeifDeleter
 {
@@ -15,3 +17,5 @@ struct HeifDeleter
 
 template <typename T>
 using HeifPtr = std::unique_ptr<T, HeifDeleter>;
+
+} // namespace tarvik

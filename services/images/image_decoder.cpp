@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarvik {
+
 QImage ImageDecoder::decode(const QString &path, QSize box, Fit fit)
 {
     // Qt has no HEIF reader here; judged by content, since phones and the tools
@@ -103,3 +105,5 @@ QImage ImageDecoder::decode(QImageReader &reader, QSize box, Fit fit)
     }
     return fitted(reader.read(), box, fit);
 }
+
+} // namespace tarvik

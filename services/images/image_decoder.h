@@ -7,6 +7,8 @@
 
 class QImageReader;
 
+namespace tarvik {
+
 // Decodes an image scaled for a box, with its orientation applied, and refuses what
 // would take unreasonable memory. HEIC and HEIF photos go through HeifDecoder, the
 // rest through Qt's readers. Blocking: call it on a worker thread.
@@ -42,3 +44,5 @@ public:
 private:
     static QImage decode(QImageReader &reader, QSize box, Fit fit);
 };
+
+} // namespace tarvik

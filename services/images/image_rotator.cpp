@@ -16,6 +16,8 @@
 
 #include <exiv2/exiv2.hpp>
 
+namespace tarvik {
+
 namespace {
 
 QThreadPool &rotationPool()
@@ -186,3 +188,5 @@ QCoro::Task<AtomicFile::Result> ImageRotator::write(const QString &path, const Q
         QtConcurrent::run(&rotationPool(), &ImageRotator::writeNow, path, bytes);
     co_return co_await work;
 }
+
+} // namespace tarvik

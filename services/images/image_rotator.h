@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // Turns an image by a quarter turn. A JPEG is turned by JpegRotation, without
 // re-encoding where its size allows. Other pictures are decoded as the user sees it
 // (EXIF orientation applied), turned, and encoded again in the file's own format.
@@ -47,3 +49,5 @@ public:
     static Prepared prepareNow(const QString &path, bool clockwise);
     static AtomicFile::Result writeNow(const QString &path, const QByteArray &bytes);
 };
+
+} // namespace tarvik

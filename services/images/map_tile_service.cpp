@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 
+namespace tarvik {
+
 namespace {
 
 // A tile's picture at the edge the map draws; nothing for a body that is no
@@ -144,3 +146,5 @@ void MapTileService::finished(QNetworkReply *reply, const MapTile &tile)
     }
     startNext();
 }
+
+} // namespace tarvik

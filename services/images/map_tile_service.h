@@ -15,6 +15,8 @@ class QNetworkAccessManager;
 class QNetworkDiskCache;
 class QNetworkReply;
 
+namespace tarvik {
+
 // Fetches map tiles for the map views. Tile servers ask clients to name themselves,
 // to keep few requests open and to cache what they send, so every request carries
 // the program's User-Agent, at most `maxRunning` run at once, and answers are kept
@@ -69,3 +71,5 @@ private:
     QList<MapTile> m_queue;
     QHash<MapTile, QNetworkReply *> m_running;
 };
+
+} // namespace tarvik

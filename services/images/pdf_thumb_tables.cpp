@@ -1,5 +1,7 @@
 #include "services/images/pdf_thumb_tables.h"
 
+namespace tarvik {
+
 QHash<QString, QByteArray> &PdfThumbTables::pdfThumbCache()
 {
     static QHash<QString, QByteArray> cache;
@@ -11,3 +13,5 @@ QSet<QString> &PdfThumbTables::pdfThumbLoading()
     static QSet<QString> loading;
     return loading;
 }
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+namespace tarvik {
+
 // The two process-wide tables behind PDF row thumbnails, shared by every row and
 // kept for the whole run. UI thread only.
 class PdfThumbTables
@@ -17,3 +19,5 @@ public:
     // gave nothing stays here for the rest of the run, so it is not asked for again.
     static QSet<QString> &pdfThumbLoading();
 };
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QtConcurrent>
 
+namespace tarvik {
+
 namespace {
 constexpr int kKept = 8;
 }
@@ -36,3 +38,5 @@ QImage PhotoLoader::photo(const QString &path)
     }));
     return {};
 }
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+namespace tarvik {
+
 // Decodes whole photos to look at (fitted inside a box, never enlarged) off the
 // UI thread, and keeps the last few.
 class PhotoLoader : public QObject
@@ -27,3 +29,5 @@ private:
     QHash<QString, QImage> m_done; // null images for files that did not decode
     QSet<QString> m_loading;
 };
+
+} // namespace tarvik

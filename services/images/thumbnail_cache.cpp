@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace tarvik {
+
 namespace {
 
 const QString uriKey = QStringLiteral("Thumb::URI");
@@ -217,3 +219,5 @@ void ThumbnailCache::forget(const QString &path) const
         QFile::remove(folderFor(size) + QLatin1Char('/') + name);
     QFile::remove(failureFolder() + QLatin1Char('/') + name);
 }
+
+} // namespace tarvik

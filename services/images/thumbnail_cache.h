@@ -7,6 +7,8 @@
 #include <array>
 #include <optional>
 
+namespace tarvik {
+
 // The desktop's shared store of thumbnails: PNGs under $XDG_CACHE_HOME/thumbnails,
 // in a folder per size, named by the MD5 of the file's URI and stating the file's
 // URI and modification time, so that a changed file's thumbnail is known stale.
@@ -76,3 +78,5 @@ private:
 
     QString m_root;
 };
+
+} // namespace tarvik

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPointer>
 
+namespace tarvik {
+
 namespace {
 
 // Thumbnails are drawn `edge` points wide from twice as many pixels, so they stay
@@ -179,3 +181,5 @@ void ThumbnailLoader::setStallLimit(int milliseconds)
 {
     m_scheduler->setStallLimit(milliseconds);
 }
+
+} // namespace tarvik

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 
+namespace tarvik {
+
 class DecodeScheduler;
 
 // Decodes row thumbnails off the UI thread (PDF first pages through the host) and
@@ -70,3 +72,5 @@ private:
     QSet<QString> m_failed; // keys that gave no thumbnail; not tried again
     quint64 m_generation = 0;
 };
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 
 #include <QColorSpace>
 
+namespace tarvik {
+
 namespace {
 
 QImage picture(const QString &path, QSize box, ImageDecoder::Fit fit)
@@ -53,3 +55,5 @@ QImage ThumbnailMaker::make(const QString &path, int pixels, const ThumbnailCach
     cache.store(*source, folderSize, thumbnail, size);
     return ImageDecoder::fitted(thumbnail, square, ImageDecoder::Fit::Cover);
 }
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+namespace tarvik {
+
 namespace {
 
 struct Decoded
@@ -75,3 +77,5 @@ std::optional<QString> ExifBlockCheck::difference(const QByteArray &before,
     }
     return std::nullopt;
 }
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // Compares an EXIF block with its edited form, as our reader decodes them:
 // every tag but the edited ones (maker notes included, as far as exiv2 knows
 // them) must come back with the same type, count and bytes, and no tag may
@@ -19,3 +21,5 @@ public:
     static std::optional<QString> difference(const QByteArray &before, const QByteArray &after,
                                              const ExifTagEdits &edits);
 };
+
+} // namespace tarvik

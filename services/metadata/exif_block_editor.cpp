@@ -16,6 +16,8 @@
 #include <exception>
 #include <limits>
 
+namespace tarvik {
+
 namespace {
 
 QList<std::pair<quint32, quint32>> dmsRationals(double decimal)
@@ -207,3 +209,5 @@ ExifWriteResult ExifBlockEditor::rewrite(const QString &path, const ExifTagEdits
         return ExifWriteResult::failed(replaced.error);
     return ExifWriteResult::written();
 }
+
+} // namespace tarvik

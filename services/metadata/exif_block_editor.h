@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 class AtomicFileGroup;
 
 // Changes a few tags in the EXIF block of a JPEG and leaves every other tag,
@@ -56,3 +58,5 @@ public:
     // and its reference of `location`.
     static void writeGpsTags(ExifTagEdits &edits, const GpsLocation &location);
 };
+
+} // namespace tarvik

@@ -12,6 +12,8 @@
 
 #include <limits>
 
+namespace tarvik {
+
 namespace {
 
 // More chunks than any real PNG or WebP holds; a crafted file of empty chunks
@@ -170,3 +172,5 @@ std::optional<Exiv2::ExifData> ExifBlockReader::read(const QString &path)
     }
     return std::nullopt;
 }
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // Reads the EXIF tags of an image file, judged by its content: JPEG, TIFF,
 // PNG, WebP and HEIF/AVIF. Only the EXIF block is taken out of its container
 // and decoded, so a broken colour profile, XMP packet or IPTC record elsewhere
@@ -24,3 +26,5 @@ public:
     // decoded. Never throws.
     static std::optional<Exiv2::ExifData> read(const QString &path);
 };
+
+} // namespace tarvik

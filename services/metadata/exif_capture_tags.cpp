@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace tarvik {
+
 namespace {
 
 std::optional<QString> text(const Exiv2::ExifData &exif, const char *key)
@@ -103,3 +105,5 @@ ExifCaptureTags::Shifted ExifCaptureTags::shift(const Exiv2::ExifData &exif, qin
     }
     return {moved[0] ? moved[0] : moved[2] ? moved[2] : moved[1], QString()};
 }
+
+} // namespace tarvik

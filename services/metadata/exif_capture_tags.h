@@ -10,6 +10,9 @@
 namespace Exiv2 {
 class ExifData;
 }
+
+namespace tarvik {
+
 class ExifTagEdits;
 
 // The EXIF dates together with their offset tags: the capture time with its
@@ -51,3 +54,5 @@ public:
     static const QString noDate;      // "no EXIF date"
     static const QString outOfRange;  // "the new date would fall outside 1900-2100"
 };
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace tarvik {
+
 std::optional<QDateTime> ExifService::parseExifDateTime(const QString &text)
 {
     const QStringList halves = text.split(QLatin1Char(' '));
@@ -64,3 +66,5 @@ QString ExifService::formatExifDateTime(const QDateTime &dateTime)
         .arg(time.minute(), 2, 10, QLatin1Char('0'))
         .arg(time.second(), 2, 10, QLatin1Char('0'));
 }
+
+} // namespace tarvik

@@ -34,6 +34,8 @@
 
 #include <sys/stat.h>
 
+namespace tarvik {
+
 namespace {
 
 bool isRegularFile(const QString &path)
@@ -508,3 +510,5 @@ bool ExifService::takesMetadata(const QString &path)
         QStringLiteral("heif")};
     return suffixes.contains(QFileInfo(path).suffix().toLower());
 }
+
+} // namespace tarvik

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 class AtomicFileGroup;
 
 // Reads and writes image metadata. No operation throws: a bad file must not stop
@@ -99,3 +101,5 @@ public:
     static QList<ExifWriteResult> writeGpsLocationGroupNow(const QStringList &paths,
                                                            const GpsLocation &location);
 };
+
+} // namespace tarvik

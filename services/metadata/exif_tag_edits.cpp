@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+namespace tarvik {
+
 namespace {
 
 template<typename T>
@@ -112,3 +114,5 @@ int ExifTagEdits::unitSize(Type type)
     }
     return 1;
 }
+
+} // namespace tarvik

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+namespace tarvik {
+
 // The tags one EXIF write sets or removes, named by their exiv2 keys
 // ("Exif.Photo.DateTimeOriginal"); tags of IFD0 ("Image"), the Exif IFD
 // ("Photo"), the GPS IFD ("GPSInfo") and the thumbnail's IFD1 ("Thumbnail").
@@ -68,3 +70,5 @@ private:
     QList<std::string> m_removedGroups;
     std::optional<QByteArray> m_thumbnail;
 };
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace tarvik {
+
 namespace {
 
 const Exiv2::Exifdatum *find(const Exiv2::ExifData &exif, const char *key)
@@ -123,3 +125,5 @@ std::optional<GpsLocation> ExifTagReader::gpsPosition(const Exiv2::ExifData &exi
         altitude = -*altitude;
     return GpsLocation(*latitude, *longitude, altitude);
 }
+
+} // namespace tarvik

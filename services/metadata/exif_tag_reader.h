@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The capture date and the position held in a set of EXIF tags.
 //
 // Numbers are read by the type their tag declares: an unsigned rational keeps
@@ -31,3 +33,5 @@ public:
     // for a coordinate without values.
     static std::optional<double> degrees(const Exiv2::Value &value);
 };
+
+} // namespace tarvik

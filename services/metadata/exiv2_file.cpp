@@ -8,6 +8,8 @@
 #include <exiv2/exiv2.hpp>
 #include <exiv2/webpimage.hpp>
 
+namespace tarvik {
+
 std::unique_ptr<Exiv2::Image> Exiv2File::open(const QString &path, ImageContentType::Kind kind)
 {
     Exiv2Runtime::prepare();
@@ -28,3 +30,5 @@ std::unique_ptr<Exiv2::Image> Exiv2File::open(const QString &path, ImageContentT
     }
     return {};
 }
+
+} // namespace tarvik

@@ -10,6 +10,8 @@ namespace Exiv2 {
 class Image;
 }
 
+namespace tarvik {
+
 // The one way the program opens a file with exiv2, for the app and the host alike.
 class Exiv2File
 {
@@ -23,3 +25,5 @@ public:
     // path is ever taken for a URL. Throws exiv2's errors.
     static std::unique_ptr<Exiv2::Image> open(const QString &path, ImageContentType::Kind kind);
 };
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+namespace tarvik {
+
 namespace {
 
 thread_local int complaintCount = 0;
@@ -55,3 +57,5 @@ int Exiv2Runtime::complaints()
 {
     return complaintCount;
 }
+
+} // namespace tarvik

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tarvik {
+
 // The process-wide set-up of exiv2 that every caller needs before touching it,
 // and the count of the warnings it raised on the calling thread.
 class Exiv2Runtime
@@ -16,3 +18,5 @@ public:
     // Warnings and errors exiv2 reported on this thread since startCounting().
     static int complaints();
 };
+
+} // namespace tarvik

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace tarvik {
+
 namespace {
 
 struct ContextFree
@@ -113,3 +115,5 @@ QByteArray HeifExifBlock::tiffOfItem(const QByteArray &item)
     }
     return {};
 }
+
+} // namespace tarvik

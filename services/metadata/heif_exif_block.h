@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The EXIF item of a HEIF or AVIF file, found through libheif: it reads the
 // box structure under every brand and item layout that cameras and phones
 // write, and hands over the item's bytes without decoding the picture or
@@ -25,3 +27,5 @@ public:
     // wrong, so the header is also looked for just after it. Empty when none.
     static QByteArray tiffOfItem(const QByteArray &item);
 };
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 namespace {
 
 template <typename Function>
@@ -46,3 +48,5 @@ const HeifLibrary *HeifLibrary::get()
     static const std::optional<HeifLibrary> functions = load();
     return functions ? &*functions : nullptr;
 }
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include <libheif/heif.h>
 
+namespace tarvik {
+
 // The few libheif functions that reading a HEIF file's EXIF item needs, found
 // when first asked for. The command line reads the dates of HEIC photos but is
 // not linked to libheif (and the video decoders it pulls in), so that every
@@ -25,3 +27,5 @@ struct HeifLibrary
     // lacks one of them.
     static const HeifLibrary *get();
 };
+
+} // namespace tarvik

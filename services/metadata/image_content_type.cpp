@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 
+namespace tarvik {
+
 namespace {
 
 bool startsWith(const QByteArray &head, int offset, const char *magic, int length)
@@ -74,3 +76,5 @@ ImageContentType::Kind ImageContentType::ofFile(const QString &path)
         return Kind::Unknown;
     return sniff(file.read(headLength));
 }
+
+} // namespace tarvik

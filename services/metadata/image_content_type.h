@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace tarvik {
+
 // What a file really holds, judged from its first bytes rather than its name.
 // Metadata libraries detect formats on their own and some of their parsers
 // (QuickTime in particular) can be driven into endless loops by crafted files,
@@ -20,3 +22,5 @@ public:
     // Unknown when the path is no regular file or cannot be read.
     static Kind ofFile(const QString &path);
 };
+
+} // namespace tarvik

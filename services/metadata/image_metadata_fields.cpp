@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 namespace {
 
 using Fields = ImageMetadataFields;
@@ -71,3 +73,5 @@ QVariantMap ImageMetadataFields::read(const Exiv2::IptcData &iptc, const Exiv2::
                       QString::fromStdString(description->toString()));
     return fields;
 }
+
+} // namespace tarvik

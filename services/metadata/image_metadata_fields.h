@@ -8,6 +8,8 @@ class IptcData;
 class XmpData;
 } // namespace Exiv2
 
+namespace tarvik {
+
 // The title, caption and description of an image from its decoded metadata
 // blocks, the same for every way the blocks were read.
 class ImageMetadataFields
@@ -30,3 +32,5 @@ public:
     // ISO 2022 escape that marks IPTC texts as UTF-8.
     static constexpr const char *utf8Charset = "\x1B%G";
 };
+
+} // namespace tarvik

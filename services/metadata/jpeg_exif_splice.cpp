@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 
+namespace tarvik {
+
 namespace {
 
 constexpr uchar markerPrefix = 0xFF;
@@ -137,3 +139,5 @@ bool JpegExifSplice::write(QIODevice &jpeg, const Layout &layout, const QByteArr
     return copyRange(jpeg, 0, 2, out) && out.write(app1Segment) == app1Segment.size()
         && copyRange(jpeg, 2, -1, out);
 }
+
+} // namespace tarvik

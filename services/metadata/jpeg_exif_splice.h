@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // Finds the EXIF APP1 segment of a JPEG and writes a copy of the JPEG with a
 // new EXIF block in its place, streaming everything else through unchanged so
 // that a large photo never has to sit in memory whole.
@@ -38,3 +40,5 @@ public:
     // The complete APP1 segment (marker, length, identifier, TIFF structure).
     static QByteArray segment(const QByteArray &tiff);
 };
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace tarvik {
+
 namespace {
 
 constexpr uchar markerPrefix = 0xFF;
@@ -160,3 +162,5 @@ JpegHead::Blocks JpegHead::blocks(const QByteArray &head)
     });
     return blocks;
 }
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The head of a JPEG: every marker segment from the start-of-image marker up to
 // and including the start-of-scan header, read with one open and (for all but
 // unusually large heads) one read. The metadata a photo carries sits there, so
@@ -30,3 +32,5 @@ public:
     // The IPTC-bearing and XMP segments of a head that `read` gave.
     static Blocks blocks(const QByteArray &head);
 };
+
+} // namespace tarvik

@@ -12,6 +12,8 @@
 
 #include <exiv2/exiv2.hpp>
 
+namespace tarvik {
+
 namespace {
 
 struct Segment
@@ -309,3 +311,5 @@ JpegRotation::Result JpegRotation::turnFile(const QString &path, Turn turn)
         result.error = written.error;
     return result;
 }
+
+} // namespace tarvik

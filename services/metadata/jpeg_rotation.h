@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace tarvik {
+
 // Turns a JPEG by a quarter or half turn as the user sees it (its EXIF
 // orientation taken into account) without decoding it where its size allows
 // (JpegTransform). The result shows upright with an EXIF orientation of 1: the
@@ -28,3 +30,5 @@ public:
     // Reads the file, turns it and replaces it atomically.
     static Result turnFile(const QString &path, Turn turn);
 };
+
+} // namespace tarvik

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+namespace tarvik {
+
 namespace {
 
 using Matrix = std::array<int, 4>; // x' = a x + b y, y' = c x + d y (y pointing down)
@@ -246,3 +248,5 @@ JpegTransform::Result JpegTransform::apply(const QByteArray &jpeg, Op op)
     // Partial blocks at an edge that would move: only a new encoding keeps every pixel.
     return reencode(jpeg, op);
 }
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // One of the eight ways to turn or mirror a picture by whole pixels, applied to
 // a JPEG through libjpeg-turbo. Losslessly (the compressed blocks rearranged)
 // when the picture's size allows it, else decoded and encoded again at the
@@ -36,3 +38,5 @@ public:
     // file's luminance table; nothing without one.
     static std::optional<int> estimatedQuality(const QByteArray &jpeg);
 };
+
+} // namespace tarvik

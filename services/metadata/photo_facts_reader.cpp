@@ -11,6 +11,8 @@
 
 #include <exiv2/exiv2.hpp>
 
+namespace tarvik {
+
 namespace {
 
 std::optional<QString> text(const QVariantMap &fields, const QString &key)
@@ -100,3 +102,5 @@ std::optional<PhotoFacts> PhotoFactsReader::read(const QString &path, bool withT
     }
     return facts;
 }
+
+} // namespace tarvik

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // What one look at a photo tells: its capture date, its position, and its title,
 // caption and description.
 struct PhotoFacts
@@ -31,3 +33,5 @@ public:
     // Never throws.
     static std::optional<PhotoFacts> read(const QString &path, bool withTexts);
 };
+
+} // namespace tarvik

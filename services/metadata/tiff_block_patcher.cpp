@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 
+namespace tarvik {
+
 namespace {
 
 enum Dir { Ifd0, ExifDir, GpsDir, Ifd1, DirCount };
@@ -425,3 +427,5 @@ QByteArray TiffBlockPatcher::emptyBlock()
 {
     return QByteArray("MM\0*\0\0\0\x08\0\0\0\0\0\0", 14);
 }
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // Makes a list of tag edits in an EXIF block (the TIFF structure) without
 // moving anything it was not asked to change. A value that fits where the old
 // one is is written there; a larger one is added after the block's existing
@@ -26,3 +28,5 @@ public:
     // A big-endian block with an empty IFD0, for a JPEG that has none.
     static QByteArray emptyBlock();
 };
+
+} // namespace tarvik

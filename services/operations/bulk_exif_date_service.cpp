@@ -2,6 +2,8 @@
 
 #include <exception>
 
+namespace tarvik {
+
 QCoro::Task<BulkExifDateSummary> BulkExifDateService::apply(QList<FileItem> files,
                                                             ZoneChoice zone)
 {
@@ -38,3 +40,5 @@ QCoro::Task<BulkExifDateSummary> BulkExifDateService::apply(QList<FileItem> file
     }
     co_return BulkExifDateSummary(images, applied, skipped, errors, firstError);
 }
+
+} // namespace tarvik

@@ -8,6 +8,8 @@
 #include <QCoroTask>
 #include <QList>
 
+namespace tarvik {
+
 // Gives every selected image its own capture date: the EXIF date becomes its
 // full-date name prefix, its EXIF dates and its created and modified times.
 class BulkExifDateService
@@ -24,3 +26,5 @@ private:
     ExifService m_exif;
     DateService m_dates;
 };
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 
 #include <exception>
 
+namespace tarvik {
+
 const QString DateService::conflictPrefix = QStringLiteral("File already exists: ");
 
 QString DateService::exifFailure(const ExifWriteResult &result)
@@ -193,3 +195,5 @@ QCoro::Task<QList<DateSyncResult>> DateService::applyBatch(QList<FileItem> files
         results.append(*result);
     co_return results;
 }
+
+} // namespace tarvik

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // Applies one date to files: the date prefix in the name, the EXIF dates of
 // images, then the created and modified times. Results come back per file; nothing
 // is thrown.
@@ -57,3 +59,5 @@ private:
 
     ExifService m_exif;
 };
+
+} // namespace tarvik

@@ -10,6 +10,8 @@
 
 #include <exception>
 
+namespace tarvik {
+
 namespace {
 
 // The prefix the name had, at its own granularity, for the new date.
@@ -217,3 +219,5 @@ QCoro::Task<QList<DateSyncResult>> DateShiftService::apply(QList<DateShiftPrevie
         results.append(*result);
     co_return results;
 }
+
+} // namespace tarvik

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // Moves the dates of files by one offset, for a camera whose clock was wrong:
 // every EXIF date of a JPEG (with its offset tag; SubSec tags stay), the date
 // prefix of the name at its own granularity, and the file times, which follow
@@ -37,3 +39,5 @@ public:
     QCoro::Task<QList<DateSyncResult>> apply(QList<DateShiftPreview> previews, qint64 seconds,
                                              ZoneChoice zone = {});
 };
+
+} // namespace tarvik

@@ -20,6 +20,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace tarvik {
+
 namespace {
 
 qint64 milliseconds(const struct statx_timestamp &t)
@@ -267,3 +269,5 @@ QList<FileItem> DirectoryScan::items(const QList<Entry> &entries)
     }
     return items;
 }
+
+} // namespace tarvik

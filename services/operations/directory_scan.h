@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The file-system half of a folder listing, safe to run on any thread. It comes in
 // two steps: first the whole folder is read, then each entry's status is queried
 // (following links) and the entries are sorted. One status query (with the birth
@@ -59,3 +61,5 @@ public:
     // The items in the scan's order.
     static QList<FileItem> items(const QList<Entry> &entries);
 };
+
+} // namespace tarvik

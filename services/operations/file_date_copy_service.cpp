@@ -9,6 +9,8 @@
 
 #include <exception>
 
+namespace tarvik {
+
 std::optional<FileDateCopyPlan> FileDateCopyService::plan(const QList<FileItem> &files,
                                                           const QString &sourcePath,
                                                           const QString &targetPath)
@@ -119,3 +121,5 @@ QString FileDateCopyService::formatOffset(qint64 seconds)
         return sign + QString::number(a / 60) + QStringLiteral(" minute");
     return sign + QString::number(a) + QStringLiteral(" second");
 }
+
+} // namespace tarvik

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // Copies one file's dates onto another (a file dropped onto a file): the target
 // gets the source's created and modified times shifted by the user's offset, a
 // full-date name prefix from the new created time and, for images, that time in
@@ -45,3 +47,5 @@ public:
 private:
     ExifService m_exif;
 };
+
+} // namespace tarvik

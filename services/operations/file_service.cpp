@@ -7,6 +7,8 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+namespace tarvik {
+
 const QString FileService::missingFolderError = QStringLiteral("Directory does not exist");
 const QString FileService::permissionDeniedError =
     QStringLiteral("Permission denied. Try selecting the folder via Open Folder.");
@@ -112,3 +114,5 @@ std::optional<QString> FileService::parentDirectory(const QString &path)
         return std::nullopt;
     return parent;
 }
+
+} // namespace tarvik

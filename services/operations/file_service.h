@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // Turns a folder into the file items the home screen shows. Stateless.
 class FileService
 {
@@ -46,3 +48,5 @@ public:
     // The folder part of the path; nothing for the root.
     static std::optional<QString> parentDirectory(const QString &path);
 };
+
+} // namespace tarvik

@@ -4,6 +4,8 @@
 
 #include <QVariantMap>
 
+namespace tarvik {
+
 namespace {
 
 std::optional<double> number(const QVariant &value)
@@ -50,3 +52,5 @@ std::optional<GeocodingResult> GeocodingService::resultFromReply(const QVariant 
                                     : address;
     return GeocodingResult{location, displayName, {}};
 }
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // Address search through the host's geocoder.
 class GeocodingService
 {
@@ -20,3 +22,5 @@ public:
     static std::optional<GeocodingResult> resultFromReply(const QVariant &value,
                                                           const QString &address);
 };
+
+} // namespace tarvik

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <exception>
 
+namespace tarvik {
+
 const QString LocationService::jpegOnlySuffix =
     QStringLiteral(": GPS can only be written to JPEG files");
 
@@ -172,3 +174,5 @@ QCoro::Task<QList<LocationSyncResult>> LocationService::applyBatch(QList<FileIte
         results.append(*result);
     co_return results;
 }
+
+} // namespace tarvik

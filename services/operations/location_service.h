@@ -9,6 +9,8 @@
 #include <QCoroTask>
 #include <QList>
 
+namespace tarvik {
+
 // Writes a bucket's position into JPEG images as EXIF GPS data, never renaming
 // them, and by default puts each file's modified time back afterwards so the
 // write does not look like an edit of the picture.
@@ -29,3 +31,5 @@ public:
 private:
     ExifService m_exif;
 };
+
+} // namespace tarvik

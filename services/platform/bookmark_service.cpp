@@ -2,6 +2,8 @@
 
 #include "services/platform/host_calls.h"
 
+namespace tarvik {
+
 // Every failure yields nothing: both callers carry on without a bookmark, and a
 // failure here must never stop a navigation.
 QCoro::Task<std::optional<QString>> BookmarkService::createBookmark(const QString &path) const
@@ -32,3 +34,5 @@ BookmarkService &bookmarkService()
     static BookmarkService service;
     return service;
 }
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The app's side of the folder access bookmarks the host makes and resolves, so
 // that a folder picked in one run can be reopened in the next. Stateless.
 class BookmarkService
@@ -19,3 +21,5 @@ public:
 
 // The process-wide instance.
 BookmarkService &bookmarkService();
+
+} // namespace tarvik

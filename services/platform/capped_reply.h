@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+namespace tarvik {
+
 // Bounds what a network reply may bring in, while it is read: a body larger than
 // `maxBytes` (announced or arriving) aborts the connection, and so does a reply not
 // finished by `deadline` (a body that never ends resets Qt's transfer timeout with
@@ -64,3 +66,5 @@ private:
         reply->abort();
     }
 };
+
+} // namespace tarvik

@@ -1,5 +1,7 @@
 #include "services/platform/channel_reply.h"
 
+namespace tarvik {
+
 ChannelReply ChannelReply::success(const QVariant &value)
 {
     ChannelReply r;
@@ -34,3 +36,5 @@ QString ChannelReply::errorText() const
     }
     return QStringLiteral("No implementation found for this method");
 }
+
+} // namespace tarvik

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace tarvik {
+
 // One answer of the native services channel: a success value, an error with
 // code/message/details, or not-implemented. Values are Qt value types (QString,
 // QVariantMap, double, qint64, bool, or an invalid QVariant for null), which are
@@ -38,3 +40,5 @@ private:
     QString m_message;
     QVariant m_details;
 };
+
+} // namespace tarvik

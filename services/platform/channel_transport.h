@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace tarvik {
+
 // What the host registers so the app library can reach it. The app library never
 // links the host: it only knows this interface.
 class ChannelTransport
@@ -17,3 +19,5 @@ public:
     // made the call, and never from inside send() itself.
     virtual void send(const QString &method, const QVariant &argument, ReplyHandler onReply) = 0;
 };
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The platform's folder chooser, registered by the host. The app library only
 // knows this interface; the host decides which dialog the user sees.
 class FolderPicker
@@ -19,3 +21,5 @@ public:
     virtual QCoro::Task<std::optional<QString>> pickFolder(const QString &title = {},
                                                            const QString &startFolder = {}) = 0;
 };
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+namespace tarvik {
+
 // Every argument and call is a named local made before it is awaited: GCC 12
 // destroys temporaries that share a full-expression with co_await twice. `send`
 // copies its argument before it first waits, as the calls start at once, so the
@@ -206,3 +208,5 @@ QString HostCalls::siblingPath(const QString &path, const QString &name)
         return folder + name;
     return folder + QLatin1Char('/') + name;
 }
+
+} // namespace tarvik

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // The host's native methods, one typed call each: the only place outside the
 // host that names them or builds their arguments. Each call gives the reply
 // itself; anything but success is a failure whose text is `errorText()`.
@@ -81,3 +83,5 @@ public:
     // The folder of `path` joined with `name`, without doubling the root's slash.
     static QString siblingPath(const QString &path, const QString &name);
 };
+
+} // namespace tarvik

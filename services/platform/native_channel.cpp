@@ -5,6 +5,8 @@
 
 #include <coroutine>
 
+namespace tarvik {
+
 namespace {
 
 // Suspends the calling coroutine until the transport answers. The transport
@@ -57,3 +59,5 @@ QCoro::Task<ChannelReply> NativeChannel::call(const QString &method, const QVari
 {
     co_return co_await ReplyAwaiter(m_transport, method, argument);
 }
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace tarvik {
+
 // The app side of the native services channel "technology.quorvel.tarvik/bookmarks".
 // One instance per process; the host installs its transport before the app starts.
 class NativeChannel
@@ -26,3 +28,5 @@ public:
 private:
     ChannelTransport *m_transport = nullptr;
 };
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 #include <coroutine>
 #include <utility>
 
+namespace tarvik {
+
 // A completion that one coroutine awaits and another party completes once.
 // The waiting coroutine resumes from the event loop, never inside complete(),
 // so whoever completes it (a button handler) returns before the run goes on.
@@ -45,3 +47,5 @@ private:
     bool m_completed = false;
     std::coroutine_handle<> m_waiting;
 };
+
+} // namespace tarvik

@@ -7,6 +7,8 @@
 
 #include <mutex>
 
+namespace tarvik {
+
 // Outlives the reader: an abandoned read reports back whenever it returns.
 struct PatientReads::Shared
 {
@@ -81,3 +83,5 @@ QCoro::Task<bool> PatientReads::run(QString key, std::function<void()> work)
     });
     co_return false;
 }
+
+} // namespace tarvik

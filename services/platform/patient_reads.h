@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace tarvik {
+
 // Blocking reads on a bounded pool, each given a fixed patience. A library call
 // that never returns on some crafted file is abandoned after it: the caller gets
 // nothing, the pool lends one thread more so later reads are not held up behind
@@ -36,3 +38,5 @@ private:
     std::chrono::milliseconds m_patience;
     std::shared_ptr<Shared> m_shared;
 };
+
+} // namespace tarvik

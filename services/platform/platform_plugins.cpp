@@ -1,5 +1,7 @@
 #include "services/platform/platform_plugins.h"
 
+namespace tarvik {
+
 PlatformPlugins &PlatformPlugins::instance()
 {
     static PlatformPlugins plugins;
@@ -15,3 +17,5 @@ void PlatformPlugins::registerPreferenceStore(std::shared_ptr<PreferenceStore> s
 {
     m_preferenceStore = std::move(store);
 }
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace tarvik {
+
 // Where the host registers the platform plug-ins before the app library starts,
 // and where the app library finds them. One instance per process.
 class PlatformPlugins
@@ -23,3 +25,5 @@ private:
     std::shared_ptr<FolderPicker> m_folderPicker;
     std::shared_ptr<PreferenceStore> m_preferenceStore;
 };
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+namespace tarvik {
+
 // The platform's persistent typed key-value store, registered by the host.
 // Values are QString, qint64 or bool, and come back from loadAll() with the type
 // they were written with.
@@ -21,3 +23,5 @@ public:
     // Completes once the removal is persisted; queued behind earlier writes.
     virtual QCoro::Task<> remove(const QString &key) = 0;
 };
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace tarvik {
+
 namespace {
 
 const QString kLastFolder = QStringLiteral("last_folder");
@@ -253,3 +255,5 @@ PreferencesService &preferencesService()
     static PreferencesService service;
     return service;
 }
+
+} // namespace tarvik

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+namespace tarvik {
+
 // The one typed front to the user's settings. After init() reads are lookups in
 // memory and setters never wait for the store.
 //
@@ -100,3 +102,5 @@ private:
 
 // The process-wide instance every part of the program uses.
 PreferencesService &preferencesService();
+
+} // namespace tarvik

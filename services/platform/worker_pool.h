@@ -2,6 +2,8 @@
 
 #include <QThreadPool>
 
+namespace tarvik {
+
 // The services' own thread pools, each bounded so that one kind of work (decoding,
 // EXIF, folder scans) cannot crowd out the others or pile up in memory.
 class WorkerPool
@@ -11,3 +13,5 @@ public:
     // still be queued on it while the program shuts down.
     static QThreadPool &bounded(int maxThreads);
 };
+
+} // namespace tarvik

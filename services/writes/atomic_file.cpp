@@ -20,6 +20,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+namespace tarvik {
+
 namespace {
 
 QString systemError(int err)
@@ -346,3 +348,5 @@ AtomicFile::Result AtomicFile::commitOver(const QByteArray &tempNative, const Ta
         return {false, systemError(errno)};
     return {true, {}};
 }
+
+} // namespace tarvik

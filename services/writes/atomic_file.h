@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace tarvik {
+
 // The one way Tarvik rewrites a user's file: the new content goes to a temporary
 // file in the same folder, is flushed to disk, takes the original's permissions
 // and its creation record, and only then is renamed over the original. Any
@@ -68,3 +70,5 @@ public:
     // original is still the file that was read; the temporary name is gone after.
     static Result commitOver(const QByteArray &tempNative, const Target &target);
 };
+
+} // namespace tarvik

@@ -12,6 +12,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace tarvik {
+
 struct AtomicFileGroup::Staged
 {
     AtomicFile::Target target;
@@ -107,3 +109,5 @@ QList<AtomicFile::Result> AtomicFileGroup::commit()
     m_bytes = 0;
     return results;
 }
+
+} // namespace tarvik

@@ -12,6 +12,8 @@
 
 class QTemporaryFile;
 
+namespace tarvik {
+
 // Replaces several files at once with one flush for all, as databases commit a
 // group of transactions: each replacement is written to a temporary file beside
 // its original, then all of them are flushed to disk together, and only then is
@@ -53,3 +55,5 @@ private:
     std::vector<std::unique_ptr<Staged>> m_staged;
     qint64 m_bytes = 0;
 };
+
+} // namespace tarvik

@@ -11,6 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace tarvik {
+
 namespace {
 
 // Enough flushes in flight to keep the disk's queue full; they mostly wait.
@@ -109,3 +111,5 @@ int DurableWrite::syncAll(const std::vector<int> &fds, std::vector<int> *errors)
         *errors = std::move(results);
     return first;
 }
+
+} // namespace tarvik

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace tarvik {
+
 // Writes that are on the disk when they return: the undo journal's entries must be
 // there before the change they guard is made. Each returns 0 or an errno.
 namespace DurableWrite {
@@ -28,3 +30,5 @@ int writeNewFiles(const QString &folder,
 int syncAll(const std::vector<int> &fds, std::vector<int> *errors = nullptr);
 
 } // namespace DurableWrite
+
+} // namespace tarvik

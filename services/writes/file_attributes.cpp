@@ -4,6 +4,8 @@
 #include <functional>
 #include <sys/xattr.h>
 
+namespace tarvik {
+
 namespace {
 
 constexpr const char *aclAccess = "system.posix_acl_access";
@@ -73,3 +75,5 @@ int FileAttributes::copy(const QByteArray &fromNative, int toFd)
         return errno;
     return 0;
 }
+
+} // namespace tarvik

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace tarvik {
+
 // A file's extended attributes in every namespace this process may write (user,
 // trusted, security where allowed) and its POSIX ACL, which Linux keeps as the
 // system.posix_acl_access attribute. A rewrite gives them to the replacement,
@@ -17,3 +19,5 @@ public:
     // Returns 0 or the errno of a failure that would lose an attribute.
     static int copy(const QByteArray &fromNative, int toFd);
 };
+
+} // namespace tarvik

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+namespace tarvik {
+
 namespace {
 
 using Result = JournalChangeReverser::Result;
@@ -294,3 +296,5 @@ Result JournalChangeReverser::moveToTrash(const QString &path, const JournalFile
         result.state.path = item.fileName();
     return result;
 }
+
+} // namespace tarvik

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace tarvik {
+
 // Takes one recorded change back (undo) or makes it again (redo), after checking
 // that the file is still the one the change, or its undo, left behind.
 class JournalChangeReverser
@@ -45,3 +47,5 @@ private:
 
     UndoJournal &m_journal;
 };
+
+} // namespace tarvik

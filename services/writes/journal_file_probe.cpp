@@ -20,6 +20,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+namespace tarvik {
+
 namespace {
 
 constexpr qint64 nsPerSecond = 1000000000;
@@ -353,3 +355,5 @@ std::optional<QString> JournalFileProbe::difference(const JournalFileState &curr
         return QStringLiteral("it was changed since (its content differs)");
     return std::nullopt;
 }
+
+} // namespace tarvik

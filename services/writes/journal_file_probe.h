@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+namespace tarvik {
+
 // Reads and sets what the undo journal keeps of a file: its identity, size, times,
 // creation record and content digests. Blocking; callers run off the UI thread.
 class JournalFileProbe
@@ -56,3 +58,5 @@ public:
 private:
     static int setDates(const QByteArray &native, const JournalFileState &state);
 };
+
+} // namespace tarvik

@@ -1,5 +1,7 @@
 #include "services/writes/journal_line_format.h"
 
+namespace tarvik {
+
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -168,3 +170,5 @@ QString JournalLineFormat::kindName(JournalChangeKind kind)
     }
     return {};
 }
+
+} // namespace tarvik

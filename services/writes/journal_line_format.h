@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace tarvik {
+
 // How a step's file reads and writes: one JSON object a line, each announcing a
 // change, its outcome or an undo or redo of the step. Reading is forgiving, since a
 // crash may cut the last line short and a later version may add lines.
@@ -24,3 +26,5 @@ public:
     static void applyLine(JournalStep &step, const nlohmann::ordered_json &line,
                           qsizetype maxChanges);
 };
+
+} // namespace tarvik

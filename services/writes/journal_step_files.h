@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QList>
 
+namespace tarvik {
+
 // A journal's steps are files named by their number: "<id>.jsonl", oldest first
 // when sorted by name (the numbers have a fixed width).
 namespace JournalStepFiles {
@@ -22,3 +24,5 @@ inline qint64 idOf(const QFileInfo &file)
 }
 
 } // namespace JournalStepFiles
+
+} // namespace tarvik

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarvik {
+
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -393,3 +395,5 @@ JournalStepRecorder::Suppress::~Suppress()
 {
     --suppressed;
 }
+
+} // namespace tarvik

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace tarvik {
+
 // Records every change Tarvik makes to a user's file in the undo journal, before
 // the change is made. The write paths call it at their lowest level (the atomic
 // replacement, the host's rename, file dates and Trash), so every flow is recorded
@@ -144,3 +146,5 @@ public:
     // "<action> 12 files", "<action> 1 file".
     static QString filesName(const QString &action, int files);
 };
+
+} // namespace tarvik

@@ -1,5 +1,7 @@
 #include "services/writes/journal_step_recorder.h"
 
+namespace tarvik {
+
 // The scope is the recorder's state for the step being recorded; it holds no
 // state of its own, so scopes opened inside one simply deepen it.
 
@@ -36,3 +38,5 @@ QString JournalStepScope::filesName(const QString &action, int files)
     return files == 1 ? action + QStringLiteral(" 1 file")
                       : action + QStringLiteral(" %1 files").arg(files);
 }
+
+} // namespace tarvik

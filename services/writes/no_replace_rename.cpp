@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tarvik {
+
 int NoReplaceRename::move(const QByteArray &from, const QByteArray &to)
 {
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
@@ -51,3 +53,5 @@ int NoReplaceRename::moveWithoutFlag(const QByteArray &from, const QByteArray &t
     }
     return 0;
 }
+
+} // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+namespace tarvik {
+
 // Moves or renames an item without ever replacing one that exists at the
 // destination. Returns 0 on success or the errno value of the failure.
 class NoReplaceRename
@@ -13,3 +15,5 @@ public:
     // Public so that it can be exercised on file systems that have the flag.
     static int moveWithoutFlag(const QByteArray &from, const QByteArray &to);
 };
+
+} // namespace tarvik

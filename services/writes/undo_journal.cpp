@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tarvik {
+
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -355,3 +357,5 @@ UndoJournal::Status UndoJournal::clear()
     }
     return {};
 }
+
+} // namespace tarvik

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace tarvik {
+
 // The undo journal on disk, shared by every Tarvik process of the user: one
 // append-only file of JSON lines per step under `steps/`, the bytes a step needs to
 // rebuild a file under `blobs/` (named by their SHA-256), and a lock file that
@@ -97,3 +99,5 @@ private:
     int m_maxSteps = defaultMaxSteps;
     qint64 m_maxBytes = defaultMaxBytes;
 };
+
+} // namespace tarvik

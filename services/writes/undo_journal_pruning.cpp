@@ -8,6 +8,8 @@
 #include <set>
 #include <tuple>
 
+namespace tarvik {
+
 // What a journal keeps: the steps that can still be undone or redone, within
 // its limits on steps and bytes, and the blobs those steps need.
 
@@ -80,3 +82,5 @@ void UndoJournal::prune()
             QFile::remove(blob.absoluteFilePath());
     }
 }
+
+} // namespace tarvik

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QSet>
 
+namespace tarvik {
+
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -164,3 +166,5 @@ JournalOutcome UndoRunner::run(const JournalStep &stepArgument, bool undo)
     outcome.files = int(outcome.paths.size());
     return outcome;
 }
+
+} // namespace tarvik

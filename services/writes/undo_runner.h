@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+namespace tarvik {
+
 // Takes steps of the undo journal back and does them again. Each file is put back
 // byte for byte and to the nanosecond of its dates, through the same atomic
 // replacement as every other write, and only when it is still exactly what the
@@ -29,3 +31,5 @@ private:
 
     std::shared_ptr<UndoJournal> m_journal;
 };
+
+} // namespace tarvik

@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+using namespace tarvik;
+
 QByteArray FixtureFiles::read(const QString &path)
 {
     QFile file(path);

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+using namespace tarvik;
+
 // Files for fixtures: whole-file reads and writes, JPEGs and PNGs drawn with Qt,
 // HEIC files made with heif-enc, exiftool as a reader and writer that shares no
 // code with ours, and the item the folder listing would make for a path.

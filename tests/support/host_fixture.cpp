@@ -5,6 +5,8 @@
 
 #include <QCoroTask>
 
+using namespace tarvik;
+
 HostFixture::HostFixture()
 {
     // The window's host: its desktop calls too.

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+using namespace tarvik;
+
 // Installs the real host channel for the lifetime of a test object, so tests
 // exercise the same dispatcher and services as the program.
 class HostFixture

@@ -2,6 +2,8 @@
 
 #include <QTcpSocket>
 
+using namespace tarvik;
+
 QByteArray LoopbackHttpServer::Request::header(const QByteArray &name) const
 {
     for (const Header &h : headers) {

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+using namespace tarvik;
+
 QCoro::Task<QVariantMap> MemoryPreferenceStore::loadAll()
 {
     if (m_failLoad)

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+using namespace tarvik;
+
 // A preference store in memory, for tests of code that reads and writes settings.
 // It records every write and removal in order, and can be told to fail its load.
 class MemoryPreferenceStore : public PreferenceStore

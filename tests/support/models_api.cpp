@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace tarvik;
+
 QList<ModelsApi::Entry> ModelsApi::currentModels()
 {
     return {
