@@ -74,6 +74,8 @@ int CliCommand::run(const QStringList &arguments)
         const int status = QCoro::waitFor(execute(parser));
         if (const QString warning = step.warning(); !warning.isEmpty())
             CliOutput::error(warning);
+        for (const QString &notice : step.notices())
+            CliOutput::error(notice);
         CliOutput::flush();
         return status;
     } catch (const std::exception &e) {

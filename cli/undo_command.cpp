@@ -67,7 +67,13 @@ QCoro::Task<int> UndoCommand::execute(const QCommandLineParser &parser)
                             .arg(outcome.files == 1 ? QStringLiteral("file")
                                                     : QStringLiteral("files")));
         for (const JournalFileProblem &problem : outcome.leftAlone) {
-            CliOutput::error(problem.path + QStringLiteral(": left alone, ") + problem.reason);
+            if (problem.restored.isEmpty())
+                CliOutput::error(problem.path + QStringLiteral(": left alone, ") + problem.reason);
+            else
+                CliOutput::error(QStringLiteral("%1: partly %2: its %3 put back, not its %4: %5")
+                                     .arg(problem.path, done,
+                                          problem.restored.join(QStringLiteral(" and ")),
+                                          problem.notRestored, problem.reason));
             status = someFailed;
         }
         // The step stays where it was: the next round would take it again.

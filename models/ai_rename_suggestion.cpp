@@ -1,6 +1,5 @@
 #include "models/ai_rename_suggestion.h"
 
-#include "models/code_fence.h"
 #include "models/json_text.h"
 
 #include <QDate>
@@ -12,7 +11,7 @@ std::optional<AiRenameSuggestion> AiRenameSuggestion::fromApiResponse(const QStr
                                                                       const QString &originalName,
                                                                       const QString &originalPath)
 {
-    const nlohmann::ordered_json json = JsonText::parse(CodeFence::strip(reply));
+    const nlohmann::ordered_json json = JsonText::fromReply(reply);
     if (!json.is_object())
         return std::nullopt;
 

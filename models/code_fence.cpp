@@ -16,4 +16,16 @@ QString CodeFence::strip(const QString &reply)
     return text;
 }
 
+QStringList CodeFence::blocks(const QString &reply)
+{
+    static const QRegularExpression fenced(
+        QStringLiteral("```[A-Za-z0-9_]*[ \\t]*\\r?\\n(.*?)```"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QStringList result;
+    QRegularExpressionMatchIterator it = fenced.globalMatch(reply);
+    while (it.hasNext())
+        result << it.next().captured(1);
+    return result;
+}
+
 } // namespace tarvik

@@ -67,11 +67,15 @@ struct JournalStep
     int fileCount() const;
 };
 
-// A file an undo or redo left alone, and why.
+// A file an undo or redo left alone, or took only partly back, and why.
 struct JournalFileProblem
 {
     QString path;
     QString reason;
+    // What of the file this run did put back ("content", "dates"), when it got
+    // that far before `notRestored` ("name") was refused for `reason`.
+    QStringList restored;
+    QString notRestored;
 };
 
 // What an undo or redo of one step did.

@@ -1,6 +1,5 @@
 #include "models/person_profile.h"
 
-#include "models/code_fence.h"
 #include "models/json_text.h"
 
 #include <QRegularExpression>
@@ -86,7 +85,7 @@ nlohmann::ordered_json PersonProfile::toJson() const
 
 QList<PersonProfile> PersonProfile::fromApiResponse(const QString &reply)
 {
-    const nlohmann::ordered_json json = JsonText::parse(CodeFence::strip(reply));
+    const nlohmann::ordered_json json = JsonText::fromReply(reply, true);
     if (!json.is_array())
         return {};
     QList<PersonProfile> profiles;

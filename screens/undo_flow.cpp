@@ -146,6 +146,17 @@ QCoro::Task<> UndoFlow::take(bool redo)
     co_await relisting;
 }
 
+QString UndoFlow::partText(const QString &part)
+{
+    if (part == QLatin1String("content"))
+        return tr("content");
+    if (part == QLatin1String("dates"))
+        return tr("dates");
+    if (part == QLatin1String("name"))
+        return tr("name");
+    return tr("place");
+}
+
 void UndoFlow::report(const JournalOutcome &outcome, bool redo)
 {
     if (!outcome.found) {
@@ -162,8 +173,18 @@ void UndoFlow::report(const JournalOutcome &outcome, bool redo)
     if (left > 0) {
         const JournalFileProblem &first = outcome.leftAlone.front();
         const QString files = left == 1 ? tr("1 file") : tr("%1 files").arg(left);
-        text += tr(". %1 could not be restored: %2: %3")
-                    .arg(files, QFileInfo(first.path).fileName(), first.reason);
+        if (first.restored.isEmpty()) {
+            text += tr(". %1 could not be restored: %2: %3")
+                        .arg(files, QFileInfo(first.path).fileName(), first.reason);
+        } else {
+            QStringList parts;
+            for (const QString &part : first.restored)
+                parts << partText(part);
+            text += tr(". %1 could not be fully restored: %2: its %3 put back, not its %4: %5")
+                        .arg(files, QFileInfo(first.path).fileName(),
+                             parts.join(tr(" and ")), partText(first.notRestored),
+                             first.reason);
+        }
         QStringList others;
         for (size_t i = 1; i < outcome.leftAlone.size() && i < 4; ++i)
             others.append(QFileInfo(outcome.leftAlone[i].path).fileName());

@@ -48,6 +48,8 @@ private:
     bool othersRunning() const;
     QString waitingText(const QString &action) const;
     void report(const JournalOutcome &outcome, bool redo);
+    // A part of a file ("content", "dates", "name", "place") as the window says it.
+    static QString partText(const QString &part);
 
     HomeState &m_state;
     UserPrompts &m_prompts;

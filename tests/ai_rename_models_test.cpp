@@ -27,8 +27,17 @@ private Q_SLOTS:
                                           << QStringList{"Jorvi"};
         QTest::newRow("fenced without word") << "  ```\n" + object + "\n```  " << true << "Beach Day"
                                              << "high" << QStringList{"Jorvi"};
-        QTest::newRow("words before the fence") << "Here you go:\n```json\n" + object + "\n```" << false
-                                                << "" << "" << QStringList();
+        // Models say a word around the value however they are asked; it is still read.
+        QTest::newRow("words before the fence") << "Here you go:\n```json\n" + object + "\n```" << true
+                                                << "Beach Day" << "high" << QStringList{"Jorvi"};
+        QTest::newRow("prose before and after") << "Sure! " + object + "\nHope this helps." << true
+                                                << "Beach Day" << "high" << QStringList{"Jorvi"};
+        QTest::newRow("braces in the prose first") << "I see {two} people: " + object << true
+                                                   << "Beach Day" << "high" << QStringList{"Jorvi"};
+        QTest::newRow("wrong shape inside prose") << "Here: {\"filename\": 3} done" << false << ""
+                                                  << "" << QStringList();
+        QTest::newRow("prose with an unclosed brace") << "Here: {\"filename\": \"a\"" << false
+                                                      << "" << "" << QStringList();
         QTest::newRow("defaults") << "{\"people\":null}" << true << "IMG_1.JPG" << "medium" << QStringList();
         QTest::newRow("number where text belongs") << "{\"filename\":\"a\",\"date_estimate\":1985}" << false
                                                    << "" << "" << QStringList();
@@ -177,6 +186,9 @@ private Q_SLOTS:
             << "[{\"name\":\"Jorvi\",\"description\":\"tall\"},\"Lissel\"]" << QStringList();
         QTest::newRow("object, not list") << "{\"name\":\"Jorvi\",\"description\":\"tall\"}" << QStringList();
         QTest::newRow("prose") << "Nobody was named." << QStringList();
+        QTest::newRow("list inside prose")
+            << "The people: [{\"name\":\"Jorvi\",\"description\":\"tall\"}] as asked."
+            << QStringList{"Jorvi"};
         QTest::newRow("empty list") << "[]" << QStringList();
     }
 

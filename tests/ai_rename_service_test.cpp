@@ -539,7 +539,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<bool>("suggested");
-        QTest::newRow("text before the fence") << "Here:\n```json\n{\"filename\":\"a\"}\n```" << false;
+        QTest::newRow("text before the fence") << "Here:\n```json\n{\"filename\":\"a\"}\n```" << true;
         QTest::newRow("number for a text") << "{\"filename\":\"a\",\"location\":5}" << false;
         QTest::newRow("people as text") << "{\"filename\":\"a\",\"people\":\"Jorvi\"}" << false;
         QTest::newRow("huge name") << "{\"filename\":\"" + QString(1'000'000, QLatin1Char('n')) + "\"}" << true;

@@ -1,5 +1,6 @@
 #include "services/writes/atomic_file.h"
 #include "services/writes/atomic_file_group.h"
+#include "services/writes/journal_step_recorder.h"
 #include "support/fixture_files.h"
 
 #include <QDir>
@@ -252,7 +253,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("way");
         for (const char *way : {"replace", "edit", "group"}) {
-            for (const char *kind : {"xattr", "acl", "mode", "link"})
+            for (const char *kind : {"xattr", "acl", "mode", "link", "hard link"})
                 QTest::addRow("%s, %s", kind, way) << kind << way;
         }
     }
@@ -278,16 +279,29 @@ private Q_SLOTS:
             QCOMPARE(modeOf(path), mode_t(0664));
         } else if (kind == QLatin1String("mode")) {
             QCOMPARE(::chmod(native.constData(), 02604), 0);
+        } else if (kind == QLatin1String("hard link")) {
+            QCOMPARE(::link(native.constData(),
+                            QFile::encodeName(dir.filePath(QStringLiteral("elsewhere/twin.jpg")))
+                                .constData()),
+                     0);
         } else {
             named = dir.filePath(QStringLiteral("elsewhere/photo.jpg"));
             QVERIFY(QFile::link(QStringLiteral("../photos/photo.jpg"), named));
         }
 
-        const AtomicFile::Result result = rewrite(way, named, "new content");
+        QStringList notices;
+        AtomicFile::Result result;
+        {
+            const JournalStepScope step(QStringLiteral("Rewrite"));
+            result = rewrite(way, named, "new content");
+            notices = step.notices();
+        }
         QVERIFY2(result.ok, qPrintable(result.error));
 
         QCOMPARE(FixtureFiles::read(path), QByteArray("new content"));
         QCOMPARE(entries(folder), QStringList{"photo.jpg"});
+        if (kind != QLatin1String("hard link"))
+            QCOMPARE(notices, QStringList());
         if (kind == QLatin1String("xattr")) {
             QCOMPARE(attribute(path, "user.xdg.tags"), QByteArray("holiday,family"));
             QCOMPARE(attribute(path, "user.xdg.comment"), QByteArray("Åsa at the lake"));
@@ -298,6 +312,14 @@ private Q_SLOTS:
             QCOMPARE(modeOf(path), mode_t(0664));
         } else if (kind == QLatin1String("mode")) {
             QCOMPARE(modeOf(path), mode_t(02604));
+        } else if (kind == QLatin1String("hard link")) {
+            // The other name keeps the old content, and the user is told so.
+            QCOMPARE(FixtureFiles::read(dir.filePath(QStringLiteral("elsewhere/twin.jpg"))),
+                     QByteArray("old"));
+            QCOMPARE(notices.size(), 1);
+            QVERIFY2(notices.first().startsWith(path + QStringLiteral(": 1 other hard link of it "
+                                                                      "keeps the old content")),
+                     qPrintable(notices.first()));
         } else {
             // The link stays a link to the rewritten file in its own folder.
             QVERIFY(QFileInfo(named).isSymLink());

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace tarvik;
 
 using namespace ExifTestFiles;
@@ -397,9 +400,11 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("info"), QStringLiteral("a.jpg"),
                            QStringLiteral("gone.jpg")}
             << 1 << QStringLiteral("gone.jpg: no such file");
-        // Such a name reaches the program with replacement characters in it.
+        // The file is there, but its name is bytes that are no UTF-8 (U+FFFD stands
+        // for the byte 0xFF here, which the program is given as it is).
         QTest::newRow("name not valid UTF-8")
-            << QStringList{QStringLiteral("info"), QStringLiteral("bad\uFFFD.jpg")}
+            << QStringList{QStringLiteral("info"), QStringLiteral("a.jpg"),
+                           QStringLiteral("bad\uFFFD.jpg")}
             << 1 << QStringLiteral("bad\uFFFD.jpg: the name is not valid UTF-8");
         QTest::newRow("folder for a file")
             << QStringList{QStringLiteral("date"), QStringLiteral("2019"), QStringLiteral("sub")}
@@ -426,10 +431,27 @@ private Q_SLOTS:
             << 2 << QStringLiteral("exclude each other");
     }
 
+    // Runs the program with U+FFFD in an argument given as the byte 0xFF, through
+    // the shell: QProcess would pass it as valid UTF-8.
+    Run cliWithRawBytes(const QStringList &arguments)
+    {
+        QString script = QStringLiteral("exec \"$0\"");
+        for (QString argument : arguments) {
+            argument.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+            script += argument.contains(QChar::ReplacementCharacter)
+                          ? QStringLiteral(" \"$(printf '%1')\"")
+                                .arg(argument.replace(QChar::ReplacementCharacter,
+                                                      QLatin1String("\\377")))
+                          : QStringLiteral(" '%1'").arg(argument);
+        }
+        const CliRun run =
+            CliRun::start(QStringLiteral("/bin/sh"), m_dir.path(), m_config.path(),
+                          {QStringLiteral("-c"), script, QStringLiteral(TARVIK_CLI)});
+        return {run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
+    }
+
     void badInput()
     {
-        if (QByteArray(QTest::currentDataTag()) == "name not valid UTF-8")
-            QSKIP("A name that is not valid UTF-8 is not yet named in the output");
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, message);
@@ -437,8 +459,17 @@ private Q_SLOTS:
         QVERIFY(FixtureFiles::write(path(QStringLiteral("fake.jpg")), "not a picture"));
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sub")));
         const QByteArray photo = FixtureFiles::read(path(QStringLiteral("a.jpg")));
+        const bool rawName = QByteArray(QTest::currentDataTag()) == "name not valid UTF-8";
+        const QByteArray rawPath = QFile::encodeName(m_dir.path()) + "/bad\xff.jpg";
+        if (rawName) {
+            const int fd = ::open(rawPath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
 
-        const Run run = cli(arguments);
+        const Run run = rawName ? cliWithRawBytes(arguments) : cli(arguments);
+        if (rawName)
+            QCOMPARE(::unlink(rawPath.constData()), 0);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY(run.err.startsWith(QStringLiteral("tarvik-cli: ")));

@@ -169,8 +169,6 @@ private slots:
     // whatever either reports done is in the photo at the end; nothing is lost.
     void twoWritersAtOnceLoseNothing()
     {
-        QSKIP("Two writers at once still lose a photo to \"no such file\"; the check "
-              "before replacing is not finished");
         const QString folder = m_root.filePath(QStringLiteral("two"));
         for (int round = 0; round < 3; ++round) {
             const QStringList paths = freshFolder(folder);

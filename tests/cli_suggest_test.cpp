@@ -370,6 +370,64 @@ private Q_SLOTS:
         QVERIFY(server.requests().size() > sent);
     }
 
+    // What a local model says around its JSON is read past; a value of the wrong
+    // shape and an error object are still refused, each with its reason.
+    void compatibleServerAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // the model's text; empty: `body` as it is
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("expected"); // in the output (exit 0) or the errors
+        const QByteArray object = R"({"filename":"Harbour at dawn","confidence":"high"})";
+        QTest::newRow("prose before and after")
+            << "Sure! " + object + " Hope this helps." << QByteArray() << 0
+            << QByteArray("Harbour at dawn");
+        QTest::newRow("a sentence, then a fence")
+            << "Here you go:\n```json\n" + object + "\n```\nAnything else?" << QByteArray() << 0
+            << QByteArray("Harbour at dawn");
+        QTest::newRow("wrong shape") << QByteArray(R"(The name: {"filename": 7})") << QByteArray()
+                                     << 1 << QByteArray("beach.jpg: the AI's answer could not be "
+                                                        "read; left as it was");
+        QTest::newRow("error object")
+            << QByteArray() << QByteArray(R"({"error":{"message":"model 'llava' is not loaded"}})")
+            << 1 << QByteArray("model 'llava' is not loaded");
+    }
+
+    void compatibleServerAnswers()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, body);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, expected);
+        QTemporaryDir dir;
+        QTemporaryDir config;
+        QVERIFY(!FixtureFiles::makeJpeg(dir.path(), QStringLiteral("beach.jpg")).isEmpty());
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        server.setHandler([content, body](const LoopbackHttpServer::Request &request) {
+            if (content.isEmpty())
+                return Response::json(body);
+            const Json sent = Json::parse(request.body.toStdString(), nullptr, false);
+            const std::string text =
+                sent["messages"].back()["content"].back().value("text", std::string());
+            Json answer;
+            answer["choices"] = Json::array({Json{
+                {"message",
+                 {{"content", text.starts_with("Image ") ? content.toStdString() : "a summary"}}}}});
+            return Response::json(QByteArray::fromStdString(answer.dump()));
+        });
+        const CliRun run = CliRun::start(
+            QStringLiteral(TARVIK_CLI), dir.path(), config.path(),
+            {QStringLiteral("suggest"), QStringLiteral("--apply"), QStringLiteral("--provider"),
+             QStringLiteral("openai-compatible"), QStringLiteral("--endpoint"),
+             server.url().toString() + QStringLiteral("/v1"), QStringLiteral("--model"),
+             QStringLiteral("llava"), QStringLiteral("beach.jpg")});
+        QCOMPARE(run.exitCode, exitCode);
+        const QByteArray &said = exitCode == 0 ? run.out : run.err;
+        QVERIFY2(said.contains(expected), (run.out + run.err).constData());
+        QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("beach.jpg"))), exitCode != 0);
+    }
+
     // A budget stops the run before the request that could pass it: the line
     // on standard error, exit 1; a budget that is no amount is a usage error.
     void budget_data()

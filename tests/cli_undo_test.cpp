@@ -238,6 +238,26 @@ private Q_SLOTS:
         QCOMPARE(FixtureFiles::read(b), later);
     }
 
+    // Bytes and dates went back, the name could not: the line says both.
+    void partlyUndoneFileIsNamedWithWhatWentBack()
+    {
+        const QString a = photo(QStringLiteral("a.jpg"));
+        QCOMPARE(cli({QStringLiteral("date"), QStringLiteral("2011-03-13"), QStringLiteral("a.jpg")})
+                     .exitCode,
+                 0);
+        QVERIFY(FixtureFiles::write(a, "a newer a.jpg"));
+
+        const Run run = cli({QStringLiteral("undo")});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QStringLiteral("not all undone: tarvik-cli date 2011-03-13 a.jpg "
+                                         "(0 files)\n"));
+        QCOMPARE(run.err, QStringLiteral("tarvik-cli: %1: partly undone: its dates and content "
+                                         "put back, not its name: its old name \u201Ca.jpg\u201D "
+                                         "is now taken by another file\n")
+                              .arg(path(QStringLiteral("2011-03-13 - a.jpg"))));
+        QCOMPARE(FixtureFiles::read(a), QByteArray("a newer a.jpg"));
+    }
+
     void clearForgetsEverything()
     {
         const QString a = photo(QStringLiteral("a.jpg"));

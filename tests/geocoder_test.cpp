@@ -186,7 +186,6 @@ private Q_SLOTS:
     // A search answer that never ends is cut off at the cap, and the connection closed.
     void endlessAnswerIsCutOffAtTheCap()
     {
-        QSKIP("The place search does not yet say \"too large\" for an endless answer");
         Response endless = Response::json(QByteArray(65536, ' '));
         endless.endless = true;
         m_server.enqueue(endless);

@@ -203,9 +203,6 @@ private Q_SLOTS:
 
     void badAnswers()
     {
-        if (QByteArray(QTest::currentDataTag()) == "body that never ends")
-            QSKIP("An endless tile body is cut only at the request's deadline, not yet at "
-                  "the cap");
         QFETCH(Response, response);
         m_server.setHandler([response](const LoopbackHttpServer::Request &) { return response; });
         MapTileService tiles(urlTemplate(), m_cache->path());

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <functional>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -136,6 +137,36 @@ const QMap<QString, Change> &changes()
          })},
     };
     return all;
+}
+
+// A journal on a disk that fills up after `marks` more marks of undo or redo: the
+// lines that say a change was taken back (or done again) and that close a step.
+class FullDiskJournal : public UndoJournal
+{
+public:
+    FullDiskJournal(const QString &folder, int marks) : UndoJournal(folder), m_marks(marks) {}
+
+    Status appendAll(qint64 id, const std::vector<nlohmann::ordered_json> &lines) override
+    {
+        for (const nlohmann::ordered_json &line : lines) {
+            const bool mark = line.contains("undone") || line.contains("redone")
+                              || line.contains("event");
+            if (mark && m_marks-- <= 0)
+                return {ENOSPC, QStringLiteral("No space left on device")};
+        }
+        return UndoJournal::appendAll(id, lines);
+    }
+
+private:
+    int m_marks;
+};
+
+// The one file of the folder other than `except`.
+QString otherFile(const QString &folder, const QString &except)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files);
+    names.removeAll(except);
+    return names.size() == 1 ? names.first() : QString();
 }
 
 } // namespace
@@ -344,6 +375,134 @@ private Q_SLOTS:
                                             "taken by another file")});
         QCOMPARE(FixtureFiles::read(a), QByteArray("a newer file under the old name"));
         QVERIFY(QFileInfo::exists(path(QStringLiteral("2011 - a.jpg"))));
+    }
+
+    void partlyUndoneFileIsNamed_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("restored");
+        QTest::addColumn<QString>("notRestored");
+        QTest::newRow("name, content and dates; old name taken")
+            << "date assignment" << QStringList{"dates", "content"} << "name";
+        QTest::newRow("name alone; old name taken") << "rename" << QStringList() << "";
+    }
+
+    // A file whose bytes and dates went back but whose old name is taken is named
+    // with both; the step stays to be tried again, and once the name is free the
+    // retry finishes it.
+    void partlyUndoneFileIsNamed()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, restored);
+        QFETCH(QString, notRestored);
+        const QString a = photo(QStringLiteral("a.jpg"));
+        const Snapshot original = snapshot(m_dir->path());
+        QCOMPARE(changes().value(change)(a), QString());
+        const QString changedName = otherFile(m_dir->path(), QString());
+        QVERIFY(!changedName.isEmpty());
+        QVERIFY(FixtureFiles::write(a, "a newer file under the old name"));
+
+        JournalOutcome outcome = undo();
+        QVERIFY(!outcome.complete);
+        QCOMPARE(outcome.files, 0);
+        QCOMPARE(outcome.leftAlone.size(), size_t(1));
+        const JournalFileProblem &problem = outcome.leftAlone.front();
+        QCOMPARE(QFileInfo(problem.path).fileName(), changedName);
+        QCOMPARE(problem.restored, restored);
+        QCOMPARE(problem.notRestored, notRestored);
+        QVERIFY2(problem.reason.contains(QLatin1String("now taken by another file")),
+                 qPrintable(problem.reason));
+        // What was put back is the old file's, to the byte and the nanosecond.
+        QCOMPARE(snapshot(m_dir->path()).value(changedName), original.value(QStringLiteral("a.jpg")));
+        QCOMPARE(FixtureFiles::read(a), QByteArray("a newer file under the old name"));
+        QCOMPARE(UndoRunner(journal()).nextUndo()->id, outcome.stepId);
+
+        QVERIFY(QFile::remove(a));
+        outcome = undo();
+        QCOMPARE(reasons(outcome), QStringList());
+        QVERIFY(outcome.complete);
+        QCOMPARE(snapshot(m_dir->path()), original);
+    }
+
+    // A step none of whose files could be put back is not undone, and nothing of
+    // it can be redone.
+    void everyFileLeftAloneIsNotUndone()
+    {
+        const QString a = photo(QStringLiteral("a.jpg"));
+        const QString b = photo(QStringLiteral("b.jpg"));
+        {
+            const JournalStepScope step(QStringLiteral("EXIF"));
+            for (const QString &file : {a, b})
+                QCOMPARE(changes().value(QStringLiteral("EXIF dates"))(file), QString());
+        }
+        for (const QString &file : {a, b}) {
+            QFile handle(file);
+            QVERIFY(handle.open(QIODevice::Append));
+            handle.write("later work");
+        }
+        const JournalOutcome outcome = undo();
+        QVERIFY(!outcome.complete);
+        QCOMPARE(outcome.files, 0);
+        QCOMPARE(outcome.leftAlone.size(), size_t(2));
+        QVERIFY(!journal()->step(outcome.stepId)->undone);
+        QCOMPARE(UndoRunner(journal()).nextUndo()->id, outcome.stepId);
+        QVERIFY(!UndoRunner(journal()).nextRedo());
+    }
+
+    void fullDiskWhileMarking_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("redoing");
+        QTest::addColumn<int>("marks"); // marks written before the disk is full
+        QTest::newRow("dated and renamed, first file's first mark")
+            << "date assignment" << false << 0;
+        QTest::newRow("dated and renamed, second file's first mark")
+            << "date assignment" << false << 3;
+        QTest::newRow("dated and renamed, the step's own mark")
+            << "date assignment" << false << 6;
+        QTest::newRow("EXIF dates, first mark") << "EXIF dates" << false << 0;
+        QTest::newRow("Trash, first mark") << "Trash" << false << 0;
+        QTest::newRow("dated and renamed, redo's first mark") << "date assignment" << true << 0;
+        QTest::newRow("EXIF dates, redo's second mark") << "EXIF dates" << true << 1;
+        QTest::newRow("Trash, redo's first mark") << "Trash" << true << 0;
+    }
+
+    // The marks are written after the files; when one cannot be (a full disk), the
+    // run stops there, the step is not marked, and the next run finds the file
+    // already back, marks it and goes on: undo and redo still work both ways.
+    void fullDiskWhileMarking()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, redoing);
+        QFETCH(int, marks);
+        const QStringList files{photo(QStringLiteral("a.jpg")),
+                                photo(QStringLiteral("b.jpg"), {120, 80})};
+        QVERIFY(!files.contains(QString()));
+        const Snapshot original = snapshot(m_dir->path());
+        {
+            const JournalStepScope step(QStringLiteral("Change 2 files"));
+            for (const QString &file : files)
+                QCOMPARE(changes().value(change)(file), QString());
+        }
+        const Snapshot changed = snapshot(m_dir->path());
+        if (redoing)
+            QCOMPARE(reasons(undo()), QStringList());
+
+        UndoRunner full(std::make_shared<FullDiskJournal>(m_journalFolder, marks));
+        const JournalOutcome cut = redoing ? full.redoNext() : full.undoLast();
+        QVERIFY(!cut.complete);
+        QVERIFY2(cut.error.contains(QLatin1String("No space left on device")),
+                 qPrintable(cut.error));
+        QCOMPARE(reasons(cut), QStringList());
+        QCOMPARE(journal()->step(cut.stepId)->undone, redoing);
+
+        JournalOutcome outcome = redoing ? redo() : undo();
+        QCOMPARE(reasons(outcome), QStringList());
+        QVERIFY(outcome.complete);
+        QCOMPARE(snapshot(m_dir->path()), redoing ? changed : original);
+        outcome = redoing ? undo() : redo();
+        QCOMPARE(reasons(outcome), QStringList());
+        QCOMPARE(snapshot(m_dir->path()), redoing ? original : changed);
     }
 
     void undoMeetsSomethingElseInTheFilesPlace_data()

@@ -1,19 +1,14 @@
 #include "services/ai/anthropic_service.h"
 
 #include "models/anthropic_api_exception.h"
+#include "services/ai/ai_http_exchange.h"
 #include "services/ai/ai_price_table.h"
-#include "services/platform/capped_reply.h"
 
-#include <QCoroNetworkReply>
-#include <QMetaObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrlQuery>
 
-#include <memory>
 #include <stdexcept>
 
 namespace tarvik {
@@ -30,10 +25,7 @@ bool isLoopbackHost(const QString &host)
 
 std::runtime_error unreadableAnswer(const QString &detail)
 {
-    return std::runtime_error(
-        QStringLiteral("The AI service sent an answer that could not be read (%1)")
-            .arg(detail)
-            .toStdString());
+    return AiHttpExchange::unreadable(detail);
 }
 
 // Body text in the charset of the Content-Type header; UTF-8 when none is named.
@@ -255,71 +247,28 @@ QCoro::Task<AnthropicService::Answer> AnthropicService::exchange(
     QUrl url, std::optional<QByteArray> body, std::chrono::milliseconds timeout,
     std::stop_token abort) const
 {
-    // Everything the call needs is copied before the first suspension, so the
-    // service may go away while the request is under way.
-    const QByteArray key = m_apiKey.toUtf8();
-
     QNetworkRequest request(url);
-    request.setRawHeader("x-api-key", key);
+    request.setRawHeader("x-api-key", m_apiKey.toUtf8());
     request.setRawHeader("anthropic-version", "2023-06-01");
     if (body)
         request.setRawHeader("content-type", "application/json");
-    // A redirect would carry the key to another address; answer it as the status it is.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
+    QCoro::Task<AiHttpExchange::Answer> exchanging =
+        AiHttpExchange::run(request, std::move(body), maxAnswerBytes, timeout, std::move(abort),
+                            QStringLiteral("the AI service"));
+    const AiHttpExchange::Answer answer = co_await exchanging;
 
-    // One client per call, gone with the call.
-    QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> reply(body ? manager.post(request, *body)
-                                              : manager.get(request));
-    CappedReply::limit(reply.get(), maxAnswerBytes);
-    // Queued: the abort may be requested from inside a slot of this very reply.
-    std::stop_callback onAbort(abort, [r = reply.get()] {
-        QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
-    });
-
-    // Named task: GCC 12 mishandles temporaries that live across a co_await.
-    auto replyWaiter = qCoro(reply.get());
-    QCoro::Task<bool> waiting = replyWaiter.waitForFinished(timeout);
-    const bool finished = co_await waiting;
-    if (!finished) {
-        reply->abort();
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
-        const QString text =
-            seconds % 60 == 0
-                ? QStringLiteral("The AI service did not answer within %1 minutes").arg(seconds / 60)
-                : QStringLiteral("The AI service did not answer within %1 seconds").arg(seconds);
-        throw std::runtime_error(text.toStdString());
-    }
-    if (CappedReply::tooLarge(reply.get()))
-        throw unreadableAnswer(QStringLiteral("the answer is too large"));
-    if (abort.stop_requested())
-        throw std::runtime_error("The request to the AI service was stopped");
-
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // Codes below 200 are failures of the connection itself (refused, closed,
-    // TLS); an HTTP status with a content or server error code is still an answer.
-    if (!status.isValid() || (error != QNetworkReply::NoError && error < 200)) {
-        throw std::runtime_error(
-            QStringLiteral("Could not reach the AI service: %1").arg(reply->errorString()).toStdString());
-    }
-
-    const QByteArray bytes = reply->read(maxAnswerBytes);
-    const std::optional<QString> text = decodeBody(bytes, reply->rawHeader("content-type"));
-    const int statusCode = status.toInt();
-    if (statusCode == 200) {
+    const std::optional<QString> text = decodeBody(answer.body, answer.contentType);
+    if (answer.status == 200) {
         if (!text)
             throw unreadableAnswer(QStringLiteral("unknown character set"));
         co_return Answer{*text};
     }
-
     std::optional<std::chrono::seconds> retryAfter;
-    if (statusCode == 429)
-        retryAfter = parseRetryAfter(reply->rawHeader("retry-after"));
-    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    const QString message = errorMessage(text.value_or(QString::fromUtf8(bytes)), reason);
-    throw AnthropicApiException(statusCode, message, retryAfter);
+    if (answer.status == 429)
+        retryAfter = parseRetryAfter(answer.retryAfter);
+    const QString message =
+        errorMessage(text.value_or(QString::fromUtf8(answer.body)), answer.reason);
+    throw AnthropicApiException(answer.status, message, retryAfter);
 }
 
 } // namespace tarvik

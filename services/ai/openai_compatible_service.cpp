@@ -1,16 +1,12 @@
 #include "services/ai/openai_compatible_service.h"
 
 #include "models/anthropic_api_exception.h"
+#include "services/ai/ai_http_exchange.h"
 
-#include <QCoroNetworkReply>
-#include <QMetaObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 
 #include <nlohmann/json.hpp>
 
-#include <memory>
 #include <stdexcept>
 
 namespace tarvik {
@@ -21,10 +17,7 @@ using Json = nlohmann::json;
 
 std::runtime_error unreadableAnswer(const QString &detail)
 {
-    return std::runtime_error(
-        QStringLiteral("The AI service sent an answer that could not be read (%1)")
-            .arg(detail)
-            .toStdString());
+    return AiHttpExchange::unreadable(detail);
 }
 
 // {"error":{"message":…}} as hosted servers send it, {"error":"…"} as local ones do.
@@ -204,66 +197,21 @@ QCoro::Task<QByteArray> OpenAiCompatibleService::exchange(QUrl url, std::optiona
                                                           std::chrono::milliseconds timeout,
                                                           std::stop_token abort) const
 {
-    // Copied before the first suspension: the service may go while the request runs.
-    const QByteArray key = m_apiKey.toUtf8();
-    const QString where = destination();
-
     QNetworkRequest request(url);
-    if (!key.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + key);
+    if (!m_apiKey.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + m_apiKey.toUtf8());
     if (body)
         request.setRawHeader("Content-Type", "application/json");
-    // The key belongs to this address; a redirect is answered as the status it is.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-
-    QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> reply(body ? manager.post(request, *body)
-                                              : manager.get(request));
-    bool tooLarge = false;
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                     [&tooLarge, r = reply.get()](qint64 received, qint64) {
-                         if (received > maxAnswerBytes && !tooLarge) {
-                             tooLarge = true;
-                             r->abort();
-                         }
-                     });
-    std::stop_callback onAbort(abort, [r = reply.get()] {
-        QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
-    });
-
-    auto replyWaiter = qCoro(reply.get());
-    QCoro::Task<bool> waiting = replyWaiter.waitForFinished(timeout);
-    const bool finished = co_await waiting;
-    if (!finished) {
-        reply->abort();
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
-        throw std::runtime_error(
-            QStringLiteral("The AI service at %1 did not answer within %2 seconds")
-                .arg(where)
-                .arg(seconds)
-                .toStdString());
-    }
-    if (tooLarge)
-        throw unreadableAnswer(QStringLiteral("the answer is too large"));
-    if (abort.stop_requested())
-        throw std::runtime_error("The request to the AI service was stopped");
-
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || (error != QNetworkReply::NoError && error < 200)) {
-        throw std::runtime_error(QStringLiteral("Could not reach the AI service at %1: %2")
-                                     .arg(where, reply->errorString())
-                                     .toStdString());
-    }
-    const QByteArray bytes = reply->readAll();
-    const int statusCode = status.toInt();
-    if (statusCode == 200)
-        co_return bytes;
-    const Json json = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr,
-                                  false);
-    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    throw AnthropicApiException(statusCode, errorText(json).value_or(reason));
+    QCoro::Task<AiHttpExchange::Answer> exchanging =
+        AiHttpExchange::run(request, std::move(body), maxAnswerBytes, timeout, std::move(abort),
+                            QStringLiteral("the AI service at ") + destination());
+    const AiHttpExchange::Answer answer = co_await exchanging;
+    if (answer.status == 200)
+        co_return answer.body;
+    const Json json =
+        Json::parse(answer.body.constData(), answer.body.constData() + answer.body.size(), nullptr,
+                    false);
+    throw AnthropicApiException(answer.status, errorText(json).value_or(answer.reason));
 }
 
 } // namespace tarvik

@@ -36,10 +36,13 @@ qint64 changedNsOf(const struct stat &st)
 
 // The original must be a regular file the user may write; reads its status. A
 // link is never followed here: the caller resolved the one the user named.
-AtomicFile::Result checkNative(const QByteArray &native, struct stat &st)
+AtomicFile::Result checkNative(const QByteArray &native, struct stat &st, bool &missing)
 {
-    if (::lstat(native.constData(), &st) != 0)
+    missing = false;
+    if (::lstat(native.constData(), &st) != 0) {
+        missing = errno == ENOENT;
         return {false, systemError(errno)};
+    }
     if (S_ISLNK(st.st_mode))
         return {false, QStringLiteral("it is a symbolic link")};
     if (!S_ISREG(st.st_mode))
@@ -112,6 +115,29 @@ AtomicFile::Result resolveNamed(QByteArray &native, AtomicFile::Links links)
     native = QByteArray(resolved);
     std::free(resolved);
     return {true, {}};
+}
+
+// A name that went away between the check and the exchange was moved or deleted
+// by another program: that is the failure, not the system's "no such file".
+QString changedOr(int err)
+{
+    return err == ENOENT ? AtomicFile::changedMeanwhile() : systemError(err);
+}
+
+// The original's other hard links keep its old content once the replacement takes
+// its name: the user is told, as the change made this name a file of its own.
+void noteSplitLinks(const QByteArray &native, const struct stat &original)
+{
+    if (original.st_nlink <= 1)
+        return;
+    const qint64 others = qint64(original.st_nlink) - 1;
+    JournalStepRecorder::instance().notice(
+        QStringLiteral("%1: %2 other hard link%3 of it keep%4 the old content; this name is a "
+                       "file of its own now")
+            .arg(QFile::decodeName(native))
+            .arg(others)
+            .arg(others == 1 ? QString() : QStringLiteral("s"))
+            .arg(others == 1 ? QStringLiteral("s") : QString()));
 }
 
 // Holds an advisory lock on the original while its replacement takes its place, so
@@ -292,7 +318,12 @@ AtomicFile::Result AtomicFile::checkTarget(const QString &path, Target &target, 
     if (Result resolved = resolveNamed(target.native, links); !resolved.ok)
         return resolved;
     struct stat st {};
-    Result check = checkNative(target.native, st);
+    bool missing = false;
+    Result check = checkNative(target.native, st, missing);
+    // The caller holds the file it read open; its name gone now means another
+    // program moved or deleted it since.
+    if (missing && readFd >= 0)
+        return {false, changedMeanwhile()};
     if (check.ok && readFd >= 0) {
         struct stat read {};
         if (::fstat(readFd, &read) != 0)
@@ -336,16 +367,18 @@ AtomicFile::Result AtomicFile::commitOver(const QByteArray &tempNative, const Ta
         if (::lstat(temp, &out) == 0 && quint64(out.st_dev) == target.device
             && quint64(out.st_ino) == target.inode) {
             ::unlink(temp);
+            noteSplitLinks(target.native, out);
             return {true, {}};
         }
         ::renameat2(AT_FDCWD, temp, AT_FDCWD, original, RENAME_EXCHANGE);
         return {false, changedMeanwhile()};
     }
     if (errno != EINVAL && errno != ENOSYS)
-        return {false, systemError(errno)};
+        return {false, changedOr(errno)};
     // File systems without the exchange: the check above under the lock must do.
     if (::rename(temp, original) != 0)
-        return {false, systemError(errno)};
+        return {false, changedOr(errno)};
+    noteSplitLinks(target.native, now);
     return {true, {}};
 }
 

@@ -66,6 +66,21 @@ QString findInTrash(const JournalFileState &state)
     return {};
 }
 
+// The very file (by identity) at `path` already: the change was made by a run
+// that could not write it down.
+std::optional<Result> alreadyAt(const QString &path, const JournalFileState &state)
+{
+    JournalFileState there;
+    if (!state.inode || JournalFileProbe::probe(path, there) != 0 || there.inode != state.inode
+        || there.device != state.device)
+        return std::nullopt;
+    Result result;
+    result.ok = true;
+    result.captured = there;
+    result.state = there;
+    return result;
+}
+
 } // namespace
 
 QString JournalChangeReverser::undoPath(const JournalChange &change)
@@ -85,7 +100,7 @@ Result JournalChangeReverser::undo(const JournalChange &change,
         return setDates(change.after.path, expected.value_or(change.after), change.before);
     case JournalChangeKind::Content:
         return rewrite(change.after.path, expected.value_or(change.after), change.before,
-                       change.beforeBlob, change.beforeBlobKind, true);
+                       change.beforeBlob, change.beforeBlobKind, &change);
     case JournalChangeKind::Trash:
         return undoTrash(change, expected);
     case JournalChangeKind::Create:
@@ -107,7 +122,7 @@ Result JournalChangeReverser::redo(const JournalChange &change,
         return setDates(change.before.path, want, change.after);
     case JournalChangeKind::Content:
         return rewrite(change.before.path, want, change.after, change.afterBlob,
-                       change.afterBlobKind, false);
+                       change.afterBlobKind, nullptr);
     case JournalChangeKind::Trash:
         return redoTrash(change, want);
     case JournalChangeKind::Create:
@@ -172,7 +187,7 @@ Result JournalChangeReverser::setDates(const QString &path, const JournalFileSta
 
 Result JournalChangeReverser::rewrite(const QString &path, const JournalFileState &expected,
                                       const JournalFileState &target, const QString &blob,
-                                      const QString &kind, bool saveCurrent)
+                                      const QString &kind, const JournalChange *keepFor)
 {
     JournalFileState current;
     if (const int err = JournalFileProbe::probeWithDigest(path, current); err != 0)
@@ -189,16 +204,29 @@ Result JournalChangeReverser::rewrite(const QString &path, const JournalFileStat
         return leftAlone(*differs);
 
     bool ok = false;
-    if (saveCurrent) {
-        // What is there now is kept for a redo, as compactly as the old side was.
+    if (keepFor) {
+        // What is there now is kept for a redo, as compactly as the old side was,
+        // and noted before the file changes: should the mark after it fail (a full
+        // disk), a later run finds the file back and the redo still has its copy.
         const bool sameTail = current.headSize >= 0 && target.headSize >= 0
                               && current.tailHash == target.tailHash;
         const QByteArray bytes =
             JournalFileProbe::readBytes(path, 0, sameTail ? current.headSize : -1, ok);
-        if (ok && m_journal.storeBlob(bytes, result.blob).ok())
-            result.blobKind = sameTail ? QStringLiteral("head") : QStringLiteral("file");
-        else
-            result.blob.clear();
+        if (!ok)
+            return leftAlone(QStringLiteral("it could not be read"));
+        result.blobKind = sameTail ? QStringLiteral("head") : QStringLiteral("file");
+        UndoJournal::Status kept = m_journal.storeBlob(bytes, result.blob);
+        if (kept.ok()) {
+            nlohmann::ordered_json note;
+            note["keeping"] = keepFor->index;
+            note["afterBlob"] = result.blob.toStdString();
+            note["afterBlobKind"] = result.blobKind.toStdString();
+            kept = m_journal.append(m_stepId, note);
+        }
+        if (!kept.ok())
+            return leftAlone(QStringLiteral("the undo history could not keep its present "
+                                            "content for a redo (%1)")
+                                 .arg(kept.text));
     }
 
     const std::optional<QByteArray> saved = m_journal.readBlob(
@@ -239,8 +267,12 @@ Result JournalChangeReverser::undoTrash(const JournalChange &change,
     QString trashed = change.completed ? change.after.path : QString();
     if (trashed.isEmpty() || !QFileInfo::exists(trashed))
         trashed = findInTrash(change.before);
-    if (trashed.isEmpty())
+    if (trashed.isEmpty()) {
+        // Back already: a run whose mark could not be written.
+        if (std::optional<Result> back = alreadyAt(change.before.path, change.before))
+            return *back;
         return leftAlone(QStringLiteral("it is no longer in the Trash"));
+    }
     JournalFileState want = expected.value_or(change.completed ? change.after : change.before);
     want.path = trashed;
     Result result = move(trashed, change.before.path, want,
@@ -264,8 +296,11 @@ Result JournalChangeReverser::redoTrash(const JournalChange &change,
 Result JournalChangeReverser::fromTrash(const JournalFileState &trashed, const QString &to,
                                        const JournalFileState &expected)
 {
-    if (trashed.path.isEmpty() || !QFileInfo::exists(trashed.path))
+    if (trashed.path.isEmpty() || !QFileInfo::exists(trashed.path)) {
+        if (std::optional<Result> back = alreadyAt(to, expected))
+            return *back;
         return leftAlone(QStringLiteral("it is no longer in the Trash"));
+    }
     JournalFileState want = expected;
     want.path = trashed.path;
     Result result = move(trashed.path, to, want,
@@ -282,8 +317,18 @@ Result JournalChangeReverser::fromTrash(const JournalFileState &trashed, const Q
 Result JournalChangeReverser::moveToTrash(const QString &path, const JournalFileState &expected)
 {
     JournalFileState current;
-    if (const int err = JournalFileProbe::probe(path, current); err != 0)
+    if (const int err = JournalFileProbe::probe(path, current); err != 0) {
+        // In the Trash already: a run whose mark could not be written.
+        if (const QString trashed = findInTrash(expected); !trashed.isEmpty()) {
+            Result result;
+            result.ok = true;
+            result.captured = expected;
+            JournalFileProbe::probe(trashed, result.state);
+            result.state.path = trashed;
+            return result;
+        }
         return gone(err);
+    }
     if (const auto differs = JournalFileProbe::difference(current, expected))
         return leftAlone(*differs);
     QFile item(path);

@@ -22,7 +22,11 @@ public:
         QString blobKind;
     };
 
-    explicit JournalChangeReverser(UndoJournal &journal) : m_journal(journal) {}
+    // Notes it leaves on the way go into step `stepId`.
+    JournalChangeReverser(UndoJournal &journal, qint64 stepId)
+        : m_journal(journal), m_stepId(stepId)
+    {
+    }
 
     // `expected`: the file as an earlier part of this run left it, if it did.
     Result undo(const JournalChange &change, const std::optional<JournalFileState> &expected);
@@ -36,9 +40,10 @@ private:
                 const QString &takenText);
     Result setDates(const QString &path, const JournalFileState &expected,
                     const JournalFileState &target);
+    // `keepFor`: the change being undone, whose current content is kept for its redo.
     Result rewrite(const QString &path, const JournalFileState &expected,
                    const JournalFileState &target, const QString &blob, const QString &kind,
-                   bool saveCurrent);
+                   const JournalChange *keepFor);
     Result undoTrash(const JournalChange &change, const std::optional<JournalFileState> &expected);
     Result redoTrash(const JournalChange &change, const JournalFileState &expected);
     Result moveToTrash(const QString &path, const JournalFileState &expected);
@@ -46,6 +51,7 @@ private:
                      const JournalFileState &expected);
 
     UndoJournal &m_journal;
+    qint64 m_stepId = 0;
 };
 
 } // namespace tarvik

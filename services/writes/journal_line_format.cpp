@@ -88,6 +88,12 @@ void JournalLineFormat::applyLine(JournalStep &step, const json &line, qsizetype
             change->afterBlob = text(line["afterBlob"]);
             change->afterBlobKind = text(line.value("afterBlobKind", json()));
         }
+    } else if (line.contains("keeping")) {
+        // An undo's copy of what it was about to replace, noted before it did.
+        if (JournalChange *change = changeAt(step, line["keeping"])) {
+            change->afterBlob = text(line.value("afterBlob", json()));
+            change->afterBlobKind = text(line.value("afterBlobKind", json()));
+        }
     } else if (line.contains("event")) {
         const QString event = text(line["event"]);
         if (event == QLatin1String("undo"))

@@ -111,6 +111,22 @@ void JournalStepRecorder::setWarningHandler(std::function<void(const QString &)>
     m_warningHandler = std::move(handler);
 }
 
+void JournalStepRecorder::notice(const QString &text)
+{
+    std::function<void(const QString &)> handler;
+    {
+        const std::lock_guard guard(m_mutex);
+        if (m_scope.depth > 0) {
+            m_scope.notices.append(text);
+            if (m_scope.notices.size() > 1)
+                return;
+        }
+        handler = m_warningHandler;
+    }
+    if (handler)
+        handler(text);
+}
+
 bool JournalStepRecorder::ignores(const QString &path) const
 {
     return suppressed > 0 || !m_journal

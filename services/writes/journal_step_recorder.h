@@ -33,8 +33,14 @@ public:
     // Records into the journal at `folder` from now on; an empty folder stops it.
     void open(const QString &folder);
     std::shared_ptr<UndoJournal> journal() const;
-    // Told (on the recording thread) when a step cannot be recorded.
+    // Told (on the recording thread) when a step cannot be recorded, and of what
+    // a change did beside what was asked (see notice()).
     void setWarningHandler(std::function<void(const QString &)> handler);
+    // Something a change did beside what was asked, for the user to know (a file
+    // that had other hard links is a file of its own after its rewrite). Kept with
+    // the open step's notices; the handler hears the first of a step, or each
+    // one made outside a step.
+    void notice(const QString &text);
 
     // The answer to an announced change. A refused change must not be made.
     struct Ticket
@@ -106,6 +112,7 @@ private:
         int nextChange = 0;
         bool broken = false; // recording failed once; the rest is not recorded
         QString warning;
+        QStringList notices;
     };
 
     using Line = std::optional<nlohmann::ordered_json>;
@@ -142,6 +149,8 @@ public:
 
     // The warning given when the step could not be recorded, if any.
     QString warning() const;
+    // What the step's changes did beside what was asked, one line each.
+    QStringList notices() const;
 
     // "<action> 12 files", "<action> 1 file".
     static QString filesName(const QString &action, int files);

@@ -15,6 +15,7 @@ JournalStepScope::JournalStepScope(const QString &name)
         recorder.m_scope.nextChange = 0;
         recorder.m_scope.broken = false;
         recorder.m_scope.warning.clear();
+        recorder.m_scope.notices.clear();
     }
 }
 
@@ -31,6 +32,13 @@ QString JournalStepScope::warning() const
     JournalStepRecorder &recorder = JournalStepRecorder::instance();
     const std::lock_guard guard(recorder.m_mutex);
     return recorder.m_scope.warning;
+}
+
+QStringList JournalStepScope::notices() const
+{
+    JournalStepRecorder &recorder = JournalStepRecorder::instance();
+    const std::lock_guard guard(recorder.m_mutex);
+    return recorder.m_scope.notices;
 }
 
 QString JournalStepScope::filesName(const QString &action, int files)

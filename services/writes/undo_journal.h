@@ -36,6 +36,9 @@ public:
     };
 
     explicit UndoJournal(const QString &folder);
+    virtual ~UndoJournal() = default;
+    UndoJournal(const UndoJournal &) = delete;
+    UndoJournal &operator=(const UndoJournal &) = delete;
 
     // "<data folder>/tarvik/undo" of the user.
     static QString defaultFolder();
@@ -66,8 +69,9 @@ public:
     // the bounds) and gives its id.
     Status beginStep(const QString &name, qint64 &id);
     Status append(qint64 id, const nlohmann::ordered_json &line);
-    // Several lines, on the disk together with one flush.
-    Status appendAll(qint64 id, const std::vector<nlohmann::ordered_json> &lines);
+    // Several lines, on the disk together with one flush. Virtual so that a test
+    // can stand in a disk that fills up at a chosen line.
+    virtual Status appendAll(qint64 id, const std::vector<nlohmann::ordered_json> &lines);
     // Stores bytes once by content; gives their name.
     Status storeBlob(const QByteArray &bytes, QString &name);
     // Several at once, flushed together; `names` in the order of `blobs`.

@@ -24,6 +24,23 @@ bool announced(const JournalChange &change)
     return !change.abandoned && !change.before.path.isEmpty();
 }
 
+// What of a file one change puts back, as a partly restored file is described.
+QString partName(JournalChangeKind kind)
+{
+    switch (kind) {
+    case JournalChangeKind::Rename:
+        return QStringLiteral("name");
+    case JournalChangeKind::Content:
+        return QStringLiteral("content");
+    case JournalChangeKind::Dates:
+        return QStringLiteral("dates");
+    case JournalChangeKind::Trash:
+    case JournalChangeKind::Create:
+        return QStringLiteral("place");
+    }
+    return {};
+}
+
 } // namespace
 
 UndoRunner::UndoRunner(std::shared_ptr<UndoJournal> journal) : m_journal(std::move(journal)) {}
@@ -97,12 +114,14 @@ JournalOutcome UndoRunner::run(const JournalStep &stepArgument, bool undo)
     }
     const JournalStep &step = *fresh;
     const JournalStepRecorder::Suppress notRecorded;
-    JournalChangeReverser reverser(*m_journal);
+    JournalChangeReverser reverser(*m_journal, step.id);
 
     // What this run left at each path, and the paths of files left alone.
     QHash<QString, JournalFileState> produced;
     QSet<QString> failed;
     QStringList touched;
+    // What this run put back of the file now at each path.
+    QHash<QString, QStringList> restored;
 
     const int count = int(step.changes.size());
     for (int n = 0; n < count; ++n) {
@@ -123,7 +142,9 @@ JournalOutcome UndoRunner::run(const JournalStep &stepArgument, bool undo)
         if (!result.ok) {
             failed.insert(from);
             failed.insert(to);
-            outcome.leftAlone.push_back({from, result.reason});
+            const QStringList done = restored.value(from);
+            outcome.leftAlone.push_back(
+                {from, result.reason, done, done.isEmpty() ? QString() : partName(change.kind)});
             continue;
         }
         produced.remove(from);
@@ -131,6 +152,10 @@ JournalOutcome UndoRunner::run(const JournalStep &stepArgument, bool undo)
         touched.removeAll(from);
         if (!touched.contains(result.state.path))
             touched.append(result.state.path);
+        QStringList done = restored.take(from);
+        if (const QString part = partName(change.kind); !done.contains(part))
+            done.append(part);
+        restored.insert(result.state.path, done);
 
         json line;
         line[undo ? "undone" : "redone"] = change.index;
@@ -140,9 +165,14 @@ JournalOutcome UndoRunner::run(const JournalStep &stepArgument, bool undo)
             line["afterBlob"] = result.blob.toStdString();
             line["afterBlobKind"] = result.blobKind.toStdString();
         }
-        if (const UndoJournal::Status status = m_journal->append(step.id, line); !status.ok())
-            outcome.error = QStringLiteral("the undo history could not be updated: ")
-                            + status.text;
+        if (const UndoJournal::Status status = m_journal->append(step.id, line); !status.ok()) {
+            // Nothing more is changed that the history could not follow. This file
+            // is done; a later run finds it already back and writes its mark then.
+            outcome.error = QStringLiteral("the undo history could not be updated (%1); "
+                                           "the rest was left as it was, to be tried again")
+                                .arg(status.text);
+            break;
+        }
     }
 
     // The step counts as undone (or redone) only when all of it is; a file left
