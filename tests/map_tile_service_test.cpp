@@ -208,14 +208,16 @@ private Q_SLOTS:
         MapTileService tiles(urlTemplate(), m_cache->path());
         auto view = shownMap(&tiles);
         const qsizetype before = m_server.requests().size();
+        const qint64 sentBefore = m_server.endlessBytesSent();
         view->setPosition(GpsLocation(10, 10));
         // Qt asks once more itself when a connection drops.
         QTRY_VERIFY(m_server.requests().size() - before >= view->neededTiles().size());
         QTRY_COMPARE(tiles.runningCount(), 0);
         QCOMPARE(view->shownTileCount(), 0);
         // Cut off at the cap, give or take what the sockets hold in flight.
-        QVERIFY(m_server.endlessBytesSent()
+        QVERIFY(m_server.endlessBytesSent() - sentBefore
                 < 4 * MapTileService::maxTileBytes * view->neededTiles().size());
+        QTRY_COMPARE(m_server.endlessOpen(), 0);
 
         const qsizetype firstRound = m_server.requests().size();
         view->setPosition(std::nullopt);

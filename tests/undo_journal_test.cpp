@@ -397,7 +397,10 @@ private Q_SLOTS:
         QFETCH(QString, notRestored);
         const QString a = photo(QStringLiteral("a.jpg"));
         const Snapshot original = snapshot(m_dir->path());
-        QCOMPARE(changes().value(change)(a), QString());
+        {
+            const JournalStepScope step(QStringLiteral("Date 1 file"));
+            QCOMPARE(changes().value(change)(a), QString());
+        }
         const QString changedName = otherFile(m_dir->path(), QString());
         QVERIFY(!changedName.isEmpty());
         QVERIFY(FixtureFiles::write(a, "a newer file under the old name"));

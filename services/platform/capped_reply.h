@@ -12,8 +12,8 @@ namespace tarvik {
 // Bounds what a network reply may bring in, while it is read: a body larger than
 // `maxBytes` (announced or arriving) aborts the connection, and so does a reply not
 // finished by `deadline` (a body that never ends resets Qt's transfer timeout with
-// every byte). Qt's own buffer is kept to the cap, so an endless or huge body never
-// costs more memory than an allowed one. Every network call of Tarvik that reads a
+// every byte). Qt's own buffer is kept to twice the cap, so an endless or huge body
+// never costs much more memory than an allowed one. Every network call of Tarvik that reads a
 // body from outside goes through it.
 //
 // Defined here in the header: the core library links no network module, and only
@@ -24,8 +24,10 @@ public:
     static void limit(QNetworkReply *reply, qint64 maxBytes,
                       std::chrono::milliseconds deadline = std::chrono::milliseconds(0))
     {
-        // One byte over the cap is enough to know; the buffer never holds more.
-        reply->setReadBufferSize(maxBytes + 1);
+        // Qt's buffer is bounded, but with room to spare: its HTTP layer stops handing
+        // on data a block short of a full buffer, so a buffer of the cap's own size
+        // never went past the cap, and an endless body ran on until the deadline.
+        reply->setReadBufferSize(2 * maxBytes + 1);
         const auto check = [reply, maxBytes] {
             bool known = false;
             const qint64 announced =

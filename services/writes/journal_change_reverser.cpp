@@ -2,6 +2,7 @@
 
 #include "services/writes/atomic_file.h"
 #include "services/writes/journal_file_probe.h"
+#include "services/writes/journal_line_format.h"
 #include "services/writes/journal_step_recorder.h"
 #include "services/writes/no_replace_rename.h"
 
@@ -68,7 +69,8 @@ QString findInTrash(const JournalFileState &state)
 
 // The very file (by identity) at `path` already: the change was made by a run
 // that could not write it down.
-std::optional<Result> alreadyAt(const QString &path, const JournalFileState &state)
+std::optional<Result> alreadyAt(const QString &path, const JournalFileState &state,
+                                const JournalFileState &expected)
 {
     JournalFileState there;
     if (!state.inode || JournalFileProbe::probe(path, there) != 0 || there.inode != state.inode
@@ -76,7 +78,7 @@ std::optional<Result> alreadyAt(const QString &path, const JournalFileState &sta
         return std::nullopt;
     Result result;
     result.ok = true;
-    result.captured = there;
+    result.captured = expected;
     result.state = there;
     return result;
 }
@@ -97,7 +99,8 @@ Result JournalChangeReverser::undo(const JournalChange &change,
                     QStringLiteral("its old name %1 is now taken by another file")
                         .arg(quotedName(change.before.path)));
     case JournalChangeKind::Dates:
-        return setDates(change.after.path, expected.value_or(change.after), change.before);
+        return setDates(change.after.path, expected.value_or(change.after), change.before,
+                        &change);
     case JournalChangeKind::Content:
         return rewrite(change.after.path, expected.value_or(change.after), change.before,
                        change.beforeBlob, change.beforeBlobKind, &change);
@@ -119,7 +122,7 @@ Result JournalChangeReverser::redo(const JournalChange &change,
                     QStringLiteral("the name %1 is now taken by another file")
                         .arg(quotedName(change.after.path)));
     case JournalChangeKind::Dates:
-        return setDates(change.before.path, want, change.after);
+        return setDates(change.before.path, want, change.after, nullptr);
     case JournalChangeKind::Content:
         return rewrite(change.before.path, want, change.after, change.afterBlob,
                        change.afterBlobKind, nullptr);
@@ -143,6 +146,7 @@ Result JournalChangeReverser::move(const QString &from, const QString &to,
             && there.device == expected.device) {
             Result result;
             result.ok = true;
+            result.captured = expected;
             result.state = there;
             return result;
         }
@@ -164,7 +168,8 @@ Result JournalChangeReverser::move(const QString &from, const QString &to,
 }
 
 Result JournalChangeReverser::setDates(const QString &path, const JournalFileState &expected,
-                                       const JournalFileState &target)
+                                       const JournalFileState &target,
+                                       const JournalChange *keepFor)
 {
     JournalFileState current;
     if (const int err = JournalFileProbe::probe(path, current); err != 0)
@@ -175,11 +180,22 @@ Result JournalChangeReverser::setDates(const QString &path, const JournalFileSta
         if (const auto differs = JournalFileProbe::difference(current, expected))
             return leftAlone(*differs);
     }
+    if (keepFor && !alreadyThere) {
+        // The dates found (the creation record is known only now) are noted before
+        // they go, so that a redo has them even if the mark after fails.
+        nlohmann::ordered_json note;
+        note["keeping"] = keepFor->index;
+        note["after"] = JournalLineFormat::toJson(current);
+        if (const UndoJournal::Status status = m_journal.append(m_stepId, note); !status.ok())
+            return leftAlone(QStringLiteral("the undo history could not be updated (%1)")
+                                 .arg(status.text));
+    }
     if (const int err = JournalFileProbe::restoreDates(path, target); err != 0)
         return leftAlone(systemText(err));
     Result result;
     result.ok = true;
-    result.captured = current;
+    // Found done already, it was this change's file before: the way back keeps that.
+    result.captured = alreadyThere ? expected : current;
     if (const int err = JournalFileProbe::probe(path, result.state); err != 0)
         return gone(err);
     return result;
@@ -195,7 +211,12 @@ Result JournalChangeReverser::rewrite(const QString &path, const JournalFileStat
     Result result;
     result.captured = current;
     if (current.hash == target.hash) {
-        // The replacement never happened: the run was cut short before it.
+        // Either the replacement never happened (the run was cut short before it),
+        // or an undo or redo put it there and could not write its mark: then the
+        // file was this change's before, and the way back keeps that.
+        const bool putHereByUs = !keepFor || !keepFor->afterBlob.isEmpty();
+        if (putHereByUs)
+            result.captured = expected;
         result.ok = true;
         result.state = current;
         return result;
@@ -269,7 +290,9 @@ Result JournalChangeReverser::undoTrash(const JournalChange &change,
         trashed = findInTrash(change.before);
     if (trashed.isEmpty()) {
         // Back already: a run whose mark could not be written.
-        if (std::optional<Result> back = alreadyAt(change.before.path, change.before))
+        if (std::optional<Result> back =
+                alreadyAt(change.before.path, change.before,
+                          expected.value_or(change.completed ? change.after : change.before)))
             return *back;
         return leftAlone(QStringLiteral("it is no longer in the Trash"));
     }
@@ -297,7 +320,7 @@ Result JournalChangeReverser::fromTrash(const JournalFileState &trashed, const Q
                                        const JournalFileState &expected)
 {
     if (trashed.path.isEmpty() || !QFileInfo::exists(trashed.path)) {
-        if (std::optional<Result> back = alreadyAt(to, expected))
+        if (std::optional<Result> back = alreadyAt(to, expected, trashed))
             return *back;
         return leftAlone(QStringLiteral("it is no longer in the Trash"));
     }

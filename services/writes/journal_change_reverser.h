@@ -38,8 +38,9 @@ public:
 private:
     Result move(const QString &from, const QString &to, const JournalFileState &expected,
                 const QString &takenText);
+    // `keepFor`: the change being undone, whose dates as found are noted for its redo.
     Result setDates(const QString &path, const JournalFileState &expected,
-                    const JournalFileState &target);
+                    const JournalFileState &target, const JournalChange *keepFor);
     // `keepFor`: the change being undone, whose current content is kept for its redo.
     Result rewrite(const QString &path, const JournalFileState &expected,
                    const JournalFileState &target, const QString &blob, const QString &kind,

@@ -91,8 +91,12 @@ void JournalLineFormat::applyLine(JournalStep &step, const json &line, qsizetype
     } else if (line.contains("keeping")) {
         // An undo's copy of what it was about to replace, noted before it did.
         if (JournalChange *change = changeAt(step, line["keeping"])) {
-            change->afterBlob = text(line.value("afterBlob", json()));
-            change->afterBlobKind = text(line.value("afterBlobKind", json()));
+            if (line.contains("afterBlob")) {
+                change->afterBlob = text(line["afterBlob"]);
+                change->afterBlobKind = text(line.value("afterBlobKind", json()));
+            }
+            if (line.contains("after"))
+                change->after = JournalLineFormat::stateFromJson(line["after"]);
         }
     } else if (line.contains("event")) {
         const QString event = text(line["event"]);
