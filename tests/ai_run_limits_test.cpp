@@ -270,6 +270,23 @@ private Q_SLOTS:
         QVERIFY(done.cost <= 0.30);
         QVERIFY(!done.narrativeSummary);
 
+        // A service that bills far more than the estimate: after the first answer,
+        // each request is judged by what that one cost, and the budget holds.
+        m_server->setHandler([](const Request &request) {
+            Json body;
+            body["content"] = Json::array({Json{{"type", "text"}, {"text", answerFor(request)}}});
+            body["usage"] = Json{{"input_tokens", 100000}, {"output_tokens", 1000}};
+            body["stop_reason"] = "end_turn";
+            return Response::json(QByteArray::fromStdString(body.dump()));
+        });
+        AiRenameService dear(std::make_shared<AnthropicService>(QStringLiteral("sk-budget")));
+        dear.setBudget(0.50);
+        const Run held = run(dear, makeImages(3), QStringLiteral("model-x"));
+        QCOMPARE(held.of(AiRenameStatus::completed).size(), 1);
+        const AiRenameProgress heldDone = held.of(AiRenameStatus::done).first();
+        QCOMPARE(heldDone.stopNotice, QStringLiteral("Budget of $0.50 reached after 1 image"));
+        QVERIFY(heldDone.cost <= 0.50);
+
         // A compatible server is free: the same budget never stops it.
         AiRenameService local(std::make_shared<OpenAiCompatibleService>(m_server->url()));
         local.setBudget(0.30);

@@ -82,15 +82,22 @@ QCoro::Task<AnthropicResponse> AiRenameRun::request(std::shared_ptr<AiRenameRun>
                                                     QString model, QString system, int maxTokens)
 {
     run->checkListened();
+    // A service that billed more than the estimate once (a model that counts an
+    // image in far more tokens) is expected to again: the next request is judged by
+    // the dearer of the two, so the run never goes past its budget.
     if (run->budget
-        && run->spent + run->worstCost(messages, model, system, maxTokens) > *run->budget)
+        && run->spent
+                   + std::max(run->worstCost(messages, model, system, maxTokens), run->dearest)
+               > *run->budget)
         throw AiRenameBudgetReached();
     QCoro::Task<AnthropicResponse> sending = retrying(run, messages, model, system, maxTokens);
     AnthropicResponse answer = co_await sending;
     run->checkListened();
     run->inputTokens += answer.inputTokens;
     run->outputTokens += answer.outputTokens;
-    run->spent += run->api->cost(model, answer.inputTokens, answer.outputTokens);
+    const double cost = run->api->cost(model, answer.inputTokens, answer.outputTokens);
+    run->spent += cost;
+    run->dearest = std::max(run->dearest, cost);
     co_return answer;
 }
 

@@ -50,6 +50,7 @@ struct AiRenameRun
     qint64 outputTokens = 0;
     int imagesDone = 0; // answered, from the service or the cache
     double spent = 0; // US dollars, from the usage each answer reported
+    double dearest = 0; // the most one answer of the run cost
     std::optional<double> budget;
     int maxDimension = 1024; // of the images sent, for the budget's estimate
 
