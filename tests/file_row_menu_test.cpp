@@ -19,6 +19,8 @@
 
 #include <functional>
 
+using namespace tarvik;
+
 using ImageTestFiles::fileNamed;
 
 namespace {
@@ -304,5 +306,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(FileRowMenuTest)
 #include "file_row_menu_test.moc"
-
-using namespace tarvik;
