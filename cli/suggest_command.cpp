@@ -4,6 +4,8 @@
 #include "cli/cli_interrupt.h"
 #include "cli/cli_output.h"
 #include "cli/one_run_preference_store.h"
+#include "cli/suggest_apply.h"
+#include "cli/suggest_records.h"
 #include "services/ai/ai_rename_applier.h"
 #include "services/ai/ai_rename_service.h"
 #include "services/ai/ai_result_cache.h"
@@ -68,126 +70,6 @@ std::optional<double> dollars(const QString &text)
     const double amount = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(amount) && amount >= 0 ? std::optional<double>(amount)
                                                       : std::nullopt;
-}
-
-const char *statusName(AiRenameStatus status)
-{
-    switch (status) {
-    case AiRenameStatus::processing: return "processing";
-    case AiRenameStatus::completed: return "completed";
-    case AiRenameStatus::error: return "error";
-    case AiRenameStatus::summarizing: return "summarizing";
-    case AiRenameStatus::done: return "done";
-    case AiRenameStatus::awaitingUserInput: return "awaitingUserInput";
-    }
-    return "";
-}
-
-nlohmann::ordered_json suggestionJson(const AiRenameSuggestion &suggestion)
-{
-    nlohmann::ordered_json object;
-    object["originalName"] = suggestion.originalName.toStdString();
-    object["originalPath"] = suggestion.originalPath.toStdString();
-    object["filename"] = suggestion.filename.toStdString();
-    object["dateEstimate"] = CliOutput::text(suggestion.dateEstimate);
-    nlohmann::ordered_json people = nlohmann::ordered_json::array();
-    for (const QString &person : suggestion.people)
-        people.push_back(person.toStdString());
-    object["people"] = std::move(people);
-    object["location"] = CliOutput::text(suggestion.location);
-    object["activity"] = CliOutput::text(suggestion.activity);
-    object["confidence"] = suggestion.confidence.toStdString();
-    return object;
-}
-
-// Every record has the same six keys so that a script can read any line alike;
-// the last one ("done") adds the narrative and the people the run met.
-void printRecord(const AiRenameProgress &record)
-{
-    nlohmann::ordered_json object;
-    object["status"] = statusName(record.status);
-    object["index"] = record.currentIndex;
-    object["fileName"] = record.fileName.toStdString();
-    object["suggestion"] = record.suggestion ? suggestionJson(*record.suggestion)
-                                             : nlohmann::ordered_json(nullptr);
-    object["error"] = CliOutput::text(record.error);
-    object["cost"] = record.cost;
-    object["fromCache"] = record.fromCache;
-    if (record.status == AiRenameStatus::done) {
-        object["stopped"] = CliOutput::text(record.stopNotice);
-        object["narrative"] = CliOutput::text(record.narrativeSummary);
-        nlohmann::ordered_json people = nlohmann::ordered_json::array();
-        for (const PersonProfile &person : record.discoveredPeople.value_or(QList<PersonProfile>{}))
-            people.push_back(person.toJson());
-        object["people"] = std::move(people);
-    }
-    CliOutput::json(object);
-}
-
-// Applies every suggestion as the review dialog's "Apply" would with all rows
-// accepted; one line per file. False when any file failed.
-QCoro::Task<bool> applyAll(QList<AiRenameSuggestion> suggestions, std::optional<QString> narrative)
-{
-    const PreferencesService &settings = preferencesService();
-    AiRenameApplyOptions options;
-    options.prependDate = settings.prependDate();
-    options.writeTitleCaption = settings.writeExifTitleCaption();
-    AiRenameApplier applier;
-    bool allApplied = true;
-    QStringList folders;
-    for (const AiRenameSuggestion &suggestion : suggestions) {
-        if (CliInterrupt::requested()) {
-            CliOutput::error(QStringLiteral("interrupted; the remaining files were left alone"));
-            co_return false;
-        }
-        // One item at a time, so that each line names its file.
-        QCoro::Task<AiRenameApplyOutcome> applying =
-            applier.apply({AiRenameReviewItem(suggestion)}, options);
-        const AiRenameApplyOutcome outcome = co_await applying;
-        for (const QString &error : outcome.errors) {
-            CliOutput::error(error.startsWith(suggestion.originalName + QLatin1Char(':'))
-                                 ? error
-                                 : suggestion.originalName + QStringLiteral(": ") + error);
-            allApplied = false;
-        }
-        for (const QString &path : outcome.handledPaths)
-            CliOutput::line(suggestion.originalName + QStringLiteral(" -> ")
-                            + QFileInfo(path).fileName());
-        const QString folder = QFileInfo(suggestion.originalPath).absolutePath();
-        if (!folders.contains(folder))
-            folders << folder;
-    }
-    // The narrative tells the whole set's story; each folder the set came from keeps it.
-    if (narrative) {
-        for (const QString &folder : folders) {
-            const AtomicFile::Result saved = AiRenameApplier::writeNarrative(folder, *narrative);
-            if (!saved.ok) {
-                CliOutput::error(QStringLiteral("%1: the narrative was not saved: %2")
-                                     .arg(QDir(folder).filePath(
-                                              QStringLiteral("_AI_Photo_Narrative.md")),
-                                          saved.error));
-                allApplied = false;
-            }
-        }
-    }
-    co_return allApplied;
-}
-
-// This run's preferences are never written back, so the memory is merged into
-// the user's own store directly.
-QCoro::Task<bool> rememberPeople(QList<PersonProfile> discovered)
-{
-    const std::shared_ptr<PreferenceStore> store = OneRunPreferenceStore::userStore();
-    if (!store) {
-        CliOutput::error(QStringLiteral("suggest: the people could not be remembered: "
-                                        "no settings store on this system"));
-        co_return false;
-    }
-    PreferencesService stored;
-    QCoro::Task<> loading = stored.init(store);
-    co_await loading;
-    PeopleMemory(stored).remember(discovered);
-    co_return true;
 }
 
 std::optional<int> positiveNumber(const QString &text)
@@ -360,7 +242,7 @@ QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
                          if (record.status == AiRenameStatus::done)
                              stopNotice = record.stopNotice;
                          if (!apply) {
-                             printRecord(record);
+                             SuggestRecords::print(record);
                              CliOutput::flush(); // a long run shows each record as it comes
                              return;
                          }
@@ -397,7 +279,7 @@ QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
     co_await qCoro(&service, &AiRenameService::finished);
 
     if (parser.isSet(kRememberPeople) && !discoveredPeople.isEmpty()) {
-        QCoro::Task<bool> remembering = rememberPeople(discoveredPeople);
+        QCoro::Task<bool> remembering = SuggestApply::rememberPeople(discoveredPeople);
         if (!co_await remembering)
             status = someFailed;
     }
@@ -413,7 +295,7 @@ QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
         CliOutput::error(QStringLiteral("suggest: nothing was renamed"));
         co_return someFailed;
     }
-    QCoro::Task<bool> applying = applyAll(suggestions, narrative);
+    QCoro::Task<bool> applying = SuggestApply::applyAll(suggestions, narrative);
     if (!co_await applying || suggestions.size() < images.size())
         status = someFailed;
     co_return status;

@@ -3,6 +3,7 @@
 #include "app/app_notifiers.h"
 #include "views/date_bucket_mime.h"
 #include "views/file_drag_feedback.h"
+#include "views/file_list_drops.h"
 #include "views/file_list_keys.h"
 #include "views/file_paths_mime.h"
 #include "views/file_row_delegate.h"
@@ -340,29 +341,12 @@ int FileList::typeCellWidth() const
     return widest;
 }
 
-QStringList FileList::dragPathsFor(int row) const
-{
-    const QString path = m_model->sortedItems()[row].path();
-    const QStringList &selected = m_model->selectedPaths();
-    if (selected.size() > 1 && selected.contains(path))
-        return selected;
-    return {path};
-}
-
-QStringList FileList::bucketPathsFor(int row) const
-{
-    const QString path = m_model->sortedItems()[row].path();
-    const QStringList &selected = m_model->selectedPaths();
-    if (selected.contains(path))
-        return selected;
-    return {path};
-}
-
 void FileList::startDrag(int row, const QPoint &grab)
 {
     if (row >= m_model->sortedItems().size())
         return;
-    const QStringList paths = dragPathsFor(row);
+    const QStringList paths =
+        FileListDrops::dragPaths(m_model->sortedItems()[row].path(), m_model->selectedPaths());
     auto *drag = new QDrag(this);
     drag->setMimeData(FilePathsMime::encode(paths));
     drag->setPixmap(FileDragFeedback(int(paths.size())).pixmap(devicePixelRatioF()));
@@ -370,40 +354,29 @@ void FileList::startDrag(int row, const QPoint &grab)
     drag->exec(Qt::CopyAction);
 }
 
-// A drag of rows wins over a bucket when a payload somehow carries both.
 FileListModel::DropHover FileList::dropHover(int row, const QMimeData *mime) const
 {
     if (row < 0 || row >= m_model->sortedItems().size())
         return FileListModel::NoHover;
-    const QStringList paths = FilePathsMime::decode(mime);
-    if (!paths.isEmpty()) {
-        if (!m_fileDropEnabled)
-            return FileListModel::NoHover;
-        if (paths.size() == 1 && paths.first() == m_model->sortedItems()[row].path())
-            return FileListModel::NoHover; // a file onto itself
-        return FileListModel::FileHover;
-    }
-    if (LocationBucketMime::decode(mime))
-        return FileListModel::LocationBucketHover;
-    if (DateBucketMime::decode(mime))
-        return FileListModel::DateBucketHover;
-    return FileListModel::NoHover;
+    return FileListDrops::hover(mime, m_model->sortedItems()[row].path(), m_fileDropEnabled);
 }
 
 void FileList::drop(int row, const QMimeData *mime)
 {
+    const QList<FileItem> &items = m_model->sortedItems();
+    const QString rowPath = row >= 0 && row < items.size() ? items[row].path() : QString();
+    const QStringList bucketPaths = FileListDrops::bucketPaths(rowPath, m_model->selectedPaths());
     switch (dropHover(row, mime)) {
     case FileListModel::FileHover:
-        Q_EMIT fileDateDropped(FilePathsMime::decode(mime).first(),
-                               m_model->sortedItems()[row].path());
+        Q_EMIT fileDateDropped(FilePathsMime::decode(mime).first(), rowPath);
         break;
     case FileListModel::LocationBucketHover:
         if (const std::optional<LocationBucket> bucket = LocationBucketMime::decode(mime))
-            Q_EMIT locationBucketDropped(*bucket, bucketPathsFor(row));
+            Q_EMIT locationBucketDropped(*bucket, bucketPaths);
         break;
     case FileListModel::DateBucketHover:
         if (const std::optional<DateBucket> bucket = DateBucketMime::decode(mime))
-            Q_EMIT dateBucketDropped(*bucket, bucketPathsFor(row));
+            Q_EMIT dateBucketDropped(*bucket, bucketPaths);
         break;
     default:
         break;

@@ -82,8 +82,6 @@ private:
     void startDrag(int row, const QPoint &grab);
     FileListModel::DropHover dropHover(int row, const QMimeData *mime) const;
     void drop(int row, const QMimeData *mime);
-    QStringList dragPathsFor(int row) const;
-    QStringList bucketPathsFor(int row) const;
     void applyColumnWidths();
     int dateCellWidth() const;
     int typeCellWidth() const;

@@ -5,6 +5,7 @@
 #include "models/anthropic_response.h"
 #include "models/file_item.h"
 #include "models/person_profile.h"
+#include "services/ai/ai_rename_inputs.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -94,19 +95,10 @@ Q_SIGNALS:
     void finished();
 
 private:
-    struct RunInputs;
+    using RunInputs = AiRenameInputs;
 
     static QCoro::Task<> execute(std::shared_ptr<AiRenameRun> run, RunInputs inputs);
     static QCoro::Task<> runBatches(std::shared_ptr<AiRenameRun> run, RunInputs inputs);
-    static QCoro::Task<bool> processImage(std::shared_ptr<AiRenameRun> run,
-                                          const RunInputs &inputs, int index,
-                                          const QString &system,
-                                          QList<AnthropicMessage> &conversation,
-                                          QSet<QString> &knownNames, bool &sent);
-    // The answer kept for this image with these inputs, if any; the key to keep it under.
-    static QCoro::Task<std::optional<QByteArray>> cacheKey(std::shared_ptr<AiRenameRun> run,
-                                                           const RunInputs &inputs, int index,
-                                                           QSet<QString> knownNames);
 
     std::shared_ptr<AiProvider> m_api;
     std::shared_ptr<AiResultCache> m_cache;

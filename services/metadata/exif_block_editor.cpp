@@ -176,6 +176,12 @@ ExifBlockEditor::Edited ExifBlockEditor::edit(const QByteArray &tiff, const Exif
 ExifWriteResult ExifBlockEditor::rewrite(const QString &path, const ExifTagEdits &edits,
                                          AtomicFileGroup *group)
 {
+    return rewrite(path, [&edits](const QByteArray &) { return edits; }, group);
+}
+
+ExifWriteResult ExifBlockEditor::rewrite(const QString &path, const EditsOf &editsOf,
+                                         AtomicFileGroup *group)
+{
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return ExifWriteResult::failed(QStringLiteral("no such file"));
@@ -188,6 +194,7 @@ ExifWriteResult ExifBlockEditor::rewrite(const QString &path, const ExifTagEdits
     const std::optional<JpegExifSplice::Layout> layout = JpegExifSplice::locate(original);
     if (!layout)
         return ExifWriteResult::failed(notJpeg);
+    const ExifTagEdits edits = editsOf(layout->tiff);
     // An APP1 "Exif" segment with nothing after its identifier holds no block.
     const Edited edited = edit(layout->tiff, edits);
     if (!edited.error.isEmpty())

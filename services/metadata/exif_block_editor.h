@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tarvik {
@@ -44,6 +45,12 @@ public:
     // With a `group`, the new file is only staged in it: "written" then means that
     // its replacement waits for the group's commit.
     static ExifWriteResult rewrite(const QString &path, const ExifTagEdits &edits,
+                                   AtomicFileGroup *group = nullptr);
+    // The same with the edits made from the file's block as it is read (empty
+    // when it has none), for a write that depends on the photo's own tags: the
+    // block is read once.
+    using EditsOf = std::function<ExifTagEdits(const QByteArray &tiff)>;
+    static ExifWriteResult rewrite(const QString &path, const EditsOf &editsOf,
                                    AtomicFileGroup *group = nullptr);
 
     // DateTime, DateTimeOriginal and DateTimeDigitized, all to `text`, and when

@@ -173,4 +173,13 @@ std::optional<Exiv2::ExifData> ExifBlockReader::read(const QString &path)
     return std::nullopt;
 }
 
+std::optional<Exiv2::ExifData> ExifBlockReader::decodeBlock(const QByteArray &tiff)
+{
+    try {
+        return decode(tiff);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 } // namespace tarvik

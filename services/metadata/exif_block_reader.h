@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <exiv2/exif.hpp>
@@ -25,6 +26,9 @@ public:
     // when it is no image of those kinds, cannot be read or its block cannot be
     // decoded. Never throws.
     static std::optional<Exiv2::ExifData> read(const QString &path);
+    // The tags of a TIFF block already taken out of its container (an empty set
+    // for an empty block); nothing when it cannot be decoded. Never throws.
+    static std::optional<Exiv2::ExifData> decodeBlock(const QByteArray &tiff);
 };
 
 } // namespace tarvik

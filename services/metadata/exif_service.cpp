@@ -4,6 +4,8 @@
 #include "services/metadata/exif_block_editor.h"
 #include "services/metadata/exif_block_reader.h"
 #include "services/metadata/exif_capture_tags.h"
+#include "services/metadata/exif_facts_cache.h"
+#include "services/metadata/exif_group_writes.h"
 #include "services/metadata/exif_tag_reader.h"
 #include "services/metadata/exiv2_file.h"
 #include "services/metadata/exiv2_runtime.h"
@@ -24,12 +26,7 @@
 
 #include <exiv2/exiv2.hpp>
 
-#include <array>
 #include <cmath>
-#include <deque>
-#include <future>
-#include <list>
-#include <mutex>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -44,10 +41,6 @@ bool isRegularFile(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-} // namespace
-
-namespace {
-
 // ---------------------------------------------------------------------------
 // Worker pools
 
@@ -61,111 +54,6 @@ QThreadPool &writePool()
 {
     static QThreadPool &pool = WorkerPool::bounded(1);
     return pool;
-}
-
-// The capture date as the reads see it; a position write keeps it in every date tag.
-std::optional<QDateTime> captureDate(const Exiv2::ExifData &exif)
-{
-    return ExifTagReader::captureDate(exif);
-}
-
-// ---------------------------------------------------------------------------
-// The two reads share one pass over the file
-
-struct ExifFacts
-{
-    std::optional<QDateTime> date;
-    std::optional<GpsLocation> gps;
-};
-
-// One version of one file. Any rewrite, even to the same size within the same
-// second, gives a new inode (atomic replace) or at least a new change time.
-struct FileIdentity
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified {};
-    timespec changed {};
-
-    bool operator==(const FileIdentity &o) const
-    {
-        return device == o.device && inode == o.inode && size == o.size
-            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
-            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
-std::optional<FileIdentity> identityOf(const QString &path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
-
-// Callers read the date and then the position of the same photo (the detail
-// panel, the location flow), often both at once on the read pool; the facts of the
-// last few files are kept, and a read of a file already being parsed waits for that
-// parse, so the second read costs a stat instead of a second parse.
-std::optional<ExifFacts> readFacts(const QString &path)
-{
-    struct Entry
-    {
-        QString path;
-        FileIdentity identity;
-        ExifFacts facts;
-    };
-    struct Parsing
-    {
-        QString path;
-        FileIdentity identity;
-        std::shared_future<std::optional<ExifFacts>> result;
-    };
-    static std::mutex mutex;
-    static std::deque<Entry> recent;
-    static std::list<Parsing> parsing;
-    constexpr size_t kept = 16;
-
-    const std::optional<FileIdentity> identity = identityOf(path);
-    if (!identity)
-        return std::nullopt;
-    std::promise<std::optional<ExifFacts>> promise;
-    std::list<Parsing>::iterator mine;
-    {
-        std::unique_lock lock(mutex);
-        for (const Entry &entry : recent) {
-            if (entry.path == path && entry.identity == *identity)
-                return entry.facts;
-        }
-        for (const Parsing &other : parsing) {
-            if (other.path == path && other.identity == *identity) {
-                const std::shared_future<std::optional<ExifFacts>> result = other.result;
-                lock.unlock();
-                return result.get();
-            }
-        }
-        mine = parsing.insert(parsing.end(), {path, *identity, promise.get_future().share()});
-    }
-    std::optional<ExifFacts> facts;
-    try {
-        if (const std::optional<Exiv2::ExifData> exif = ExifBlockReader::read(path))
-            facts = ExifFacts{captureDate(*exif), ExifTagReader::gpsPosition(*exif)};
-    } catch (...) {
-        facts.reset();
-    }
-    {
-        const std::lock_guard lock(mutex);
-        parsing.erase(mine);
-        if (facts) {
-            std::erase_if(recent, [&](const Entry &entry) { return entry.path == path; });
-            recent.push_front({path, *identity, *facts});
-            if (recent.size() > kept)
-                recent.pop_back();
-        }
-    }
-    promise.set_value(facts);
-    return facts;
 }
 
 // ---------------------------------------------------------------------------
@@ -185,13 +73,13 @@ std::optional<QString> replyText(const QVariantMap &map, const QString &key)
 
 std::optional<QDateTime> ExifService::readDateTimeOriginalNow(const QString &path)
 {
-    const std::optional<ExifFacts> facts = readFacts(path);
+    const std::optional<ExifFactsCache::Facts> facts = ExifFactsCache::read(path);
     return facts ? facts->date : std::nullopt;
 }
 
 std::optional<GpsLocation> ExifService::readGpsLocationNow(const QString &path)
 {
-    const std::optional<ExifFacts> facts = readFacts(path);
+    const std::optional<ExifFactsCache::Facts> facts = ExifFactsCache::read(path);
     return facts ? facts->gps : std::nullopt;
 }
 
@@ -220,25 +108,26 @@ ExifWriteResult ExifService::writeDatesNow(const QString &path, const QDateTime 
     const bool zoned =
         dateTime.timeSpec() == Qt::OffsetFromUTC || dateTime.timeSpec() == Qt::TimeZone;
     const QDateTime wall = zoned ? dateTime : dateTime.toLocalTime();
-    int offset = 0;
-    if (zoned) {
-        offset = dateTime.offsetFromUtc();
-    } else {
-        // The photo's own offset, else the system zone's on that date. Only a
-        // regular file is read here: opening a pipe would wait for a writer.
-        std::optional<Exiv2::ExifData> exif;
-        try {
-            if (isRegularFile(path))
-                exif = ExifBlockReader::read(path);
-        } catch (...) {
-        }
-        offset = exif ? ExifCaptureTags::offsetForWrite(*exif, wall.date(), wall.time(),
-                                                        ZoneChoice())
-                      : ZoneChoice().offsetAtWallTime(wall.date(), wall.time(), std::nullopt);
-    }
-    ExifTagEdits edits;
-    ExifBlockEditor::writeDateTags(edits, text, CaptureTime::offsetText(offset));
-    return ExifBlockEditor::rewrite(path, edits, group);
+    // A local date-time takes the photo's own offset, else the system zone's on
+    // that date; the block the edit starts from tells which.
+    return ExifBlockEditor::rewrite(
+        path,
+        [&](const QByteArray &tiff) {
+            int offset = 0;
+            if (zoned) {
+                offset = dateTime.offsetFromUtc();
+            } else {
+                const std::optional<Exiv2::ExifData> exif = ExifBlockReader::decodeBlock(tiff);
+                offset = exif ? ExifCaptureTags::offsetForWrite(*exif, wall.date(), wall.time(),
+                                                                ZoneChoice())
+                              : ZoneChoice().offsetAtWallTime(wall.date(), wall.time(),
+                                                              std::nullopt);
+            }
+            ExifTagEdits edits;
+            ExifBlockEditor::writeDateTags(edits, text, CaptureTime::offsetText(offset));
+            return edits;
+        },
+        group);
 }
 
 ExifWriteResult ExifService::shiftDatesNow(const QString &path, qint64 seconds,
@@ -272,43 +161,11 @@ std::optional<CaptureTime> ExifService::readCaptureTimeNow(const QString &path)
     return std::nullopt;
 }
 
-namespace {
-
-// Stages each path's write in a group and commits the group whenever it is full
-// and at the end; a write that could not be staged, flushed or renamed fails alone.
-QList<ExifWriteResult> inGroups(
-    const QStringList &paths,
-    const std::function<ExifWriteResult(const QString &, AtomicFileGroup *)> &stage)
-{
-    QList<ExifWriteResult> results(paths.size(), ExifWriteResult::written());
-    AtomicFileGroup group;
-    QList<qsizetype> staged;
-    const auto commit = [&] {
-        const QList<AtomicFile::Result> done = group.commit();
-        for (qsizetype k = 0; k < staged.size(); ++k) {
-            if (!done[k].ok)
-                results[staged[k]] = ExifWriteResult::failed(done[k].error);
-        }
-        staged.clear();
-    };
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        results[i] = stage(paths[i], &group);
-        if (results[i].success())
-            staged.append(i);
-        if (group.isFull())
-            commit();
-    }
-    if (!staged.isEmpty())
-        commit();
-    return results;
-}
-
-} // namespace
 
 QList<ExifWriteResult> ExifService::writeDatesGroupNow(const QStringList &paths,
                                                        const QDateTime &dateTime)
 {
-    return inGroups(paths, [&](const QString &path, AtomicFileGroup *group) {
+    return ExifGroupWrites::run(paths, [&](const QString &path, AtomicFileGroup *group) {
         return writeDatesNow(path, dateTime, group);
     });
 }
@@ -316,7 +173,7 @@ QList<ExifWriteResult> ExifService::writeDatesGroupNow(const QStringList &paths,
 QList<ExifWriteResult> ExifService::writeGpsLocationGroupNow(const QStringList &paths,
                                                              const GpsLocation &location)
 {
-    return inGroups(paths, [&](const QString &path, AtomicFileGroup *group) {
+    return ExifGroupWrites::run(paths, [&](const QString &path, AtomicFileGroup *group) {
         return writeGpsLocationNow(path, location, group);
     });
 }
@@ -324,8 +181,8 @@ QList<ExifWriteResult> ExifService::writeGpsLocationGroupNow(const QStringList &
 QList<ExifWriteResult> ExifService::writeDatesGroupNow(const QStringList &paths,
                                                        const QList<QDateTime> &dateTimes)
 {
-    qsizetype next = 0; // inGroups stages the paths in order
-    return inGroups(paths, [&](const QString &path, AtomicFileGroup *group) {
+    qsizetype next = 0; // the group writes stage the paths in order
+    return ExifGroupWrites::run(paths, [&](const QString &path, AtomicFileGroup *group) {
         return writeDatesNow(path, dateTimes.value(next++), group);
     });
 }
@@ -333,7 +190,7 @@ QList<ExifWriteResult> ExifService::writeDatesGroupNow(const QStringList &paths,
 QList<ExifWriteResult> ExifService::shiftDatesGroupNow(const QStringList &paths, qint64 seconds,
                                                        const ZoneChoice &zone)
 {
-    return inGroups(paths, [&](const QString &path, AtomicFileGroup *group) {
+    return ExifGroupWrites::run(paths, [&](const QString &path, AtomicFileGroup *group) {
         return shiftDatesNow(path, seconds, zone, group);
     });
 }
@@ -355,13 +212,19 @@ ExifWriteResult ExifService::writeGpsLocationNow(const QString &path,
         altitude && !(std::fabs(*altitude) <= 4294967.0))
         return ExifWriteResult::failed(QStringLiteral("the altitude is out of range"));
     // The dates take the capture date, as after any date write of it.
-    ExifTagEdits edits;
-    const std::optional<ExifFacts> facts = readFacts(path);
-    if (facts && facts->date)
-        ExifBlockEditor::writeDateTags(edits, formatExifDateTime(*facts->date));
-    ExifBlockEditor::removeGpsTags(edits);
-    ExifBlockEditor::writeGpsTags(edits, location);
-    return ExifBlockEditor::rewrite(path, edits, group);
+    return ExifBlockEditor::rewrite(
+        path,
+        [&](const QByteArray &tiff) {
+            ExifTagEdits edits;
+            const std::optional<Exiv2::ExifData> exif = ExifBlockReader::decodeBlock(tiff);
+            if (const std::optional<QDateTime> date =
+                    exif ? ExifTagReader::captureDate(*exif) : std::nullopt)
+                ExifBlockEditor::writeDateTags(edits, formatExifDateTime(*date));
+            ExifBlockEditor::removeGpsTags(edits);
+            ExifBlockEditor::writeGpsTags(edits, location);
+            return edits;
+        },
+        group);
 }
 
 namespace {

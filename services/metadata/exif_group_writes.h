@@ -1,0 +1,25 @@
+#pragma once
+
+#include "models/exif_write_result.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+namespace tarvik {
+
+class AtomicFileGroup;
+
+// Runs one staged write per path in AtomicFileGroups, committing a group whenever
+// it is full and at the end; a write that could not be staged, flushed or renamed
+// fails alone. The paths are staged in order; one result per path.
+class ExifGroupWrites
+{
+public:
+    using Stage = std::function<ExifWriteResult(const QString &, AtomicFileGroup *)>;
+
+    static QList<ExifWriteResult> run(const QStringList &paths, const Stage &stage);
+};
+
+} // namespace tarvik
