@@ -2,6 +2,7 @@
 
 #include "models/anthropic_api_exception.h"
 #include "services/ai/ai_answer_key.h"
+#include "services/ai/ai_provider.h"
 #include "services/ai/ai_rename_names.h"
 #include "services/ai/ai_rename_prompts.h"
 #include "services/ai/ai_rename_run.h"
