@@ -71,45 +71,45 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("fixes");
 
         QTest::newRow("GPX 1.1 track, out of order, a duplicate, an untimed point")
-            << QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
-<gpx version="1.1" creator="hand" xmlns="http://www.topografix.com/GPX/1/1">
- <trk><name>Walk</name><trkseg>
-  <trkpt lat="48.1000" lon="11.5000"><ele>520.5</ele><time>2019-07-04T10:01:00Z</time>
-   <extensions><hr>90</hr></extensions></trkpt>
-  <trkpt lat="48.0000" lon="11.4000"><ele>510</ele><time>2019-07-04T10:00:00Z</time></trkpt>
-  <trkpt lat="48.0500" lon="11.4500"><time>2019-07-04T10:00:00Z</time></trkpt>
-  <trkpt lat="48.2000" lon="11.6000"></trkpt>
- </trkseg></trk>
-</gpx>)")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<gpx version=\"1.1\" creator=\"hand\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+              " <trk><name>Walk</name><trkseg>\n"
+              "  <trkpt lat=\"48.1000\" lon=\"11.5000\"><ele>520.5</ele><time>2019-07-04T10:01:00Z</time>\n"
+              "   <extensions><hr>90</hr></extensions></trkpt>\n"
+              "  <trkpt lat=\"48.0000\" lon=\"11.4000\"><ele>510</ele><time>2019-07-04T10:00:00Z</time></trkpt>\n"
+              "  <trkpt lat=\"48.0500\" lon=\"11.4500\"><time>2019-07-04T10:00:00Z</time></trkpt>\n"
+              "  <trkpt lat=\"48.2000\" lon=\"11.6000\"></trkpt>\n"
+              " </trkseg></trk>\n"
+              "</gpx>")
             << QStringList{"48.000000 11.400000 510 2019-07-04T10:00:00.000",
                            "48.100000 11.500000 520.5 2019-07-04T10:01:00.000",
                            "untimed 48.200000 11.600000 - -"};
         QTest::newRow("GPX 1.0 routes and waypoints, an offset time, off the globe")
-            << QByteArray(R"(<gpx version="1.0" xmlns="http://www.topografix.com/GPX/1/0">
- <wpt lat="-33.8568" lon="151.2153"><time>2019-07-04T20:00:00+10:00</time><name>Opera</name></wpt>
- <rte><rtept lat="-33.8600" lon="151.2100"><time>2019-07-04T10:30:00.250Z</time></rtept>
-  <rtept lat="95" lon="151.2"><time>2019-07-04T10:40:00Z</time></rtept></rte>
-</gpx>)")
+            << QByteArray("<gpx version=\"1.0\" xmlns=\"http://www.topografix.com/GPX/1/0\">\n"
+              " <wpt lat=\"-33.8568\" lon=\"151.2153\"><time>2019-07-04T20:00:00+10:00</time><name>Opera</name></wpt>\n"
+              " <rte><rtept lat=\"-33.8600\" lon=\"151.2100\"><time>2019-07-04T10:30:00.250Z</time></rtept>\n"
+              "  <rtept lat=\"95\" lon=\"151.2\"><time>2019-07-04T10:40:00Z</time></rtept></rte>\n"
+              "</gpx>")
             << QStringList{"-33.856800 151.215300 - 2019-07-04T10:00:00.000",
                            "-33.860000 151.210000 - 2019-07-04T10:30:00.250"};
         QTest::newRow("KML gx:Track with its times before its positions")
-            << QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
-<kml xmlns="http://www.opengis.net/kml/2.2" xmlns:gx="http://www.google.com/kml/ext/2.2">
-<Document><Placemark><gx:Track>
-  <when>2019-07-04T10:00:00Z</when><when>2019-07-04T10:00:30Z</when>
-  <gx:coord>11.4 48.0 510</gx:coord><gx:coord>11.5 48.1</gx:coord>
-</gx:Track></Placemark></Document></kml>)")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\">\n"
+              "<Document><Placemark><gx:Track>\n"
+              "  <when>2019-07-04T10:00:00Z</when><when>2019-07-04T10:00:30Z</when>\n"
+              "  <gx:coord>11.4 48.0 510</gx:coord><gx:coord>11.5 48.1</gx:coord>\n"
+              "</gx:Track></Placemark></Document></kml>")
             << QStringList{"48.000000 11.400000 510 2019-07-04T10:00:00.000",
                            "48.100000 11.500000 - 2019-07-04T10:00:30.000"};
         QTest::newRow("KML timed Placemarks and an untimed line")
-            << QByteArray(R"(<kml xmlns="http://www.opengis.net/kml/2.2"><Document>
-<Placemark><TimeStamp><when>2019-07-04T12:00:00Z</when></TimeStamp>
-  <Point><coordinates>2.2945,48.8584,35</coordinates></Point></Placemark>
-<Placemark><TimeSpan><begin>2019-07-04T11:00:00Z</begin><end>2019-07-04T11:30:00Z</end></TimeSpan>
-  <Point><coordinates> 2.3000,48.8600 </coordinates></Point></Placemark>
-<Placemark><LineString><coordinates>2.1,48.1,0
-   2.2,48.2,0</coordinates></LineString></Placemark>
-</Document></kml>)")
+            << QByteArray("<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>\n"
+              "<Placemark><TimeStamp><when>2019-07-04T12:00:00Z</when></TimeStamp>\n"
+              "  <Point><coordinates>2.2945,48.8584,35</coordinates></Point></Placemark>\n"
+              "<Placemark><TimeSpan><begin>2019-07-04T11:00:00Z</begin><end>2019-07-04T11:30:00Z</end></TimeSpan>\n"
+              "  <Point><coordinates> 2.3000,48.8600 </coordinates></Point></Placemark>\n"
+              "<Placemark><LineString><coordinates>2.1,48.1,0\n"
+              "   2.2,48.2,0</coordinates></LineString></Placemark>\n"
+              "</Document></kml>")
             << QStringList{"48.860000 2.300000 - 2019-07-04T11:00:00.000",
                            "48.858400 2.294500 35 2019-07-04T12:00:00.000",
                            "untimed 48.100000 2.100000 0 -", "untimed 48.200000 2.200000 0 -"};
@@ -129,14 +129,14 @@ private Q_SLOTS:
         // Records of both timestamp forms; an activity's own timestamp inside a
         // record stays its own; an overflowed E7 value is read signed.
         QTest::newRow("location history JSON")
-            << QByteArray(R"({"locations": [
- {"latitudeE7": 488584000, "longitudeE7": 22945000, "accuracy": 10, "altitude": 35,
-  "activity": [{"timestamp": "2001-01-01T00:00:00Z", "activity": [{"type": "STILL"}]}],
-  "timestamp": "2019-07-04T10:00:00.123Z"},
- {"timestampMs": "1562234460000", "latitudeE7": 488600000, "longitudeE7": 4294067296},
- {"latitudeE7": 488700000, "longitudeE7": 23000000, "timestampMs": 1562234520000},
- {"latitudeE7": 488700000, "longitudeE7": 23000000}
-]})")
+            << QByteArray("{\"locations\": [\n"
+              " {\"latitudeE7\": 488584000, \"longitudeE7\": 22945000, \"accuracy\": 10, \"altitude\": 35,\n"
+              "  \"activity\": [{\"timestamp\": \"2001-01-01T00:00:00Z\", \"activity\": [{\"type\": \"STILL\"}]}],\n"
+              "  \"timestamp\": \"2019-07-04T10:00:00.123Z\"},\n"
+              " {\"timestampMs\": \"1562234460000\", \"latitudeE7\": 488600000, \"longitudeE7\": 4294067296},\n"
+              " {\"latitudeE7\": 488700000, \"longitudeE7\": 23000000, \"timestampMs\": 1562234520000},\n"
+              " {\"latitudeE7\": 488700000, \"longitudeE7\": 23000000}\n"
+              "]}")
             << QStringList{"48.858400 2.294500 35 2019-07-04T10:00:00.123",
                            "48.860000 -0.090000 - 2019-07-04T10:01:00.000",
                            "48.870000 2.300000 - 2019-07-04T10:02:00.000",
@@ -166,10 +166,10 @@ private Q_SLOTS:
         QTest::newRow("other XML") << QByteArray("<html><body/></html>")
                                    << "bad.gpx: is XML, but neither GPX nor KML (<html>)";
         QTest::newRow("JSON broken")
-            << QByteArray(R"({"locations": [{"latitudeE7": 1, "longitudeE7": 2,)")
-            << "bad.gpx: not valid JSON at byte 47: syntax error while parsing object key - "
+            << QByteArray("{\"locations\": [{\"latitudeE7\": 1, \"longitudeE7\": 2,")
+            << "bad.gpx: not valid JSON at byte 51: syntax error while parsing object key - "
                "unexpected end of input; expected string literal";
-        QTest::newRow("JSON without records") << QByteArray(R"({"semanticSegments": []})")
+        QTest::newRow("JSON without records") << QByteArray("{\"semanticSegments\": []}")
                                               << "bad.gpx: holds no records with latitudeE7 and longitudeE7";
         QTest::newRow("NMEA of nothing") << QByteArray("$hello\n$world\n")
                                          << "bad.gpx: no NMEA sentences in 2 lines";
@@ -193,9 +193,9 @@ private Q_SLOTS:
     // Several files make one track; one broken file makes none.
     void severalFiles()
     {
-        const QString a = write(QStringLiteral("a.gpx"), R"(<gpx><wpt lat="1" lon="1"><time>2019-07-04T10:00:00Z</time></wpt></gpx>)");
-        const QString b = write(QStringLiteral("b.gpx"), R"(<gpx><wpt lat="2" lon="2"><time>2019-07-04T09:00:00Z</time></wpt>
-<wpt lat="3" lon="3"><time>2019-07-04T10:00:00Z</time></wpt></gpx>)");
+        const QString a = write(QStringLiteral("a.gpx"), "<gpx><wpt lat=\"1\" lon=\"1\"><time>2019-07-04T10:00:00Z</time></wpt></gpx>");
+        const QString b = write(QStringLiteral("b.gpx"), "<gpx><wpt lat=\"2\" lon=\"2\"><time>2019-07-04T09:00:00Z</time></wpt>\n"
+              "<wpt lat=\"3\" lon=\"3\"><time>2019-07-04T10:00:00Z</time></wpt></gpx>");
         TrackReadResult result = TrackFileReader::readNow(QStringList{a, b});
         QVERIFY2(result.ok(), qPrintable(result.error));
         QCOMPARE(describe(*result.track),

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QTime>
 
+#include <algorithm>
 #include <vector>
 
 namespace tarvik {
@@ -71,7 +72,13 @@ public:
     bool sentence(const QByteArray &body)
     {
         const QList<QByteArray> fields = body.split(',');
-        const QByteArray type = fields.front().size() == 5 ? fields.front().mid(2) : QByteArray();
+        // A talker and a type: five capitals ("GPRMC"), or a proprietary "P..." one.
+        const QByteArray &id = fields.front();
+        if (id.size() < 4 || !std::all_of(id.begin(), id.end(), [](char c) {
+                return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            }))
+            return false;
+        const QByteArray type = id.size() == 5 ? id.mid(2) : QByteArray();
         if (type == "RMC")
             return rmc(fields);
         if (type == "GGA")
