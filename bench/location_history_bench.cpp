@@ -42,7 +42,8 @@ qint64 writeHistory(const QString &path, qint64 megabytes, qint64 &records)
     while (file.size() + chunk.size() < target) {
         const qint64 lat = 480000000 + (records * 37) % 2000000;
         const qint64 lon = 110000000 + (records * 53) % 3000000;
-        const QString time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
+        const QString time =
+            QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
         chunk += QStringLiteral(
                      "%1{\n    \"latitudeE7\": %2,\n    \"longitudeE7\": %3,\n"
                      "    \"accuracy\": 12,\n    \"altitude\": %4,\n    \"verticalAccuracy\": 3,\n"

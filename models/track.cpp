@@ -7,7 +7,8 @@ namespace tarvik {
 
 QString Track::summary() const
 {
-    QString text = QStringLiteral("%1 fix%2").arg(m_timed.size()).arg(m_timed.size() == 1 ? "" : "es");
+    QString text =
+        QStringLiteral("%1 fix%2").arg(m_timed.size()).arg(m_timed.size() == 1 ? "" : "es");
     if (!m_timed.empty()) {
         const QDateTime first = QDateTime::fromMSecsSinceEpoch(m_timed.front().msecs, Qt::UTC);
         const QDateTime last = QDateTime::fromMSecsSinceEpoch(m_timed.back().msecs, Qt::UTC);
