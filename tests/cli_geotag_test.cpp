@@ -231,27 +231,27 @@ private Q_SLOTS:
                                              correct->second) < 0.01);
     }
 
-    // A photo with a position keeps it unless --replace; the run is one undo step.
+    // A photo with a position keeps it unless --replace; a run is one undo step.
     void existingPositionsAndUndo()
     {
         makePhotos(m_dir->path());
         const QString photo = m_dir->filePath(QStringLiteral("between.jpg"));
         QVERIFY(FixtureFiles::exiftool(photo, {QStringLiteral("-GPSLatitude=10"), QStringLiteral("-GPSLatitudeRef=N"),
                                                QStringLiteral("-GPSLongitude=20"), QStringLiteral("-GPSLongitudeRef=E")}));
-        const auto original = snapshot(m_dir->path());
         Run run = cli({QStringLiteral("geotag"), QStringLiteral("walk.gpx"), QStringLiteral("between.jpg"),
                        QStringLiteral("later.jpg")});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.out.contains(QStringLiteral("between.jpg: left alone: already has a position\n")),
                  qPrintable(run.out));
         QCOMPARE(position(photo)->first, 10.0);
+        const auto original = snapshot(m_dir->path());
 
         run = cli({QStringLiteral("geotag"), QStringLiteral("--replace"), QStringLiteral("walk.gpx"),
                    QStringLiteral("between.jpg"), QStringLiteral("later.jpg")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         QVERIFY(std::fabs(position(photo)->first - 48.0) < 0.1);
 
-        run = cli({QStringLiteral("undo"), QStringLiteral("2")});
+        run = cli({QStringLiteral("undo")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         QCOMPARE(snapshot(m_dir->path()), original);
     }
