@@ -66,6 +66,9 @@ void AppShell::buildMenus()
     m_redo->setEnabled(false);
     m_editMenu->addSeparator();
     m_shiftDates = m_editMenu->addAction(tr("Shift Dates…"));
+    m_placeFromTrack = m_editMenu->addAction(tr("Place from Track…"));
+    m_folderMap = m_editMenu->addAction(tr("Folder Map"));
+    m_folderMap->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
 
     QMenu *help = m_menuBar->addMenu(tr("&Help"));
     QAction *helpItem = help->addAction(tr("Tarvik Help"), this, &AppShell::showHelp);

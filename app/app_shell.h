@@ -41,6 +41,10 @@ public:
     QAction *redoAction() const { return m_redo; }
     // Edit ▸ Shift Dates…, for the home screen to act on its selection.
     QAction *shiftDatesAction() const { return m_shiftDates; }
+    // Edit ▸ Place from Track…, likewise.
+    QAction *placeFromTrackAction() const { return m_placeFromTrack; }
+    // Edit ▸ Folder Map, likewise.
+    QAction *folderMapAction() const { return m_folderMap; }
 
 private:
     void buildMenus();
@@ -52,6 +56,8 @@ private:
     QAction *m_undo = nullptr;
     QAction *m_redo = nullptr;
     QAction *m_shiftDates = nullptr;
+    QAction *m_placeFromTrack = nullptr;
+    QAction *m_folderMap = nullptr;
 };
 
 } // namespace tarvik

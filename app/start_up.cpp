@@ -6,8 +6,10 @@
 #include "screens/date_handlers.h"
 #include "app/translations.h"
 #include "screens/dialog_prompts.h"
+#include "screens/folder_map_window.h"
 #include "screens/home_screen.h"
 #include "screens/home_state.h"
+#include "screens/location_handlers.h"
 #include "screens/undo_flow.h"
 #include "services/platform/folder_picker.h"
 #include "services/writes/journal_step_recorder.h"
@@ -58,6 +60,16 @@ QCoro::Task<TarvikApp *> startUp(QMainWindow *window, StartFolder start)
     QObject::connect(app->shell()->shiftDatesAction(), &QAction::triggered, home, [home] {
         home->dateHandlers()->onShiftDates(home->state()->selectedPaths());
     });
+    QObject::connect(app->shell()->placeFromTrackAction(), &QAction::triggered, home, [home] {
+        home->locationHandlers()->onPlaceFromTrack(home->state()->selectedPaths());
+    });
+    QObject::connect(app->shell()->folderMapAction(), &QAction::triggered, home,
+                     [home, window, map = QPointer<FolderMapWindow>()]() mutable {
+                         if (!map)
+                             map = new FolderMapWindow(*home->state(), home->mapTiles(), window);
+                         map->show();
+                         map->raise();
+                     });
     app->shell()->bindUndo(new UndoFlow(*home->state(), *home->prompts(),
                                         JournalStepRecorder::instance().journal(), home));
     window->show();

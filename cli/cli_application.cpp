@@ -4,6 +4,7 @@
 #include "cli/copy_dates_command.h"
 #include "cli/date_command.h"
 #include "cli/exif_dates_command.h"
+#include "cli/geotag_command.h"
 #include "cli/history_command.h"
 #include "cli/info_command.h"
 #include "cli/list_command.h"
@@ -27,6 +28,7 @@ CliApplication::CliApplication(std::function<void()> prepare)
     m_commands.push_back(std::make_unique<ExifDatesCommand>());
     m_commands.push_back(std::make_unique<ShiftCommand>());
     m_commands.push_back(std::make_unique<PlaceCommand>());
+    m_commands.push_back(std::make_unique<GeotagCommand>());
     m_commands.push_back(std::make_unique<RotateCommand>());
     m_commands.push_back(std::make_unique<TitleCommand>());
     m_commands.push_back(std::make_unique<ModuleCommand>(

@@ -1,13 +1,19 @@
 #include "screens/dialog_prompts.h"
 
 #include "screens/batch_progress_window.h"
+#include "screens/geotag_state.h"
+#include "services/images/map_tile_service.h"
 #include "services/operations/file_date_copy_service.h"
 #include "views/date_assignment_confirm_dialog.h"
 #include "views/date_shift_dialog.h"
 #include "views/dialog_answer.h"
 #include "views/file_date_copy_confirm_dialog.h"
+#include "views/geotag_dialog.h"
 #include "views/location_assignment_confirm_dialog.h"
 #include "views/notification_bar.h"
+#include "views/track_map_view.h"
+
+#include <QFileDialog>
 
 namespace tarvik {
 
@@ -103,6 +109,34 @@ QCoro::Task<bool> DialogPrompts::confirmDateShift(DateShiftState &state)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const bool accepted = co_await DialogAnswer::ask(dialog);
     co_return accepted;
+}
+
+QCoro::Task<QStringList> DialogPrompts::chooseTrackFiles()
+{
+    co_return QFileDialog::getOpenFileNames(
+        m_dialogParent, DialogPrompts::tr("Choose Track Logs"), QString(),
+        DialogPrompts::tr("Track logs (*.gpx *.kml *.nmea *.nma *.log *.txt *.json);;"
+                          "All files (*)"));
+}
+
+QCoro::Task<bool> DialogPrompts::confirmGeotag(GeotagState &state)
+{
+    QPointer<GeotagDialog> dialog = new GeotagDialog(state, m_dialogParent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The dialog's own tile service: its map shows places the screen's does not.
+    auto *tiles = new MapTileService(dialog);
+    TrackMapView *map = dialog->map();
+    QObject::connect(map, &TrackMapView::tilesNeeded, tiles, &MapTileService::request);
+    QObject::connect(tiles, &MapTileService::tileReady, map, &TrackMapView::setTile);
+    const bool accepted = co_await DialogAnswer::ask(dialog);
+    co_return accepted;
+}
+
+std::unique_ptr<BatchProgress> DialogPrompts::geotagProgress(int files)
+{
+    return progress(DialogPrompts::tr("Placing %1 from the track…")
+                        .arg(DateAssignmentConfirmDialog::fileCount(files)),
+                    files);
 }
 
 std::unique_ptr<BatchProgress> DialogPrompts::progress(const QString &label, int files)

@@ -49,6 +49,9 @@ public:
     std::unique_ptr<BatchProgress> dateProgress(const DateBucket &bucket, int files) override;
     std::unique_ptr<BatchProgress> exifProgress(int files) override;
     QCoro::Task<bool> confirmDateShift(DateShiftState &state) override;
+    QCoro::Task<QStringList> chooseTrackFiles() override;
+    QCoro::Task<bool> confirmGeotag(GeotagState &state) override;
+    std::unique_ptr<BatchProgress> geotagProgress(int files) override;
 
 private:
     std::unique_ptr<BatchProgress> progress(const QString &label, int files);

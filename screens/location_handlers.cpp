@@ -1,6 +1,7 @@
 #include "screens/location_handlers.h"
 
 #include "models/json_list.h"
+#include "screens/geotag_flow.h"
 #include "screens/home_state.h"
 #include "screens/location_assignment_flow.h"
 #include "services/platform/preferences_service.h"
@@ -14,7 +15,8 @@ namespace tarvik {
 LocationHandlers::LocationHandlers(HomeState &state, UserPrompts &prompts, QObject *parent)
     : QObject(parent),
       m_state(state),
-      m_assignment(new LocationAssignmentFlow(state, prompts, this))
+      m_assignment(new LocationAssignmentFlow(state, prompts, this)),
+      m_geotag(new GeotagFlow(state, prompts, this))
 {
     connect(&m_state, &HomeState::selectionChanged, this, [this] {
         forgetSelectedFileGps();
@@ -22,6 +24,10 @@ LocationHandlers::LocationHandlers(HomeState &state, UserPrompts &prompts, QObje
     });
     // Written positions: the detail file's own is read again.
     connect(m_assignment, &LocationAssignmentFlow::applied, this, [this] {
+        forgetSelectedFileGps();
+        loadSelectedFileGps();
+    });
+    connect(m_geotag, &GeotagFlow::applied, this, [this] {
         forgetSelectedFileGps();
         loadSelectedFileGps();
     });
@@ -78,6 +84,11 @@ QList<LocationBucket> LocationHandlers::sortedLocationBuckets() const
 QCoro::Task<> LocationHandlers::onLocationAssignment(LocationBucket bucket, QStringList paths)
 {
     return m_assignment->run(std::move(bucket), std::move(paths));
+}
+
+QCoro::Task<> LocationHandlers::onPlaceFromTrack(QStringList paths)
+{
+    return m_geotag->run(std::move(paths));
 }
 
 void LocationHandlers::forgetSelectedFileGps()

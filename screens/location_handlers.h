@@ -12,6 +12,7 @@
 namespace tarvik {
 
 class HomeState;
+class GeotagFlow;
 class LocationAssignmentFlow;
 class UserPrompts;
 
@@ -27,6 +28,7 @@ public:
 
     HomeState &state() const { return m_state; }
     LocationAssignmentFlow *assignmentFlow() const { return m_assignment; }
+    GeotagFlow *geotagFlow() const { return m_geotag; }
 
     void addLocationBucket(const LocationBucket &bucket);
     // The first bucket equal to it.
@@ -38,6 +40,8 @@ public:
     QList<LocationBucket> sortedLocationBuckets() const;
 
     QCoro::Task<> onLocationAssignment(LocationBucket bucket, QStringList paths);
+    // "Place from Track…" for the given photos (the selection).
+    QCoro::Task<> onPlaceFromTrack(QStringList paths);
 
     // Starts reading the detail file's position unless it is being read already.
     void loadSelectedFileGps();
@@ -49,6 +53,7 @@ private:
 
     HomeState &m_state;
     LocationAssignmentFlow *m_assignment;
+    GeotagFlow *m_geotag;
     ExifService m_exif;
     std::optional<QString> m_gpsLoadedPath;
 };

@@ -44,6 +44,8 @@ void LocationPanelBinding::bind(LocationHandlers &handlers, LocationBucketPanel 
                      [h = &handlers](const LocationBucket &bucket, const QStringList &paths) {
                          h->onLocationAssignment(bucket, paths);
                      });
+    QObject::connect(panel, &LocationBucketPanel::placeFromTrackRequested, &handlers,
+                     [h = &handlers, state] { h->onPlaceFromTrack(state->selectedPaths()); });
     panel->setGeocoder(&GeocodingService::geocodeAddress);
     bindMap(tiles, panel->mapView());
     showBuckets();

@@ -10,12 +10,14 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 namespace tarvik {
 
 class DateShiftState;
+class GeotagState;
 
 // A batch's progress while it runs; gone when the handle is destroyed.
 class BatchProgress
@@ -69,6 +71,20 @@ public:
     {
         Q_UNUSED(state);
         co_return false;
+    }
+    // "Place from Track…": the track logs to read (none to stop), then the
+    // choices over the preview in `state`; true to apply. Prompts without the
+    // dialogs never place.
+    virtual QCoro::Task<QStringList> chooseTrackFiles() { co_return QStringList(); }
+    virtual QCoro::Task<bool> confirmGeotag(GeotagState &state)
+    {
+        Q_UNUSED(state);
+        co_return false;
+    }
+    virtual std::unique_ptr<BatchProgress> geotagProgress(int files)
+    {
+        Q_UNUSED(files);
+        return nullptr;
     }
 };
 

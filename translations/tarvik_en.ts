@@ -167,4 +167,79 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>tarvik::FolderMapWindow</name>
+    <message numerus="yes">
+        <source>%n photo(s) with a position</source>
+        <translation>
+            <numerusform>%n photo with a position</numerusform>
+            <numerusform>%n photos with a position</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::GeotagFlow</name>
+    <message numerus="yes">
+        <source>Placed %n photo(s) from the track</source>
+        <translation>
+            <numerusform>Placed %n photo from the track</numerusform>
+            <numerusform>Placed %n photos from the track</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n left alone</source>
+        <translation>
+            <numerusform>, %n left alone</numerusform>
+            <numerusform>, %n left alone</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n error(s): </source>
+        <translation>
+            <numerusform>, %n error: </numerusform>
+            <numerusform>, %n errors: </numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::GeotagState</name>
+    <message numerus="yes">
+        <source>Place %n photo(s)</source>
+        <translation>
+            <numerusform>Place %n photo</numerusform>
+            <numerusform>Place %n photos</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n photo(s) will be placed</source>
+        <translation>
+            <numerusform>%1 of %n photo will be placed</numerusform>
+            <numerusform>%1 of %n photos will be placed</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n keep(s) its position</source>
+        <translation>
+            <numerusform>, %n keeps its position</numerusform>
+            <numerusform>, %n keep their positions</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n left alone</source>
+        <translation>
+            <numerusform>, %n left alone</numerusform>
+            <numerusform>, %n left alone</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::TrackMapView</name>
+    <message numerus="yes">
+        <source>%n pin(s)</source>
+        <translation>
+            <numerusform>%n pin</numerusform>
+            <numerusform>%n pins</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -71,6 +71,7 @@ LocationBucketPanel::LocationBucketPanel(QWidget *parent)
     column()->addWidget(m_name);
     column()->addWidget(errorLabel());
     column()->addWidget(m_fromFile, 0, Qt::AlignLeft);
+    column()->addWidget(m_fromTrack, 0, Qt::AlignLeft);
     addTileList(tr("No locations yet"));
 
     setPending(std::nullopt);
@@ -110,6 +111,14 @@ void LocationBucketPanel::buildFields()
     m_fromFile->setFlat(true);
     m_fromFile->setIcon(QIcon(PlaceIcons::crosshair(text, 16, devicePixelRatioF())));
     connect(m_fromFile, &QPushButton::clicked, this, &LocationBucketPanel::useSelectedFile);
+
+    m_fromTrack = new QPushButton(tr("Place from Track…"), this);
+    m_fromTrack->setFlat(true);
+    m_fromTrack->setAccessibleName(tr("Place from Track"));
+    m_fromTrack->setToolTip(tr("Place the selected photos where a GPS track log was when "
+                               "they were taken"));
+    connect(m_fromTrack, &QPushButton::clicked, this,
+            &LocationBucketPanel::placeFromTrackRequested);
 }
 
 // ---------------------------------------------------------------------------

@@ -64,6 +64,7 @@ public:
     MapView *mapView() const { return m_map; }
     QLabel *positionLabel() const { return m_position; }
     QPushButton *fromFileButton() const { return m_fromFile; }
+    QPushButton *fromTrackButton() const { return m_fromTrack; }
     QList<LocationBucketTile *> tiles() const { return m_tiles; }
 
     // Latitude or longitude beyond the globe, or not a finite number.
@@ -73,6 +74,8 @@ Q_SIGNALS:
     void addBucketRequested(const LocationBucket &bucket);
     void removeBucketRequested(const LocationBucket &bucket);
     void filesDropped(const LocationBucket &bucket, const QStringList &paths);
+    // "Place from Track…" for the selected photos.
+    void placeFromTrackRequested();
 
 private:
     void buildFields();
@@ -99,6 +102,7 @@ private:
     QLineEdit *m_name = nullptr;
     QAction *m_addAction = nullptr;
     QPushButton *m_fromFile = nullptr;
+    QPushButton *m_fromTrack = nullptr;
 };
 
 } // namespace tarvik

@@ -187,6 +187,15 @@ QList<ExifWriteResult> ExifService::writeDatesGroupNow(const QStringList &paths,
     });
 }
 
+QList<ExifWriteResult> ExifService::writeGpsLocationGroupNow(const QStringList &paths,
+                                                             const QList<GpsLocation> &locations)
+{
+    qsizetype next = 0; // inGroups stages the paths in order
+    return inGroups(paths, [&](const QString &path, AtomicFileGroup *group) {
+        return writeGpsLocationNow(path, locations.at(next++), group);
+    });
+}
+
 QList<ExifWriteResult> ExifService::shiftDatesGroupNow(const QStringList &paths, qint64 seconds,
                                                        const ZoneChoice &zone)
 {
@@ -344,7 +353,20 @@ QCoro::Task<QList<ExifWriteResult>> ExifService::writeGpsLocationGroup(QStringLi
                                                                        GpsLocation location)
 {
     QFuture<QList<ExifWriteResult>> writing =
-        QtConcurrent::run(&writePool(), writeGpsLocationGroupNow, paths, location);
+        QtConcurrent::run(&writePool(),
+                          qOverload<const QStringList &, const GpsLocation &>(
+                              &writeGpsLocationGroupNow),
+                          paths, location);
+    co_return co_await writing;
+}
+
+QCoro::Task<QList<ExifWriteResult>> ExifService::writeGpsLocationGroup(QStringList paths,
+                                                                       QList<GpsLocation> locations)
+{
+    QFuture<QList<ExifWriteResult>> writing = QtConcurrent::run(
+        &writePool(),
+        qOverload<const QStringList &, const QList<GpsLocation> &>(&writeGpsLocationGroupNow),
+        paths, locations);
     co_return co_await writing;
 }
 

@@ -61,6 +61,9 @@ public:
                                                         ZoneChoice zone);
     QCoro::Task<QList<ExifWriteResult>> writeGpsLocationGroup(QStringList paths,
                                                               GpsLocation location);
+    // A position of its own for each path.
+    QCoro::Task<QList<ExifWriteResult>> writeGpsLocationGroup(QStringList paths,
+                                                              QList<GpsLocation> locations);
     QCoro::Task<> writeImageMetadata(const QString &path, const QString &title,
                                      const std::optional<QString> &caption = std::nullopt);
 
@@ -100,6 +103,8 @@ public:
                                                      const QList<QDateTime> &dateTimes);
     static QList<ExifWriteResult> writeGpsLocationGroupNow(const QStringList &paths,
                                                            const GpsLocation &location);
+    static QList<ExifWriteResult> writeGpsLocationGroupNow(const QStringList &paths,
+                                                           const QList<GpsLocation> &locations);
 };
 
 } // namespace tarvik

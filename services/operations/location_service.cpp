@@ -107,12 +107,21 @@ QCoro::Task<LocationSyncResult> LocationService::applyLocation(FileItem file, Lo
 QCoro::Task<QList<LocationSyncResult>> LocationService::applyBatch(QList<FileItem> files,
                                                                    LocationBucket bucket)
 {
+    QList<GpsLocation> positions(files.size(), bucket.location());
+    QCoro::Task<QList<LocationSyncResult>> applying = applyPositions(files, positions);
+    co_return co_await applying;
+}
+
+QCoro::Task<QList<LocationSyncResult>> LocationService::applyPositions(
+    QList<FileItem> files, QList<GpsLocation> positions)
+{
     // The steps of applyLocation, each taken for the whole batch before the next,
     // so that the rewrites are committed in groups: one flush to disk per group
     // instead of one per photo. A file that fails a step skips the later ones.
     QList<std::optional<LocationSyncResult>> outcome(files.size());
     QList<KeptModified> keptModified(files.size());
     QStringList photos;
+    QList<GpsLocation> photoPositions;
     QList<qsizetype> photoIndex;
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (!takesGps(files[i])) {
@@ -127,6 +136,7 @@ QCoro::Task<QList<LocationSyncResult>> LocationService::applyBatch(QList<FileIte
             }
             keptModified[i] = kept;
             photos.append(files[i].path());
+            photoPositions.append(positions.at(i));
             photoIndex.append(i);
         } catch (const std::exception &e) {
             outcome[i] = LocationSyncResult::failed(QString::fromLocal8Bit(e.what()));
@@ -134,7 +144,7 @@ QCoro::Task<QList<LocationSyncResult>> LocationService::applyBatch(QList<FileIte
     }
     if (!photos.isEmpty()) {
         const QList<ExifWriteResult> written =
-            co_await m_exif.writeGpsLocationGroup(photos, bucket.location());
+            co_await m_exif.writeGpsLocationGroup(photos, photoPositions);
         for (qsizetype k = 0; k < photoIndex.size(); ++k) {
             if (!written[k].success())
                 outcome[photoIndex[k]] = LocationSyncResult::failed(

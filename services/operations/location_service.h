@@ -27,6 +27,9 @@ public:
     // not stop the rest. Each step is taken for all files before the next, so that
     // the rewrites are committed in groups (see ExifService::writeGpsLocationGroup).
     QCoro::Task<QList<LocationSyncResult>> applyBatch(QList<FileItem> files, LocationBucket bucket);
+    // The same with a position of its own for each file (as many as files).
+    QCoro::Task<QList<LocationSyncResult>> applyPositions(QList<FileItem> files,
+                                                          QList<GpsLocation> positions);
 
 private:
     ExifService m_exif;

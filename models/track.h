@@ -1,0 +1,44 @@
+#pragma once
+
+#include "models/track_fix.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace tarvik {
+
+// The fixes of one or more track logs, ready to match: the timed ones sorted by
+// time with one fix per instant, and those without a time apart, to be drawn.
+// What was dropped on the way is counted so that it can be said.
+class Track
+{
+public:
+    struct Dropped
+    {
+        qsizetype duplicates = 0; // a second fix at the same instant
+        qsizetype offGlobe = 0;   // not a position on Earth
+        qsizetype unreadable = 0; // a fix or line the reader could not make sense of
+    };
+
+    Track() = default;
+    Track(std::vector<TrackFix> timed, std::vector<TrackFix> untimed, Dropped dropped)
+        : m_timed(std::move(timed)), m_untimed(std::move(untimed)), m_dropped(dropped)
+    {
+    }
+
+    const std::vector<TrackFix> &timedFixes() const { return m_timed; }
+    const std::vector<TrackFix> &untimedFixes() const { return m_untimed; }
+    const Dropped &dropped() const { return m_dropped; }
+    bool isEmpty() const { return m_timed.empty() && m_untimed.empty(); }
+
+    // "1234 fixes from 2019-07-04 08:00 to 17:30 UTC" and what was dropped.
+    QString summary() const;
+
+private:
+    std::vector<TrackFix> m_timed;
+    std::vector<TrackFix> m_untimed;
+    Dropped m_dropped;
+};
+
+} // namespace tarvik

@@ -1,0 +1,206 @@
+#include "services/operations/location_history_reader.h"
+
+#include <QFile>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <limits>
+#include <vector>
+
+namespace tarvik {
+
+namespace {
+
+enum class Key { other, latitudeE7, longitudeE7, timestamp, timestampMs, altitude };
+
+Key keyOf(const std::string &name)
+{
+    if (name == "latitudeE7")
+        return Key::latitudeE7;
+    if (name == "longitudeE7")
+        return Key::longitudeE7;
+    if (name == "timestamp")
+        return Key::timestamp;
+    if (name == "timestampMs")
+        return Key::timestampMs;
+    if (name == "altitude")
+        return Key::altitude;
+    return Key::other;
+}
+
+// Some exports wrote coordinates beyond ±90/±180 degrees as the unsigned form of
+// a 32-bit integer; the signed value is the position meant.
+double fromE7(qint64 value, qint64 limit)
+{
+    if (value > limit * 10000000)
+        value -= qint64(1) << 32;
+    return double(value) / 1e7;
+}
+
+// One open object: the fields of a record found directly in it so far. Keys of
+// objects nested in it (an activity's own timestamp) stay with those objects.
+struct OpenObject
+{
+    Key key = Key::other;
+    std::optional<qint64> latitudeE7;
+    std::optional<qint64> longitudeE7;
+    std::optional<qint64> msecs;
+    std::optional<double> altitude;
+    bool badTime = false;
+};
+
+class HistorySax : public nlohmann::json_sax<nlohmann::json>
+{
+public:
+    explicit HistorySax(TrackBuilder &builder) : m_builder(builder) {}
+
+    QString error;
+    qsizetype records = 0;
+
+    bool null() override { return scalar(std::nullopt, nullptr); }
+    bool boolean(bool) override { return scalar(std::nullopt, nullptr); }
+    bool number_integer(number_integer_t value) override
+    {
+        return scalar(double(value), nullptr, qint64(value));
+    }
+    bool number_unsigned(number_unsigned_t value) override
+    {
+        return scalar(double(value), nullptr,
+                      value <= number_unsigned_t(std::numeric_limits<qint64>::max())
+                          ? std::optional<qint64>(qint64(value))
+                          : std::nullopt);
+    }
+    bool number_float(number_float_t value, const string_t &) override
+    {
+        return scalar(double(value), nullptr);
+    }
+    bool string(string_t &value) override { return scalar(std::nullopt, &value); }
+    bool binary(binary_t &) override { return scalar(std::nullopt, nullptr); }
+
+    bool start_object(std::size_t) override
+    {
+        if (!m_open.empty())
+            m_open.back().key = Key::other;
+        m_open.emplace_back();
+        return true;
+    }
+    bool key(string_t &name) override
+    {
+        m_open.back().key = keyOf(name);
+        return true;
+    }
+    bool end_object() override
+    {
+        const OpenObject object = m_open.back();
+        m_open.pop_back();
+        if (!object.latitudeE7 || !object.longitudeE7)
+            return true;
+        ++records;
+        if (object.badTime) {
+            m_builder.addUnreadable();
+            return true;
+        }
+        TrackFix fix;
+        fix.latitude = fromE7(*object.latitudeE7, 90);
+        fix.longitude = fromE7(*object.longitudeE7, 180);
+        if (object.altitude)
+            fix.altitude = *object.altitude;
+        if (object.msecs)
+            fix.msecs = *object.msecs;
+        m_builder.add(fix);
+        return true;
+    }
+    bool start_array(std::size_t) override
+    {
+        if (!m_open.empty())
+            m_open.back().key = Key::other;
+        return true;
+    }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string &,
+                     const nlohmann::detail::exception &e) override
+    {
+        // nlohmann's text repeats the position; its last part says what was wrong.
+        QString what = QString::fromUtf8(e.what());
+        const qsizetype colon = what.indexOf(QStringLiteral(": "));
+        if (colon >= 0)
+            what = what.mid(colon + 2);
+        error = QStringLiteral("not valid JSON at byte %1: %2").arg(position).arg(what);
+        return false;
+    }
+
+private:
+    bool scalar(std::optional<double> number, const string_t *text,
+                std::optional<qint64> integer = std::nullopt)
+    {
+        if (m_open.empty())
+            return true;
+        OpenObject &object = m_open.back();
+        const Key key = object.key;
+        object.key = Key::other;
+        switch (key) {
+        case Key::latitudeE7:
+            object.latitudeE7 = integer;
+            break;
+        case Key::longitudeE7:
+            object.longitudeE7 = integer;
+            break;
+        case Key::altitude:
+            object.altitude = number;
+            break;
+        case Key::timestamp:
+            if (text) {
+                object.msecs = TrackBuilder::parseTime(QString::fromUtf8(text->data(),
+                                                                         qsizetype(text->size())));
+                object.badTime = !object.msecs;
+            }
+            break;
+        case Key::timestampMs:
+            if (text) {
+                bool ok = false;
+                const qint64 ms = QByteArray::fromRawData(text->data(), qsizetype(text->size()))
+                                      .toLongLong(&ok);
+                object.msecs = ok ? std::optional<qint64>(ms) : std::nullopt;
+            } else {
+                object.msecs = integer;
+            }
+            object.badTime = !object.msecs;
+            break;
+        case Key::other:
+            break;
+        }
+        return true;
+    }
+
+    TrackBuilder &m_builder;
+    std::vector<OpenObject> m_open;
+};
+
+} // namespace
+
+std::optional<QString> LocationHistoryReader::read(const QString &path, TrackBuilder &builder)
+{
+    std::ifstream stream;
+    // A buffer of our own: the stream's default reads the file in small pieces.
+    std::vector<char> buffer(1 << 16);
+    stream.rdbuf()->pubsetbuf(buffer.data(), std::streamsize(buffer.size()));
+    stream.open(QFile::encodeName(path).toStdString(), std::ios::binary);
+    if (!stream)
+        return QStringLiteral("cannot be read");
+    HistorySax sax(builder);
+    try {
+        const bool parsed = nlohmann::json::sax_parse(stream, &sax);
+        if (!parsed)
+            return sax.error.isEmpty() ? QStringLiteral("not valid JSON") : sax.error;
+    } catch (const std::exception &e) {
+        return QStringLiteral("not valid JSON: ") + QString::fromUtf8(e.what());
+    }
+    if (stream.bad())
+        return QStringLiteral("cannot be read to its end");
+    if (sax.records == 0)
+        return QStringLiteral("holds no records with latitudeE7 and longitudeE7");
+    return std::nullopt;
+}
+
+} // namespace tarvik

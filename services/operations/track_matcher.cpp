@@ -1,0 +1,163 @@
+#include "services/operations/track_matcher.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace tarvik {
+
+namespace {
+
+constexpr double earthRadius = 6371008.8; // metres, the mean radius
+
+double radians(double degrees)
+{
+    return degrees * std::numbers::pi / 180;
+}
+
+// Longitudes on the short way round, so that a track over the date line does
+// not pass through the other side of the globe.
+double lerpLongitude(double from, double to, double f)
+{
+    double delta = to - from;
+    if (delta > 180)
+        delta -= 360;
+    else if (delta < -180)
+        delta += 360;
+    double result = from + delta * f;
+    if (result > 180)
+        result -= 360;
+    else if (result < -180)
+        result += 360;
+    return result;
+}
+
+TrackMatch at(const TrackFix &fix, qint64 distance)
+{
+    return {fix.location(), distance, false, {}};
+}
+
+} // namespace
+
+TrackMatcher::TrackMatcher(const Track &track, qint64 maxGapMs)
+    : m_track(track), m_maxGapMs(maxGapMs)
+{
+}
+
+TrackMatch TrackMatcher::match(qint64 msecs) const
+{
+    const std::vector<TrackFix> &fixes = m_track.timedFixes();
+    if (fixes.empty())
+        return {std::nullopt, std::nullopt, false, QStringLiteral("the track has no times")};
+    const QString tooFar = QStringLiteral("no fix within ") + durationText(m_maxGapMs);
+    const auto next = std::lower_bound(fixes.begin(), fixes.end(), msecs,
+                                       [](const TrackFix &fix, qint64 t) { return fix.msecs < t; });
+    if (next != fixes.end() && next->msecs == msecs)
+        return at(*next, 0);
+    if (next == fixes.begin()) {
+        const qint64 distance = next->msecs - msecs;
+        if (distance <= m_maxGapMs)
+            return at(*next, distance);
+        return {std::nullopt, distance, false, tooFar};
+    }
+    const TrackFix &before = *(next - 1);
+    if (next == fixes.end()) {
+        const qint64 distance = msecs - before.msecs;
+        if (distance <= m_maxGapMs)
+            return at(before, distance);
+        return {std::nullopt, distance, false, tooFar};
+    }
+    const TrackFix &after = *next;
+    const qint64 nearest = std::min(msecs - before.msecs, after.msecs - msecs);
+    const qint64 gap = after.msecs - before.msecs;
+    if (gap > m_maxGapMs) {
+        if (nearest > m_maxGapMs)
+            return {std::nullopt, nearest, false, tooFar};
+        return {std::nullopt, nearest, false,
+                QStringLiteral("in a gap of %1 in the track (more than %2)")
+                    .arg(durationText(gap), durationText(m_maxGapMs))};
+    }
+    const double f = double(msecs - before.msecs) / double(gap);
+    std::optional<double> altitude;
+    if (before.hasAltitude() && after.hasAltitude())
+        altitude = before.altitude + (after.altitude - before.altitude) * f;
+    const GpsLocation position(before.latitude + (after.latitude - before.latitude) * f,
+                               lerpLongitude(before.longitude, after.longitude, f), altitude);
+    return {position, nearest, true, {}};
+}
+
+std::optional<TrackMatcher::Nearest> TrackMatcher::nearestTime(double latitude,
+                                                               double longitude) const
+{
+    const std::vector<TrackFix> &fixes = m_track.timedFixes();
+    if (fixes.empty())
+        return std::nullopt;
+    // Each piece is measured in a plane tangent at the place: fine at the scale
+    // of a pin dropped beside a track.
+    const double scale = std::cos(radians(latitude));
+    const auto planar = [&](const TrackFix &fix) {
+        double dLon = fix.longitude - longitude;
+        if (dLon > 180)
+            dLon -= 360;
+        else if (dLon < -180)
+            dLon += 360;
+        return std::pair{dLon * scale, fix.latitude - latitude};
+    };
+    Nearest best{fixes.front().msecs,
+                 distanceMetres(latitude, longitude, fixes.front().latitude,
+                                fixes.front().longitude)};
+    for (size_t i = 0; i < fixes.size(); ++i) {
+        const auto [ax, ay] = planar(fixes[i]);
+        double f = 0;
+        double bx = ax;
+        double by = ay;
+        if (i + 1 < fixes.size() && fixes[i + 1].msecs - fixes[i].msecs <= m_maxGapMs) {
+            const auto [nx, ny] = planar(fixes[i + 1]);
+            const double dx = nx - ax;
+            const double dy = ny - ay;
+            const double length = dx * dx + dy * dy;
+            // The foot of the perpendicular from the place (the origin).
+            f = length > 0 ? std::clamp(-(ax * dx + ay * dy) / length, 0.0, 1.0) : 0.0;
+            bx = ax + dx * f;
+            by = ay + dy * f;
+        }
+        const double metres = std::hypot(bx, by) * radians(1) * earthRadius;
+        if (metres < best.metres) {
+            const qint64 span = i + 1 < fixes.size() ? fixes[i + 1].msecs - fixes[i].msecs : 0;
+            best = {fixes[i].msecs + qint64(std::llround(double(span) * f)), metres};
+        }
+    }
+    return best;
+}
+
+QString TrackMatcher::durationText(qint64 ms)
+{
+    const qint64 seconds = std::llabs(ms) / 1000;
+    if (seconds < 60)
+        return QStringLiteral("%1 s").arg(seconds);
+    const qint64 minutes = seconds / 60;
+    if (minutes < 60)
+        return seconds % 60 == 0 || minutes >= 10
+            ? QStringLiteral("%1 min").arg(minutes)
+            : QStringLiteral("%1 min %2 s").arg(minutes).arg(seconds % 60);
+    const qint64 hours = minutes / 60;
+    if (hours < 48)
+        return minutes % 60 == 0 ? QStringLiteral("%1 h").arg(hours)
+                                 : QStringLiteral("%1 h %2 min").arg(hours).arg(minutes % 60);
+    return QStringLiteral("%1 days").arg(hours / 24);
+}
+
+double TrackMatcher::distanceMetres(double lat1, double lon1, double lat2, double lon2)
+{
+    const double dLat = radians(lat2 - lat1);
+    const double dLon = radians(lon2 - lon1);
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2)
+        + std::cos(radians(lat1)) * std::cos(radians(lat2)) * std::sin(dLon / 2)
+            * std::sin(dLon / 2);
+    return 2 * earthRadius * std::asin(std::min(1.0, std::sqrt(a)));
+}
+
+} // namespace tarvik

@@ -1,0 +1,168 @@
+// Where a track puts an instant: interpolation, the ends, gaps, and the point of
+// the track nearest a place (what dragging a pin onto the track asks).
+#include "services/operations/track_builder.h"
+#include "services/operations/track_matcher.h"
+
+#include <QTest>
+
+using namespace tarvik;
+
+namespace {
+
+constexpr qint64 start = 1562234400000; // 2019-07-04 10:00:00 UTC
+constexpr qint64 minute = 60 * 1000;
+
+TrackFix fix(double lat, double lon, qint64 msecs, double alt = std::nan(""))
+{
+    TrackFix f;
+    f.latitude = lat;
+    f.longitude = lon;
+    f.altitude = alt;
+    f.msecs = msecs;
+    return f;
+}
+
+// Fixes at 10:00, 10:10 (with altitudes), 10:20 without altitude, then a gap of
+// an hour to 11:20, and one across the date line at 12:00 and 12:10.
+Track sample()
+{
+    TrackBuilder builder;
+    builder.add(fix(48.0, 11.0, start, 500));
+    builder.add(fix(48.1, 11.2, start + 10 * minute, 600));
+    builder.add(fix(48.2, 11.4, start + 20 * minute));
+    builder.add(fix(49.0, 12.0, start + 80 * minute));
+    builder.add(fix(-17.0, 179.9, start + 120 * minute));
+    builder.add(fix(-17.0, -179.9, start + 130 * minute));
+    return builder.finish();
+}
+
+} // namespace
+
+class TrackMatcherTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void match_data()
+    {
+        QTest::addColumn<qint64>("at");
+        QTest::addColumn<bool>("matched");
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<double>("altitude"); // NaN: none
+        QTest::addColumn<qint64>("nearest");
+        QTest::addColumn<QString>("reason");
+        const double none = std::nan("");
+        QTest::newRow("on a fix") << start + 10 * minute << true << 48.1 << 11.2 << 600.0 << 0ll << "";
+        QTest::newRow("a quarter between") << start + qint64(2.5 * minute) << true << 48.025 << 11.05
+                                           << 525.0 << qint64(2.5 * minute) << "";
+        QTest::newRow("altitude only when both have one")
+            << start + 15 * minute << true << 48.15 << 11.3 << none << 5 * minute << "";
+        QTest::newRow("before the start, within the gap")
+            << start - 29 * minute << true << 48.0 << 11.0 << 500.0 << 29 * minute << "";
+        QTest::newRow("before the start, beyond")
+            << start - 31 * minute << false << 0.0 << 0.0 << none << 31 * minute
+            << "no fix within 30 min";
+        QTest::newRow("in the gap, near its start")
+            << start + 30 * minute << false << 0.0 << 0.0 << none << 10 * minute
+            << "in a gap of 1 h in the track (more than 30 min)";
+        QTest::newRow("in the gap, far from both")
+            << start + 51 * minute << false << 0.0 << 0.0 << none << 29 * minute
+            << "in a gap of 1 h in the track (more than 30 min)";
+        QTest::newRow("across the date line")
+            << start + 125 * minute << true << -17.0 << 180.0 << none << 5 * minute << "";
+        QTest::newRow("after the end, within") << start + 160 * minute << true << -17.0 << -179.9
+                                               << none << 30 * minute << "";
+        QTest::newRow("after the end, beyond")
+            << start + 161 * minute << false << 0.0 << 0.0 << none << 31 * minute
+            << "no fix within 30 min";
+    }
+
+    void match()
+    {
+        QFETCH(qint64, at);
+        QFETCH(bool, matched);
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(double, altitude);
+        QFETCH(qint64, nearest);
+        QFETCH(QString, reason);
+        const Track track = sample();
+        const TrackMatch result = TrackMatcher(track).match(at);
+        QCOMPARE(result.matched(), matched);
+        QCOMPARE(result.reason, reason);
+        QCOMPARE(result.toNearestFixMs.value_or(-1), nearest);
+        if (!matched)
+            return;
+        QVERIFY2(std::fabs(result.position->latitude() - latitude) < 1e-9,
+                 qPrintable(QString::number(result.position->latitude(), 'f', 9)));
+        QVERIFY2(std::fabs(std::fabs(result.position->longitude()) - std::fabs(longitude)) < 1e-9,
+                 qPrintable(QString::number(result.position->longitude(), 'f', 9)));
+        if (std::isnan(altitude))
+            QVERIFY(!result.position->altitude());
+        else
+            QCOMPARE(result.position->altitude().value_or(-1), altitude);
+    }
+
+    // A smaller max gap turns interpolation into refusal; an empty track says so.
+    void maxGapAndEmptyTrack()
+    {
+        const Track track = sample();
+        const TrackMatch tight = TrackMatcher(track, 5 * minute).match(start + 5 * minute);
+        QVERIFY(!tight.matched());
+        QCOMPARE(tight.reason, QStringLiteral("in a gap of 10 min in the track (more than 5 min)"));
+        const Track empty;
+        QCOMPARE(TrackMatcher(empty).match(start).reason, QStringLiteral("the track has no times"));
+        QVERIFY(!TrackMatcher(empty).nearestTime(48, 11));
+    }
+
+    void nearestTime_data()
+    {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<qint64>("msecs");
+        QTest::addColumn<double>("maxMetres");
+        QTest::newRow("on a fix") << 48.1 << 11.2 << start + 10 * minute << 1.0;
+        QTest::newRow("halfway along a piece") << 48.05 << 11.1 << start + 5 * minute << 1.0;
+        // Beside the line: the foot of the perpendicular, some hundreds of metres off.
+        QTest::newRow("beside a piece") << 48.16 << 11.29 << start + 15 * minute << 2000.0;
+        // Over the gap there is no line: the nearer end.
+        QTest::newRow("in the gap") << 48.3 << 11.5 << start + 20 * minute << 15000.0;
+    }
+
+    void nearestTime()
+    {
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(qint64, msecs);
+        QFETCH(double, maxMetres);
+        const Track track = sample();
+        const std::optional<TrackMatcher::Nearest> nearest =
+            TrackMatcher(track).nearestTime(latitude, longitude);
+        QVERIFY(nearest);
+        QVERIFY2(std::llabs(nearest->msecs - msecs) < 20 * 1000,
+                 qPrintable(QString::number((nearest->msecs - start) / 1000.0)));
+        QVERIFY2(nearest->metres <= maxMetres, qPrintable(QString::number(nearest->metres)));
+    }
+
+    void durations_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("seconds") << 45000ll << "45 s";
+        QTest::newRow("minutes and seconds") << 125000ll << "2 min 5 s";
+        QTest::newRow("minutes") << 30 * minute << "30 min";
+        QTest::newRow("hours") << 65 * minute << "1 h 5 min";
+        QTest::newRow("days") << 72 * 60 * minute << "3 days";
+        QTest::newRow("negative") << -30 * minute << "30 min";
+    }
+
+    void durations()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        QCOMPARE(TrackMatcher::durationText(ms), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(TrackMatcherTest)
+#include "track_matcher_test.moc"
