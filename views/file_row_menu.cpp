@@ -1,11 +1,14 @@
 #include "views/file_row_menu.h"
 
 #include "views/rename_file_dialog.h"
+#include "views/row_menu_accessible.h"
 
+#include <QAccessible>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace tarvik {
 
@@ -38,6 +41,7 @@ constexpr Entry entries[] = {
 FileRowMenu::FileRowMenu(Handlers handlers, QWidget *view)
     : QObject(view), m_handlers(std::move(handlers)), m_view(view)
 {
+    RowMenuAccessible::hostMenusOf(view);
 }
 
 QMenu *FileRowMenu::buildMenu(const FileItem &item, QWidget *parent)
@@ -64,10 +68,23 @@ void FileRowMenu::showContextMenu(const FileItem &itemArgument, const QPoint &gl
         return;
     QPointer<FileRowMenu> self(this);
     QPointer<QMenu> menu = buildMenu(item, m_view);
+    // A screen reader presses an entry by triggering its action, which leaves the
+    // menu open and exec() without an answer: the entry is taken as a click's is.
+    QString choice;
+    connect(menu, &QMenu::triggered, menu, [&choice, menu](QAction *action) {
+        choice = action->data().toString();
+        menu->close();
+    });
+    // Tells screen readers that the list now holds the menu.
+    QTimer::singleShot(0, menu, [menu] {
+        QAccessibleEvent shown(menu, QAccessible::ObjectCreated);
+        QAccessible::updateAccessibility(&shown);
+    });
     QAction *chosen = menu->exec(globalPosition);
     if (!menu)
         return; // the list went away, and the menu with it
-    const QString choice = chosen ? chosen->data().toString() : QString();
+    if (chosen)
+        choice = chosen->data().toString();
     delete menu.data();
     // The list may have been rebuilt while the menu was open (a refresh); then the
     // row the menu belonged to is gone and nothing is done.
