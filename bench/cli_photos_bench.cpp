@@ -12,8 +12,6 @@
 
 #include <cstdio>
 
-using namespace tarvik;
-
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);

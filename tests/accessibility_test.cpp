@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+using namespace tarvik;
+
 // What a screen reader meets: every control has a name, and every label that
 // shows a value is heard with that value, not with a fixed word in its place.
 class AccessibilityTest : public QObject
@@ -99,5 +101,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(AccessibilityTest)
 #include "accessibility_test.moc"
-
-using namespace tarvik;

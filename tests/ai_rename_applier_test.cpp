@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+using namespace tarvik;
+
 using namespace ServiceTestFiles;
 
 namespace {
@@ -316,5 +318,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(AiRenameApplierTest)
 #include "ai_rename_applier_test.moc"
-
-using namespace tarvik;

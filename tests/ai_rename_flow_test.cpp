@@ -17,6 +17,8 @@
 
 #include <QToolButton>
 
+using namespace tarvik;
+
 using namespace AiDialogsFixture;
 
 namespace {
@@ -386,5 +388,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(AiRenameFlowTest)
 #include "ai_rename_flow_test.moc"
-
-using namespace tarvik;

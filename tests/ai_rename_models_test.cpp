@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+using namespace tarvik;
+
 using OptionalText = std::optional<QString>;
 Q_DECLARE_METATYPE(OptionalText)
 
@@ -227,5 +229,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(AiRenameModelsTest)
 #include "ai_rename_models_test.moc"
-
-using namespace tarvik;

@@ -17,6 +17,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+using namespace tarvik;
+
 using namespace AiDialogsFixture;
 
 class AiRenameProgressDialogTest : public QObject
@@ -279,5 +281,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(AiRenameProgressDialogTest)
 #include "ai_rename_progress_dialog_test.moc"
-
-using namespace tarvik;

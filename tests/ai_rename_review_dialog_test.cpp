@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QTimer>
 
+using namespace tarvik;
+
 using namespace AiDialogsFixture;
 
 namespace {
@@ -245,5 +247,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(AiRenameReviewDialogTest)
 #include "ai_rename_review_dialog_test.moc"
-
-using namespace tarvik;

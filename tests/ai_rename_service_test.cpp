@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarvik;
+
 using Response = LoopbackHttpServer::Response;
 using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
@@ -765,5 +767,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(AiRenameServiceTest)
 #include "ai_rename_service_test.moc"
-
-using namespace tarvik;

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QTimer>
 
+using namespace tarvik;
+
 using namespace AiDialogsFixture;
 
 class AiRenameSetupDialogTest : public QObject
@@ -305,5 +307,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(AiRenameSetupDialogTest)
 #include "ai_rename_setup_dialog_test.moc"
-
-using namespace tarvik;

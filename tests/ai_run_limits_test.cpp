@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace tarvik;
+
 using Json = nlohmann::json;
 using Response = LoopbackHttpServer::Response;
 using Request = LoopbackHttpServer::Request;
@@ -280,5 +282,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(AiRunLimitsTest)
 #include "ai_run_limits_test.moc"
-
-using namespace tarvik;

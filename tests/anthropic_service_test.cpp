@@ -8,6 +8,8 @@
 
 #include <variant>
 
+using namespace tarvik;
+
 using Response = LoopbackHttpServer::Response;
 using namespace std::chrono_literals;
 
@@ -341,5 +343,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(AnthropicServiceTest)
 #include "anthropic_service_test.moc"
-
-using namespace tarvik;

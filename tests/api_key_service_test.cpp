@@ -8,6 +8,8 @@
 #include <QCoroTask>
 #include <QTest>
 
+using namespace tarvik;
+
 namespace {
 
 const QString kLegacy = QStringLiteral("anthropic_api_key");
@@ -144,5 +146,3 @@ private:
 
 QTEST_MAIN(ApiKeyServiceTest)
 #include "api_key_service_test.moc"
-
-using namespace tarvik;

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace tarvik;
+
 namespace {
 
 const QString kKey = QStringLiteral("sk-ant-nowhere-7");
@@ -112,5 +114,3 @@ int main(int argc, char **argv)
 }
 
 #include "api_key_without_store_test.moc"
-
-using namespace tarvik;

@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using namespace tarvik;
+
 namespace {
 
 // Records the channel calls and answers each with an error, as a host that
@@ -301,5 +303,3 @@ private:
 
 QTEST_MAIN(AppShellTest)
 #include "app_shell_test.moc"
-
-using namespace tarvik;

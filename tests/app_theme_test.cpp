@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+using namespace tarvik;
+
 Q_DECLARE_METATYPE(AppThemeMode)
 Q_DECLARE_METATYPE(Brightness)
 
@@ -245,5 +247,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(AppThemeTest)
 #include "app_theme_test.moc"
-
-using namespace tarvik;

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+using namespace tarvik;
+
 namespace {
 
 std::function<bool(QIODevice &)> writing(const QByteArray &bytes)
@@ -110,5 +112,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(AtomicFileGroupTest)
 #include "atomic_file_group_test.moc"
-
-using namespace tarvik;

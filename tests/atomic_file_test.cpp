@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+using namespace tarvik;
+
 namespace {
 
 QString makeFile(const QString &dir, const QString &name, const QByteArray &content)
@@ -409,5 +411,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(AtomicFileTest)
 #include "atomic_file_test.moc"
-
-using namespace tarvik;

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarvik;
+
 using namespace ServiceTestFiles;
 
 namespace {
@@ -123,5 +125,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(BulkExifDateServiceTest)
 #include "bulk_exif_date_service_test.moc"
-
-using namespace tarvik;

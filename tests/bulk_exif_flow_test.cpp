@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace tarvik;
+
 class BulkExifFlowTest : public QObject
 {
     Q_OBJECT
@@ -128,5 +130,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(BulkExifFlowTest)
 #include "bulk_exif_flow_test.moc"
-
-using namespace tarvik;

@@ -9,6 +9,8 @@
 
 #include <limits>
 
+using namespace tarvik;
+
 namespace {
 
 QVariantMap mapOf(std::initializer_list<std::pair<QString, QVariant>> entries)
@@ -240,5 +242,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ChannelDispatcherTest)
 #include "channel_dispatcher_test.moc"
-
-using namespace tarvik;

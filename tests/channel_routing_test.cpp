@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QVariantMap>
 
+using namespace tarvik;
+
 // The image and place methods reached through the real channel: the dispatcher's
 // reading of optional keys decides what the services get, and the one answer
 // that comes later still finds its way back from the host's thread.
@@ -96,5 +98,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(ChannelRoutingTest)
 #include "channel_routing_test.moc"
-
-using namespace tarvik;

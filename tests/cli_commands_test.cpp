@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarvik;
+
 using namespace ExifTestFiles;
 
 namespace {
@@ -451,5 +453,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(CliCommandsTest)
 #include "cli_commands_test.moc"
-
-using namespace tarvik;

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarvik;
+
 namespace {
 
 constexpr int photoCount = 40; // more than one group of rewrites
@@ -212,5 +214,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(CliDurabilityTest)
 #include "cli_durability_test.moc"
-
-using namespace tarvik;

@@ -67,4 +67,3 @@ private slots:
 QTEST_GUILESS_MAIN(CliHostileFilesTest)
 #include "cli_hostile_files_test.moc"
 
-using namespace tarvik;

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QtEndian>
 
+using namespace tarvik;
+
 namespace {
 
 QByteArray run(const QString &program, const QStringList &arguments, const QByteArray &input = {})
@@ -290,5 +292,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(CliRotateTest)
 #include "cli_rotate_test.moc"
-
-using namespace tarvik;

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+using namespace tarvik;
+
 namespace {
 
 struct Run
@@ -208,5 +210,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(CliShiftTest)
 #include "cli_shift_test.moc"
-
-using namespace tarvik;

@@ -20,6 +20,8 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace tarvik;
+
 using Json = nlohmann::ordered_json;
 using Response = LoopbackHttpServer::Response;
 
@@ -561,5 +563,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(CliSuggestTest)
 #include "cli_suggest_test.moc"
-
-using namespace tarvik;

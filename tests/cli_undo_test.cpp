@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarvik;
+
 namespace {
 
 struct Run
@@ -250,5 +252,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(CliUndoTest)
 #include "cli_undo_test.moc"
-
-using namespace tarvik;

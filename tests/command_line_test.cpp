@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QUrl>
 
+using namespace tarvik;
+
 class CommandLineTest : public QObject
 {
     Q_OBJECT
@@ -190,5 +192,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(CommandLineTest)
 #include "command_line_test.moc"
-
-using namespace tarvik;

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+using namespace tarvik;
+
 namespace {
 
 // What the confirmation showed, read from the real dialog built from the previews.
@@ -364,5 +366,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(DateAssignmentFlowTest)
 #include "date_assignment_flow_test.moc"
-
-using namespace tarvik;

@@ -28,6 +28,8 @@
 
 #include <memory>
 
+using namespace tarvik;
+
 namespace {
 
 QStringList labels(const QList<DateBucket> &buckets)
@@ -284,5 +286,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(DateBucketPanelTest)
 #include "date_bucket_panel_test.moc"
-
-using namespace tarvik;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+using namespace tarvik;
+
 using OptInt = std::optional<int>;
 Q_DECLARE_METATYPE(OptInt)
 
@@ -159,5 +161,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(DateBucketTest)
 #include "date_bucket_test.moc"
-
-using namespace tarvik;

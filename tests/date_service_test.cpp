@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+using namespace tarvik;
+
 using namespace ServiceTestFiles;
 
 namespace {
@@ -250,5 +252,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(DateServiceTest)
 #include "date_service_test.moc"
-
-using namespace tarvik;

@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+using namespace tarvik;
+
 namespace {
 
 QCoro::Task<> settled(DateShiftState &state)
@@ -206,5 +208,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(DateShiftFlowTest)
 #include "date_shift_flow_test.moc"
-
-using namespace tarvik;

@@ -18,6 +18,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+using namespace tarvik;
+
 using namespace ServiceTestFiles;
 
 namespace {
@@ -363,5 +365,3 @@ int main(int argc, char **argv)
 }
 
 #include "date_shift_test.moc"
-
-using namespace tarvik;

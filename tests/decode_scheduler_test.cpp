@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace tarvik;
+
 namespace {
 
 QImage picture()
@@ -96,5 +98,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(DecodeSchedulerTest)
 #include "decode_scheduler_test.moc"
-
-using namespace tarvik;

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarvik;
+
 using namespace ExifTestFiles;
 
 namespace {
@@ -181,5 +183,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ExifExiftoolAgreementTest)
 #include "exif_exiftool_agreement_test.moc"
-
-using namespace tarvik;

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+using namespace tarvik;
+
 Q_DECLARE_METATYPE(ImageContentType::Kind)
 
 namespace {
@@ -170,5 +172,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ExifJpegSpliceTest)
 #include "exif_jpeg_splice_test.moc"
-
-using namespace tarvik;

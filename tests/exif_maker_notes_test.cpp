@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QtEndian>
 
+using namespace tarvik;
+
 namespace {
 
 // Where a maker note's own offsets count from.
@@ -340,5 +342,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ExifMakerNotesTest)
 #include "exif_maker_notes_test.moc"
-
-using namespace tarvik;

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarvik;
+
 using namespace ExifTestFiles;
 
 Q_DECLARE_METATYPE(std::optional<QDateTime>)
@@ -571,5 +573,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ExifReadTest)
 #include "exif_read_test.moc"
-
-using namespace tarvik;

@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+using namespace tarvik;
+
 using namespace ExifTestFiles;
 
 namespace {
@@ -469,5 +471,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ExifWriteTest)
 #include "exif_write_test.moc"
-
-using namespace tarvik;

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using namespace tarvik;
+
 class FileDateCopyFlowTest : public QObject
 {
     Q_OBJECT
@@ -233,5 +235,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(FileDateCopyFlowTest)
 #include "file_date_copy_flow_test.moc"
-
-using namespace tarvik;

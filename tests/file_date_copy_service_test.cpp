@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarvik;
+
 using namespace ServiceTestFiles;
 
 namespace {
@@ -169,5 +171,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(FileDateCopyServiceTest)
 #include "file_date_copy_service_test.moc"
-
-using namespace tarvik;

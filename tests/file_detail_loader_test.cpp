@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarvik;
+
 using namespace ImageTestFiles;
 
 // What the detail panel is handed: real files read by the real EXIF service and
@@ -216,5 +218,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(FileDetailLoaderTest)
 #include "file_detail_loader_test.moc"
-
-using namespace tarvik;

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarvik;
+
 using namespace ImageTestFiles;
 
 namespace {
@@ -361,5 +363,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(FileDetailPanelTest)
 #include "file_detail_panel_test.moc"
-
-using namespace tarvik;

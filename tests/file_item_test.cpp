@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace tarvik;
+
 namespace {
 
 QDateTime at(int y, int m, int d, int h = 12, int min = 0, int s = 0)
@@ -219,5 +221,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(FileItemTest)
 #include "file_item_test.moc"
-
-using namespace tarvik;

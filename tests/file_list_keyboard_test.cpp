@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using namespace tarvik;
+
 namespace {
 
 QString at(const QString &name)
@@ -323,5 +325,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(FileListKeyboardTest)
 #include "file_list_keyboard_test.moc"
-
-using namespace tarvik;

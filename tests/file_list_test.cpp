@@ -16,6 +16,8 @@
 
 #include <memory>
 
+using namespace tarvik;
+
 namespace {
 
 FileItem item(const QString &name, bool isDirectory = false)
@@ -226,5 +228,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(FileListTest)
 #include "file_list_test.moc"
-
-using namespace tarvik;

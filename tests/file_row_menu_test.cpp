@@ -20,6 +20,8 @@
 
 #include <functional>
 
+using namespace tarvik;
+
 using ImageTestFiles::fileNamed;
 
 namespace {
@@ -355,5 +357,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(FileRowMenuTest)
 #include "file_row_menu_test.moc"
-
-using namespace tarvik;

@@ -15,6 +15,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+using namespace tarvik;
+
 using namespace ServiceTestFiles;
 
 Q_DECLARE_METATYPE(ChannelReply)
@@ -385,5 +387,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(FileServiceTest)
 #include "file_service_test.moc"
-
-using namespace tarvik;

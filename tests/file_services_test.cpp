@@ -22,6 +22,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+using namespace tarvik;
+
 namespace {
 
 QString strerrorText(int err)
@@ -542,5 +544,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(FileServicesTest)
 #include "file_services_test.moc"
-
-using namespace tarvik;

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarvik;
+
 namespace {
 
 QFileDialog *openDialog()
@@ -52,5 +54,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(FolderPickerTest)
 #include "folder_picker_test.moc"
-
-using namespace tarvik;

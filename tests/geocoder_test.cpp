@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QThread>
 
+using namespace tarvik;
+
 namespace {
 
 using Response = LoopbackHttpServer::Response;
@@ -239,5 +241,3 @@ private:
 
 QTEST_GUILESS_MAIN(GeocoderTest)
 #include "geocoder_test.moc"
-
-using namespace tarvik;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace tarvik;
+
 using OptDouble = std::optional<double>;
 Q_DECLARE_METATYPE(OptDouble)
 
@@ -208,5 +210,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(GpsLocationTest)
 #include "gps_location_test.moc"
-
-using namespace tarvik;

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+using namespace tarvik;
+
 // The arithmetic and rules behind the home screen's widgets, without widgets.
 class HomeLayoutTest : public QObject
 {
@@ -266,5 +268,3 @@ void HomeLayoutTest::dragText()
 
 QTEST_MAIN(HomeLayoutTest)
 #include "home_layout_test.moc"
-
-using namespace tarvik;

@@ -42,6 +42,8 @@
 #include <memory>
 #include <unistd.h>
 
+using namespace tarvik;
+
 using namespace ExifTestFiles;
 
 // The home screen through its real widgets, with the real host channel answering
@@ -656,8 +658,6 @@ void HomeScreenTest::keyboardWorksTheScreen()
 
 QTEST_MAIN(HomeScreenTest)
 #include "home_screen_test.moc"
-
-using namespace tarvik;
 
 void HomeScreenTest::datePanelAndFlowAreWired()
 {

@@ -28,6 +28,8 @@
 
 #include <memory>
 
+using namespace tarvik;
+
 namespace {
 
 // Answers every question at once and records what the flows said and showed.
@@ -400,5 +402,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(HomeStateTest)
 #include "home_state_test.moc"
-
-using namespace tarvik;

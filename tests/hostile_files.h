@@ -8,8 +8,6 @@
 #include <QImage>
 #include <QtEndian>
 
-using namespace tarvik;
-
 namespace HostileFiles {
 
 inline QByteArray be32(quint32 value)

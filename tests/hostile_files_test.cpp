@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarvik;
+
 using namespace HostileFiles;
 
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -237,5 +239,3 @@ private slots:
 
 QTEST_MAIN(HostileFilesTest)
 #include "hostile_files_test.moc"
-
-using namespace tarvik;

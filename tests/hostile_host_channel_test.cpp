@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace tarvik;
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -273,5 +275,3 @@ private slots:
 
 QTEST_MAIN(HostileHostChannelTest)
 #include "hostile_host_channel_test.moc"
-
-using namespace tarvik;

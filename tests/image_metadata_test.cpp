@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+using namespace tarvik;
+
 namespace {
 
 using Kind = ImageContentType::Kind;
@@ -342,5 +344,3 @@ private:
 
 QTEST_MAIN(ImageMetadataTest)
 #include "image_metadata_test.moc"
-
-using namespace tarvik;

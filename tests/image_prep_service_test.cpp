@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace tarvik;
+
 namespace {
 
 QImage testImage(int width, int height, QImage::Format format = QImage::Format_RGB32)
@@ -206,5 +208,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ImagePrepServiceTest)
 #include "image_prep_service_test.moc"
-
-using namespace tarvik;

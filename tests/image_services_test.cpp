@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace tarvik;
+
 namespace {
 
 // The bytes of a success reply that carries Base64 text.
@@ -404,5 +406,3 @@ private:
 
 QTEST_MAIN(ImageServicesTest)
 #include "image_services_test.moc"
-
-using namespace tarvik;

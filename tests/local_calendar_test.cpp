@@ -5,6 +5,8 @@
 
 #include <ctime>
 
+using namespace tarvik;
+
 // Runs in zones whose clocks jump, so dates built from names and buckets must
 // land on the right day even when the wall-clock time does not exist.
 class LocalCalendarTest : public QObject
@@ -77,5 +79,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(LocalCalendarTest)
 #include "local_calendar_test.moc"
-
-using namespace tarvik;

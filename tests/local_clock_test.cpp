@@ -5,6 +5,8 @@
 
 #include <ctime>
 
+using namespace tarvik;
+
 namespace {
 
 QDateTime utc(int year, int month, int day, int hour = 0)
@@ -118,5 +120,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(LocalClockTest)
 #include "local_clock_test.moc"
-
-using namespace tarvik;

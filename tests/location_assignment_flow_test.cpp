@@ -27,6 +27,8 @@
 
 #include <memory>
 
+using namespace tarvik;
+
 namespace {
 
 const LocationBucket tower(QStringLiteral("Eiffel Tower"), GpsLocation(48.8584, 2.2945));
@@ -288,5 +290,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(LocationAssignmentFlowTest)
 #include "location_assignment_flow_test.moc"
-
-using namespace tarvik;

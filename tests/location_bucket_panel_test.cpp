@@ -27,6 +27,8 @@
 
 #include <memory>
 
+using namespace tarvik;
+
 namespace {
 
 using Response = LoopbackHttpServer::Response;
@@ -342,5 +344,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(LocationBucketPanelTest)
 #include "location_bucket_panel_test.moc"
-
-using namespace tarvik;

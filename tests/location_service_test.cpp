@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarvik;
+
 using namespace ServiceTestFiles;
 
 namespace {
@@ -219,5 +221,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(LocationServiceTest)
 #include "location_service_test.moc"
-
-using namespace tarvik;

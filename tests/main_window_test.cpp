@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarvik;
+
 class MainWindowTest : public QObject
 {
     Q_OBJECT
@@ -58,5 +60,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(MainWindowTest)
 #include "main_window_test.moc"
-
-using namespace tarvik;

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+using namespace tarvik;
+
 namespace {
 
 using Response = LoopbackHttpServer::Response;
@@ -227,5 +229,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(MapTileServiceTest)
 #include "map_tile_service_test.moc"
-
-using namespace tarvik;

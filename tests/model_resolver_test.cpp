@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace tarvik;
+
 using Response = LoopbackHttpServer::Response;
 using Entries = QList<ModelsApi::Entry>;
 Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
@@ -196,5 +198,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ModelResolverTest)
 #include "model_resolver_test.moc"
-
-using namespace tarvik;

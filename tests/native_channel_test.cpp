@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QThread>
 
+using namespace tarvik;
+
 class NativeChannelTest : public QObject
 {
     Q_OBJECT
@@ -46,5 +48,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(NativeChannelTest)
 #include "native_channel_test.moc"
-
-using namespace tarvik;

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+using namespace tarvik;
+
 class ObservableValueTest : public QObject
 {
     Q_OBJECT
@@ -51,5 +53,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ObservableValueTest)
 #include "observable_value_test.moc"
-
-using namespace tarvik;

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace tarvik;
+
 using Json = nlohmann::json;
 using Response = LoopbackHttpServer::Response;
 using namespace std::chrono_literals;
@@ -286,5 +288,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(OpenAiCompatibleServiceTest)
 #include "openai_compatible_service_test.moc"
-
-using namespace tarvik;

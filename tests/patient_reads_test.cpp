@@ -10,6 +10,8 @@
 
 #include <future>
 
+using namespace tarvik;
+
 class PatientReadsTest : public QObject
 {
     Q_OBJECT
@@ -52,5 +54,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(PatientReadsTest)
 #include "patient_reads_test.moc"
-
-using namespace tarvik;

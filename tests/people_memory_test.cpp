@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+using namespace tarvik;
+
 namespace {
 
 PersonProfile person(const QString &name, const QString &description,
@@ -102,5 +104,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(PeopleMemoryTest)
 #include "people_memory_test.moc"
-
-using namespace tarvik;

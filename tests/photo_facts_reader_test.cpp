@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarvik;
+
 namespace {
 
 // `count` APP15 segments of `size` payload bytes each, put right after the
@@ -133,5 +135,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(PhotoFactsReaderTest)
 #include "photo_facts_reader_test.moc"
-
-using namespace tarvik;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <stdexcept>
 
+using namespace tarvik;
+
 using Getter = std::function<QVariant(const PreferencesService &)>;
 using Setter = std::function<void(PreferencesService &)>;
 Q_DECLARE_METATYPE(Getter)
@@ -318,5 +320,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(PreferencesServiceTest)
 #include "preferences_service_test.moc"
-
-using namespace tarvik;

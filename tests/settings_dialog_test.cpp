@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace tarvik;
+
 namespace {
 
 const QString kConsoleNote = QStringLiteral("Get a key at ") + SettingsState::keyConsoleAddress();
@@ -385,5 +387,3 @@ private:
 
 QTEST_MAIN(SettingsDialogTest)
 #include "settings_dialog_test.moc"
-
-using namespace tarvik;

@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 
+using namespace tarvik;
+
 namespace {
 
 QVariantMap load(SettingsPreferenceStore &store)
@@ -176,5 +178,3 @@ private:
 
 QTEST_GUILESS_MAIN(SettingsPreferenceStoreTest)
 #include "settings_preference_store_test.moc"
-
-using namespace tarvik;

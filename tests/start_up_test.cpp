@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarvik;
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -101,5 +103,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(StartUpTest)
 #include "start_up_test.moc"
-
-using namespace tarvik;

@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QTest>
 
+using namespace tarvik;
+
 // Start-up when the settings cannot be read, or when no store was registered.
 // One start-up per process: the preferences service may be initialised only once.
 class StartUpWithoutSettingsTest : public QObject
@@ -38,5 +40,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(StartUpWithoutSettingsTest)
 #include "start_up_without_settings_test.moc"
-
-using namespace tarvik;

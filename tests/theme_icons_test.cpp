@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace tarvik;
+
 namespace {
 
 // How many pixels of the picture, at least half opaque, are (nearly) `colour`:
@@ -129,5 +131,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(ThemeIconsTest)
 #include "theme_icons_test.moc"
-
-using namespace tarvik;

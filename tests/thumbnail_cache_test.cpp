@@ -17,6 +17,8 @@
 
 #include <unistd.h>
 
+using namespace tarvik;
+
 using namespace ImageTestFiles;
 
 namespace {
@@ -434,5 +436,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(ThumbnailCacheTest)
 #include "thumbnail_cache_test.moc"
-
-using namespace tarvik;

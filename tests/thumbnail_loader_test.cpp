@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarvik;
+
 using namespace ImageTestFiles;
 
 namespace {
@@ -242,5 +244,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(ThumbnailLoaderTest)
 #include "thumbnail_loader_test.moc"
-
-using namespace tarvik;

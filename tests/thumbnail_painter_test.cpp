@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QTest>
 
+using namespace tarvik;
+
 using ImageTestFiles::fileNamed;
 
 namespace {
@@ -68,5 +70,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(ThumbnailPainterTest)
 #include "thumbnail_painter_test.moc"
-
-using namespace tarvik;

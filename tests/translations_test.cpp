@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace tarvik;
+
 // The window under a German locale: the program starts as the host starts it and
 // shows its menus, controls, dialogs and counts in German.
 class TranslationsTest : public QObject
@@ -133,5 +135,3 @@ int main(int argc, char *argv[])
 }
 
 #include "translations_test.moc"
-
-using namespace tarvik;

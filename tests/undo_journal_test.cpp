@@ -25,6 +25,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+using namespace tarvik;
+
 namespace {
 
 // A whole folder as a user would compare it: per file its bytes, modified time,
@@ -635,5 +637,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(UndoJournalTest)
 #include "undo_journal_test.moc"
-
-using namespace tarvik;

@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
-    <name>AboutBox</name>
+    <name>tarvik::AboutBox</name>
     <message>
         <source>About Tarvik</source>
         <translation>Über Tarvik</translation>
@@ -27,7 +27,7 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     </message>
 </context>
 <context>
-    <name>AiIdentificationView</name>
+    <name>tarvik::AiIdentificationView</name>
     <message>
         <source>AI Image Analysis</source>
         <translation>KI-Bildanalyse</translation>
@@ -66,7 +66,7 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     </message>
 </context>
 <context>
-    <name>AiRenameProgressDialog</name>
+    <name>tarvik::AiRenameProgressDialog</name>
     <message>
         <source>AI Image Analysis</source>
         <translation>KI-Bildanalyse</translation>
@@ -85,7 +85,7 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     </message>
 </context>
 <context>
-    <name>AiRenameProgressState</name>
+    <name>tarvik::AiRenameProgressState</name>
     <message>
         <source>Starting...</source>
         <translation>Wird gestartet …</translation>
@@ -151,7 +151,7 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     </message>
 </context>
 <context>
-    <name>AiRenameReviewDialog</name>
+    <name>tarvik::AiRenameReviewDialog</name>
     <message>
         <source>Review AI Suggestions</source>
         <translation>KI-Vorschläge prüfen</translation>
@@ -214,7 +214,7 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     </message>
 </context>
 <context>
-    <name>AiRenameReviewState</name>
+    <name>tarvik::AiRenameReviewState</name>
     <message numerus="yes">
         <source>%n people identified: </source>
         <translation>
@@ -253,7 +253,7 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     </message>
 </context>
 <context>
-    <name>AiRenameSetupDialog</name>
+    <name>tarvik::AiRenameSetupDialog</name>
     <message>
         <source>AI Image Analysis</source>
         <translation>KI-Bildanalyse</translation>
@@ -324,7 +324,7 @@ So geht es los:</translation>
     </message>
 </context>
 <context>
-    <name>AiRenameSetupState</name>
+    <name>tarvik::AiRenameSetupState</name>
     <message numerus="yes">
         <source>%n people remembered from previous runs</source>
         <translation>
@@ -412,14 +412,14 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     </message>
 </context>
 <context>
-    <name>AiRenameWindowDialogs</name>
+    <name>tarvik::AiRenameWindowDialogs</name>
     <message>
         <source>Renaming %1 files with their AI names…</source>
         <translation>%1 Dateien erhalten ihre KI-Namen …</translation>
     </message>
 </context>
 <context>
-    <name>ApiKeyField</name>
+    <name>tarvik::ApiKeyField</name>
     <message>
         <source>Anthropic API Key</source>
         <translation>API-Schlüssel für Anthropic</translation>
@@ -446,7 +446,7 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     </message>
 </context>
 <context>
-    <name>ApiKeyService</name>
+    <name>tarvik::ApiKeyService</name>
     <message>
         <source>no credential store is running (such as GNOME Keyring or KWallet)</source>
         <translation>es läuft kein Schlüsselbund (etwa GNOME Keyring oder KWallet)</translation>
@@ -477,7 +477,7 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     </message>
 </context>
 <context>
-    <name>AppShell</name>
+    <name>tarvik::AppShell</name>
     <message>
         <source>&amp;Tarvik</source>
         <translation>&amp;Tarvik</translation>
@@ -559,7 +559,7 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     </message>
 </context>
 <context>
-    <name>BucketTile</name>
+    <name>tarvik::BucketTile</name>
     <message>
         <source>Remove</source>
         <translation>Entfernen</translation>
@@ -570,21 +570,21 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     </message>
 </context>
 <context>
-    <name>BusySpinner</name>
+    <name>tarvik::BusySpinner</name>
     <message>
         <source>Working</source>
         <translation>In Arbeit</translation>
     </message>
 </context>
 <context>
-    <name>CancelApplyButtons</name>
+    <name>tarvik::CancelApplyButtons</name>
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
-    <name>ConfidenceBadge</name>
+    <name>tarvik::ConfidenceBadge</name>
     <message>
         <source>Confidence</source>
         <translation>Sicherheit</translation>
@@ -595,7 +595,7 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     </message>
 </context>
 <context>
-    <name>DateAssignmentConfirmDialog</name>
+    <name>tarvik::DateAssignmentConfirmDialog</name>
     <message numerus="yes">
         <source>%n file(s)</source>
         <translation>
@@ -639,7 +639,7 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     </message>
 </context>
 <context>
-    <name>DateAssignmentFlow</name>
+    <name>tarvik::DateAssignmentFlow</name>
     <message numerus="yes">
         <source>%n error(s): %1</source>
         <translation>
@@ -649,7 +649,7 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     </message>
 </context>
 <context>
-    <name>DateBucketPanel</name>
+    <name>tarvik::DateBucketPanel</name>
     <message>
         <source>Date Buckets</source>
         <translation>Datumsfächer</translation>
@@ -703,7 +703,7 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     </message>
 </context>
 <context>
-    <name>EmptyFolderView</name>
+    <name>tarvik::EmptyFolderView</name>
     <message>
         <source>Open a folder to get started</source>
         <translation>Öffnen Sie einen Ordner, um zu beginnen</translation>
@@ -714,7 +714,7 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     </message>
 </context>
 <context>
-    <name>FileDateCopyConfirmDialog</name>
+    <name>tarvik::FileDateCopyConfirmDialog</name>
     <message>
         <source>Copy File Dates</source>
         <translation>Dateidaten kopieren</translation>
@@ -743,14 +743,14 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>FileDateCopyFlow</name>
+    <name>tarvik::FileDateCopyFlow</name>
     <message>
         <source>Error copying dates: %1</source>
         <translation>Fehler beim Kopieren der Daten: %1</translation>
     </message>
 </context>
 <context>
-    <name>FileDetailLoader</name>
+    <name>tarvik::FileDetailLoader</name>
     <message>
         <source>The page could not be rendered</source>
         <translation>Die Seite konnte nicht dargestellt werden</translation>
@@ -761,7 +761,7 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>FileDetailPanel</name>
+    <name>tarvik::FileDetailPanel</name>
     <message>
         <source>File details</source>
         <translation>Dateidetails</translation>
@@ -873,14 +873,14 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>FileList</name>
+    <name>tarvik::FileList</name>
     <message>
         <source>Columns</source>
         <translation>Spalten</translation>
     </message>
 </context>
 <context>
-    <name>FileListModel</name>
+    <name>tarvik::FileListModel</name>
     <message>
         <source>Filename date does not match created date</source>
         <translation>Datum im Dateinamen passt nicht zum Erstellungsdatum</translation>
@@ -942,7 +942,7 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>FilePreviewView</name>
+    <name>tarvik::FilePreviewView</name>
     <message>
         <source>Preview</source>
         <translation>Vorschau</translation>
@@ -953,7 +953,7 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>FileRowMenu</name>
+    <name>tarvik::FileRowMenu</name>
     <message>
         <source>Copy</source>
         <translation>Kopieren</translation>
@@ -992,7 +992,7 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>FileTableView</name>
+    <name>tarvik::FileTableView</name>
     <message>
         <source>Files</source>
         <translation>Dateien</translation>
@@ -1003,14 +1003,14 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>FolderBreadcrumb</name>
+    <name>tarvik::FolderBreadcrumb</name>
     <message>
         <source>Folder path</source>
         <translation>Ordnerpfad</translation>
     </message>
 </context>
 <context>
-    <name>HelpDialog</name>
+    <name>tarvik::HelpDialog</name>
     <message>
         <source>Tarvik Help</source>
         <translation>Tarvik-Hilfe</translation>
@@ -1117,7 +1117,7 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>HomeScreen</name>
+    <name>tarvik::HomeScreen</name>
     <message>
         <source>Home</source>
         <translation>Startseite</translation>
@@ -1132,7 +1132,7 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>HomeToolbar</name>
+    <name>tarvik::HomeToolbar</name>
     <message>
         <source>Toolbar</source>
         <translation>Werkzeugleiste</translation>
@@ -1186,7 +1186,7 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>LicencesDialog</name>
+    <name>tarvik::LicencesDialog</name>
     <message>
         <source>Licences</source>
         <translation>Lizenzen</translation>
@@ -1209,7 +1209,7 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>LocationAssignmentConfirmDialog</name>
+    <name>tarvik::LocationAssignmentConfirmDialog</name>
     <message numerus="yes">
         <source>%n file(s) already have GPS data (will be overwritten)</source>
         <translation>
@@ -1238,7 +1238,7 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>LocationBucketPanel</name>
+    <name>tarvik::LocationBucketPanel</name>
     <message>
         <source>Latitude must be within ±90 and longitude within ±180</source>
         <translation>Die Breite muss zwischen ±90 und die Länge zwischen ±180 liegen</translation>
@@ -1301,7 +1301,7 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>LocationBucketTile</name>
+    <name>tarvik::LocationBucketTile</name>
     <message>
         <source>Remove</source>
         <translation>Entfernen</translation>
@@ -1312,14 +1312,14 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>MapView</name>
+    <name>tarvik::MapView</name>
     <message>
         <source>Map</source>
         <translation>Karte</translation>
     </message>
 </context>
 <context>
-    <name>NotificationBar</name>
+    <name>tarvik::NotificationBar</name>
     <message>
         <source>Notification</source>
         <translation>Benachrichtigung</translation>
@@ -1330,7 +1330,7 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>PictureBox</name>
+    <name>tarvik::PictureBox</name>
     <message>
         <source>No picture</source>
         <translation>Kein Bild</translation>
@@ -1363,7 +1363,7 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>RenameFileDialog</name>
+    <name>tarvik::RenameFileDialog</name>
     <message>
         <source>Rename File</source>
         <translation>Datei umbenennen</translation>
@@ -1386,7 +1386,7 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>ReviewRow</name>
+    <name>tarvik::ReviewRow</name>
     <message>
         <source>Rename %1</source>
         <translation>%1 umbenennen</translation>
@@ -1397,7 +1397,7 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>SettingsDialog</name>
+    <name>tarvik::SettingsDialog</name>
     <message numerus="yes">
         <source>People memory: %n people</source>
         <translation>
@@ -1527,7 +1527,7 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>SettingsState</name>
+    <name>tarvik::SettingsState</name>
     <message>
         <source>-1 day</source>
         <translation>−1 Tag</translation>
@@ -1578,14 +1578,14 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>SplitDivider</name>
+    <name>tarvik::SplitDivider</name>
     <message>
         <source>Divider</source>
         <translation>Trenner</translation>
     </message>
 </context>
 <context>
-    <name>UndoFlow</name>
+    <name>tarvik::UndoFlow</name>
     <message>
         <source>Undo</source>
         <translation>Rückgängig</translation>

@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>AiRenameProgressState</name>
+    <name>tarvik::AiRenameProgressState</name>
     <message numerus="yes">
         <source>Review %n Suggestion(s)</source>
         <translation>
@@ -12,7 +12,7 @@
     </message>
 </context>
 <context>
-    <name>AiRenameReviewState</name>
+    <name>tarvik::AiRenameReviewState</name>
     <message numerus="yes">
         <source>%n people identified: </source>
         <translation>
@@ -43,7 +43,7 @@
     </message>
 </context>
 <context>
-    <name>AiRenameSetupState</name>
+    <name>tarvik::AiRenameSetupState</name>
     <message numerus="yes">
         <source>%n people remembered from previous runs</source>
         <translation>
@@ -67,7 +67,7 @@
     </message>
 </context>
 <context>
-    <name>DateAssignmentConfirmDialog</name>
+    <name>tarvik::DateAssignmentConfirmDialog</name>
     <message numerus="yes">
         <source>%n file(s)</source>
         <translation>
@@ -91,7 +91,7 @@
     </message>
 </context>
 <context>
-    <name>DateAssignmentFlow</name>
+    <name>tarvik::DateAssignmentFlow</name>
     <message numerus="yes">
         <source>%n error(s): %1</source>
         <translation>
@@ -101,7 +101,7 @@
     </message>
 </context>
 <context>
-    <name>FileDetailPanel</name>
+    <name>tarvik::FileDetailPanel</name>
     <message numerus="yes">
         <source>Use EXIF (%n file(s))</source>
         <translation>
@@ -121,7 +121,7 @@
     </message>
 </context>
 <context>
-    <name>HomeToolbar</name>
+    <name>tarvik::HomeToolbar</name>
     <message numerus="yes">
         <source>%n items</source>
         <translation>
@@ -131,7 +131,7 @@
     </message>
 </context>
 <context>
-    <name>LocationAssignmentConfirmDialog</name>
+    <name>tarvik::LocationAssignmentConfirmDialog</name>
     <message numerus="yes">
         <source>%n file(s) already have GPS data (will be overwritten)</source>
         <translation>
@@ -148,7 +148,7 @@
     </message>
 </context>
 <context>
-    <name>UndoFlow</name>
+    <name>tarvik::UndoFlow</name>
     <message numerus="yes">
         <source>. %n file(s) could not be restored: %1: %2</source>
         <translation>
@@ -158,7 +158,7 @@
     </message>
 </context>
 <context>
-    <name>SettingsDialog</name>
+    <name>tarvik::SettingsDialog</name>
     <message numerus="yes">
         <source>People memory: %n people</source>
         <translation>

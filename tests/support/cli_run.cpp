@@ -4,8 +4,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace tarvik;
-
 CliRun CliRun::start(const QString &program, const QString &folder, const QString &configHome,
                      const QStringList &arguments, const QProcessEnvironment &environment,
                      int timeoutMs)

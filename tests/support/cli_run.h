@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-using namespace tarvik;
-
 // One run of the built tarvik-cli, as the end-to-end tests start it: in a folder
 // of their files, with preferences of its own (XDG_CONFIG_HOME), waiting without
 // blocking this process's event loop so that loopback servers can answer.

@@ -2,8 +2,6 @@
 
 #include <QTcpSocket>
 
-using namespace tarvik;
-
 QByteArray LoopbackHttpServer::Request::header(const QByteArray &name) const
 {
     for (const Header &h : headers) {

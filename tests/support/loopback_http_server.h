@@ -10,8 +10,6 @@
 
 #include <functional>
 
-using namespace tarvik;
-
 // A tiny HTTP/1.1 server on 127.0.0.1 that plays an outside service (the AI
 // service, the geocoder, the tile server) from a script of answers, and records
 // every request it gets so tests can check headers, paths and bodies.

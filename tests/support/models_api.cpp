@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-using namespace tarvik;
-
 QList<ModelsApi::Entry> ModelsApi::currentModels()
 {
     return {

@@ -6,8 +6,6 @@
 #include <QPair>
 #include <QString>
 
-using namespace tarvik;
-
 // The Models API (GET /v1/models) as the loopback server plays it: a list of
 // model ids with their creation dates, newest first as the service sends them.
 class ModelsApi

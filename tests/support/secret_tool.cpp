@@ -2,8 +2,6 @@
 
 #include <QProcess>
 
-using namespace tarvik;
-
 namespace {
 
 // QtKeychain's Secret Service schema names the service "server" and the account "user".

@@ -4,8 +4,6 @@
 
 #include <optional>
 
-using namespace tarvik;
-
 // The credential store as another program sees it, through `secret-tool`: what
 // the app stored under its item, independent of our own reading code.
 namespace SecretTool {
