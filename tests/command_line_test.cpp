@@ -26,6 +26,7 @@ private Q_SLOTS:
         QCoreApplication::setApplicationVersion(QStringLiteral("1.1"));
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("Holiday 2019")));
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("-odd")));
         QFile photo(path(QStringLiteral("Holiday 2019/beach day.jpg")));
         QVERIFY(photo.open(QIODevice::WriteOnly));
     }
