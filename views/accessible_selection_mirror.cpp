@@ -2,12 +2,42 @@
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
+#include <QProxyStyle>
+#include <QStyleOption>
 
 namespace tarvik {
+
+namespace {
+
+// The rows paint their own selection: the style must not paint the mirrored one
+// again under them.
+class UnpaintedSelectionStyle : public QProxyStyle
+{
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if ((element == PE_PanelItemViewRow || element == PE_PanelItemViewItem)
+            && (option->state & State_Selected)) {
+            if (const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option)) {
+                QStyleOptionViewItem plain = *item;
+                plain.state &= ~State_Selected;
+                QProxyStyle::drawPrimitive(element, &plain, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+} // namespace
 
 AccessibleSelectionMirror::AccessibleSelectionMirror(QAbstractItemView *view, int selectedRole)
     : QObject(view), m_view(view), m_selectedRole(selectedRole)
 {
+    auto *style = new UnpaintedSelectionStyle;
+    style->setParent(view);
+    view->setStyle(style);
     QAbstractItemModel *model = view->model();
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {

@@ -23,17 +23,17 @@ struct Entry
 };
 
 constexpr Entry entries[] = {
-    {"copy", QT_TRANSLATE_NOOP("FileRowMenu", "Copy"), "edit-copy", false},
-    {"rename", QT_TRANSLATE_NOOP("FileRowMenu", "Rename"), "edit-rename", false},
-    {"title_case", QT_TRANSLATE_NOOP("FileRowMenu", "Title Case"), "format-text-capitalize",
+    {"copy", QT_TRANSLATE_NOOP("tarvik::FileRowMenu", "Copy"), "edit-copy", false},
+    {"rename", QT_TRANSLATE_NOOP("tarvik::FileRowMenu", "Rename"), "edit-rename", false},
+    {"title_case", QT_TRANSLATE_NOOP("tarvik::FileRowMenu", "Title Case"), "format-text-capitalize",
      false},
-    {"rotate_cw", QT_TRANSLATE_NOOP("FileRowMenu", "Rotate Clockwise"), "object-rotate-right",
+    {"rotate_cw", QT_TRANSLATE_NOOP("tarvik::FileRowMenu", "Rotate Clockwise"), "object-rotate-right",
      true},
-    {"rotate_ccw", QT_TRANSLATE_NOOP("FileRowMenu", "Rotate Counter-Clockwise"),
+    {"rotate_ccw", QT_TRANSLATE_NOOP("tarvik::FileRowMenu", "Rotate Counter-Clockwise"),
      "object-rotate-left", true},
-    {"shift_dates", QT_TRANSLATE_NOOP("FileRowMenu", "Shift Dates…"), "appointment-new",
+    {"shift_dates", QT_TRANSLATE_NOOP("tarvik::FileRowMenu", "Shift Dates…"), "appointment-new",
      false},
-    {"delete", QT_TRANSLATE_NOOP("FileRowMenu", "Move to Trash"), "user-trash", false},
+    {"delete", QT_TRANSLATE_NOOP("tarvik::FileRowMenu", "Move to Trash"), "user-trash", false},
 };
 
 } // namespace
