@@ -22,7 +22,57 @@ QString localPath(const QString &argument)
     return url.path(QUrl::FullyDecoded);
 }
 
+// The options QGuiApplication and QApplication take out of the arguments, those
+// followed by a value first. Qt accepts them with one dash or two.
+const QStringList &toolkitOptionsWithValue()
+{
+    static const QStringList options{
+        QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
+        QStringLiteral("display"),         QStringLiteral("geometry"),
+        QStringLiteral("title"),           QStringLiteral("name"),
+        QStringLiteral("style"),           QStringLiteral("stylesheet")};
+    return options;
+}
+
+const QStringList &toolkitFlags()
+{
+    static const QStringList flags{QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                   QStringLiteral("nograb"), QStringLiteral("dograb"),
+                                   QStringLiteral("sync"), QStringLiteral("testability")};
+    return flags;
+}
+
 } // namespace
+
+QStringList CommandLine::withoutToolkitOptions(const QStringList &arguments)
+{
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (i == 0 || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
+            kept.append(argument);
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            kept.append(arguments.mid(i)); // paths from here on
+            break;
+        }
+        const QString bare = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        const QString name = bare.section(QLatin1Char('='), 0, 0);
+        if (bare.startsWith(QLatin1String("qmljsdebugger=")) || toolkitFlags().contains(bare))
+            continue;
+        if (toolkitOptionsWithValue().contains(name)) {
+            if (!bare.contains(QLatin1Char('=')))
+                ++i; // its value
+            continue;
+        }
+        kept.append(argument);
+    }
+    return kept;
+}
 
 CommandLine::Request CommandLine::parse(const QStringList &arguments,
                                         const QString &workingFolder)
@@ -71,7 +121,12 @@ CommandLine::Request CommandLine::parse(const QStringList &arguments,
     }
     const QFileInfo info(QDir(workingFolder), path);
     const QString absolute = QDir::cleanPath(info.absoluteFilePath());
-    if (info.exists() && !info.isDir()) {
+    if (!info.exists()) {
+        request.action = Action::Fail;
+        request.output = QStringLiteral("No such folder or file: %1\n").arg(paths.constFirst());
+        return request;
+    }
+    if (!info.isDir()) {
         request.folder = QDir::cleanPath(info.absolutePath());
         request.selectedFile = absolute;
     } else {

@@ -27,9 +27,16 @@ public:
     };
 
     // `arguments` start with the program's name; relative paths are taken from
-    // `workingFolder`. A path that does not exist is handed on as a folder, so the
-    // window tells why it cannot be listed.
+    // `workingFolder`. A path that does not exist is a mistake (Fail).
     static Request parse(const QStringList &arguments, const QString &workingFolder);
+
+    // `arguments` without the toolkit's own options (-platform xcb, -style=Fusion,
+    // -reverse, ...), which it takes out itself once it runs: what `parse` is given
+    // before there is an application, so a mistake is told without a display.
+    static QStringList withoutToolkitOptions(const QStringList &arguments);
+
+    // The exit status of a usage error.
+    static constexpr int kUsageError = 2;
 };
 
 } // namespace tarvik

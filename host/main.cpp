@@ -41,21 +41,25 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVIK_VERSION));
 
-    // --help and --version answer before the toolkit asks for a display. Only
-    // these: the toolkit's own options (-platform, -style) are known once it runs.
-    CommandLine::Request request =
-        CommandLine::parse(argumentsOf(argc, argv), QDir::currentPath());
-    if (request.action == CommandLine::Action::Print) {
+    // --help, --version and mistakes are answered before the toolkit asks for a
+    // display, leaving aside the toolkit's own options (-platform, -style).
+    CommandLine::Request request = CommandLine::parse(
+        CommandLine::withoutToolkitOptions(argumentsOf(argc, argv)), QDir::currentPath());
+    if (request.action != CommandLine::Action::Run) {
         const QCoreApplication bare(argc, argv); // names the program in the usage line
-        request = CommandLine::parse(QCoreApplication::arguments(), QDir::currentPath());
-        return print(stdout, request.output, 0);
+        request = CommandLine::parse(
+            CommandLine::withoutToolkitOptions(QCoreApplication::arguments()),
+            QDir::currentPath());
+        if (request.action == CommandLine::Action::Print)
+            return print(stdout, request.output, 0);
+        return print(stderr, request.output, CommandLine::kUsageError);
     }
 
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("tarvik"));
     request = CommandLine::parse(QCoreApplication::arguments(), QDir::currentPath());
     if (request.action == CommandLine::Action::Fail)
-        return print(stderr, request.output, 1);
+        return print(stderr, request.output, CommandLine::kUsageError);
 
     // Every change to a user's file is recorded for undo, before it is made.
     JournalStepRecorder::instance().open(UndoJournal::defaultFolder());

@@ -78,6 +78,7 @@ void HomeScreen::buildViews()
     m_body = new QStackedWidget(this);
     m_emptyView = new EmptyFolderView(m_body);
     m_loadingView = busyView(m_body);
+    m_loadingView->setFocusPolicy(Qt::StrongFocus);
 
     auto *datePanel = new DateBucketPanel(this);
     m_datePanel = datePanel;
@@ -262,6 +263,11 @@ void HomeScreen::redraw()
         bar.crumbs = FileService::breadcrumbs(*state.currentPath());
     m_toolbar->setState(bar);
 
+    // While a folder lists, the keyboard waits on the busy view rather than pass to
+    // whatever control follows the hidden list (a key typed into a field there),
+    // and goes back to the list once it shows.
+    const QWidget *hadFocus = window()->focusWidget();
+    const bool listHadFocus = hadFocus && m_fileList->isAncestorOf(hadFocus);
     // Tested in this order: while the first folder lists, the empty state stays.
     if (!state.currentPath())
         m_body->setCurrentWidget(m_emptyView);
@@ -269,9 +275,12 @@ void HomeScreen::redraw()
         m_body->setCurrentWidget(m_loadingView);
     else
         m_body->setCurrentWidget(m_mainRow);
+    if (listHadFocus && m_body->currentWidget() == m_loadingView)
+        m_loadingView->setFocus();
     // The list takes the keyboard once it shows, unless a control has it already.
     const QWidget *focused = window()->focusWidget();
-    if (m_body->currentWidget() == m_mainRow && (!focused || !focused->isVisible()))
+    if (m_body->currentWidget() == m_mainRow
+        && (!focused || !focused->isVisible() || focused == m_loadingView))
         m_fileList->table()->setFocus();
 
     m_mainRow->setPanelsVisible(state.bucketsVisible(), state.locationBucketsVisible());

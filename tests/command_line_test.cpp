@@ -26,6 +26,7 @@ private Q_SLOTS:
         QCoreApplication::setApplicationVersion(QStringLiteral("1.1"));
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("Holiday 2019")));
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("-odd")));
         QFile photo(path(QStringLiteral("Holiday 2019/beach day.jpg")));
         QVERIFY(photo.open(QIODevice::WriteOnly));
     }
@@ -47,8 +48,6 @@ private Q_SLOTS:
             << "@/Holiday 2019/beach day.jpg";
         QTest::newRow("dots are cleaned") << QStringList{"Holiday 2019/../Holiday 2019"}
                                           << "@/Holiday 2019" << "";
-        QTest::newRow("missing: handed on for the window to report")
-            << QStringList{"gone"} << "@/gone" << "";
         QTest::newRow("a path that looks like an option, after --")
             << QStringList{"--", "-odd"} << "@/-odd" << "";
     }
@@ -103,6 +102,9 @@ private Q_SLOTS:
                                            << int(CommandLine::Action::Fail) << "frobnicate";
         QTest::newRow("two paths") << QStringList{"a", "b"} << int(CommandLine::Action::Fail)
                                    << "Give one folder or file.";
+        QTest::newRow("a path that does not exist") << QStringList{"gone"}
+                                                    << int(CommandLine::Action::Fail)
+                                                    << "No such folder or file: gone";
     }
 
     void helpVersionAndMistakes()
@@ -117,20 +119,55 @@ private Q_SLOTS:
         QVERIFY(!request.folder);
     }
 
-    // The program itself answers --help and --version with no display at all, where
-    // the toolkit would stop it for want of one.
+    // The toolkit's options are its own, with their values, whatever the dashes.
+    void toolkitOptionsLeftAside_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("none") << QStringList{"x"} << QStringList{"x"};
+        QTest::newRow("with a value") << QStringList{"-platform", "xcb", "x"}
+                                      << QStringList{"x"};
+        QTest::newRow("two dashes, joined value")
+            << QStringList{"--style=Fusion", "-reverse", "x"} << QStringList{"x"};
+        QTest::newRow("ours stay") << QStringList{"--bogus", "-display", ":1", "--help"}
+                                   << QStringList{"--bogus", "--help"};
+        QTest::newRow("after --, paths") << QStringList{"--", "-style", "x"}
+                                         << QStringList{"--", "-style", "x"};
+    }
+
+    void toolkitOptionsLeftAside()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, kept);
+        arguments.prepend(QStringLiteral("tarvik"));
+        kept.prepend(QStringLiteral("tarvik"));
+        QCOMPARE(CommandLine::withoutToolkitOptions(arguments), kept);
+    }
+
+    // The program itself answers --help, --version and mistakes with no display at
+    // all, where the toolkit would stop it for want of one.
     void theProgramAnswersWithoutADisplay_data()
     {
-        QTest::addColumn<QString>("option");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
         QTest::addColumn<QString>("says");
-        QTest::newRow("--help") << "--help" << "Usage:";
-        QTest::newRow("--version") << "--version" << "Tarvik ";
+        QTest::addColumn<QString>("complains");
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage:" << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "Tarvik " << "";
+        QTest::newRow("an unknown option") << QStringList{"--bogus"} << 2 << ""
+                                           << "Unknown option 'bogus'.";
+        QTest::newRow("beside a toolkit option") << QStringList{"-style", "Fusion", "--bogus"}
+                                                 << 2 << "" << "Unknown option 'bogus'.";
+        QTest::newRow("a missing folder") << QStringList{"/nonexistent/Holiday"} << 2 << ""
+                                          << "No such folder or file: /nonexistent/Holiday";
     }
 
     void theProgramAnswersWithoutADisplay()
     {
-        QFETCH(QString, option);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
         QFETCH(QString, says);
+        QFETCH(QString, complains);
         const QString program =
             QCoreApplication::applicationDirPath() + QStringLiteral("/../tarvik");
         if (!QFileInfo(program).isExecutable())
@@ -141,11 +178,16 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(program, {option});
+        process.start(program, arguments);
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
-        QVERIFY(QString::fromLocal8Bit(process.readAllStandardOutput()).contains(says));
+        QCOMPARE(process.exitCode(), status);
+        const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+        QVERIFY2(output.contains(says), qPrintable(output));
+        QVERIFY2(errors.contains(complains), qPrintable(errors));
+        if (!complains.isEmpty())
+            QVERIFY(output.isEmpty());
     }
 };
 

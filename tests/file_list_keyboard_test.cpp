@@ -5,6 +5,7 @@
 #include "views/file_table_view.h"
 #include "views/home_layout.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
@@ -175,6 +176,17 @@ private Q_SLOTS:
         QCOMPARE(names(window.list->model()->selectedPaths()), selected);
         QCOMPARE(window.list->cursorRow(), cursor);
         QCOMPARE(window.list->table()->currentIndex().row(), cursor);
+        // A screen reader reads the same selection off the table.
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(window.list->table());
+        QStringList read;
+        for (QAccessibleInterface *cell : table->tableInterface()->selectedCells()) {
+            if (cell->tableCellInterface()->columnIndex() == FileListModel::NameColumn)
+                read.append(cell->text(QAccessible::Name));
+        }
+        QStringList expected = selected.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        read.sort();
+        expected.sort();
+        QCOMPARE(read, expected);
     }
 
     // The keys that act on the cursor's row hand it on, and leave the selection.

@@ -4,6 +4,7 @@
 #include "views/file_row_menu.h"
 #include "views/rename_file_dialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -158,6 +159,56 @@ private Q_SLOTS:
         QCOMPARE(m_calls.renames, renames);
         QCOMPARE(m_calls.rotations, rotations);
         QVERIFY(m_calls.deletes.isEmpty());
+    }
+
+    // A screen reader finds the open menu under the list, reads its entries and
+    // presses one: the choice is carried out as a click's would be.
+    void screenReaderPressesAnEntry_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("renames");
+        QTest::addColumn<QList<bool>>("rotations");
+        QTest::newRow("title case") << "Title Case"
+                                    << QStringList{"beach day.jpg -> Beach Day.jpg"}
+                                    << QList<bool>();
+        QTest::newRow("clockwise") << "Rotate Clockwise" << QStringList() << QList<bool>{true};
+    }
+
+    void screenReaderPressesAnEntry()
+    {
+        QFETCH(QString, label);
+        QFETCH(QStringList, renames);
+        QFETCH(QList<bool>, rotations);
+        QStringList read;
+        whenShown([&](QWidget *popup) {
+            // A menu left open fails the checks below rather than hang.
+            QTimer::singleShot(2000, popup, [popup] { popup->close(); });
+            QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&m_view);
+            QAccessibleInterface *menu = nullptr;
+            for (int i = 0; i < list->childCount(); ++i) {
+                if (list->child(i)->role() == QAccessible::PopupMenu)
+                    menu = list->child(i);
+            }
+            if (!menu)
+                return;
+            QCOMPARE(list->indexOfChild(menu), list->childCount() - 1);
+            QCOMPARE(menu->text(QAccessible::Name), QString("File actions"));
+            QAccessibleInterface *entry = nullptr;
+            for (int i = 0; i < menu->childCount(); ++i) {
+                read.append(menu->child(i)->text(QAccessible::Name));
+                if (read.last() == label)
+                    entry = menu->child(i);
+            }
+            if (entry)
+                entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        });
+        m_menu->showContextMenu(fileNamed("beach day.jpg"), QPoint(100, 100));
+        QCOMPARE(read, (QStringList{"Copy", "Rename", "Title Case", "Rotate Clockwise",
+                                    "Rotate Counter-Clockwise", "Shift Dates\u2026",
+                                    "Move to Trash"}));
+        QCOMPARE(m_calls.renames, renames);
+        QCOMPARE(m_calls.rotations, rotations);
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     void closingWithoutChoiceDoesNothing()

@@ -4,6 +4,7 @@
 #include "screens/home_screen.h"
 #include "screens/home_state.h"
 #include "services/metadata/exif_service.h"
+#include "services/operations/file_service.h"
 #include "services/platform/preferences_service.h"
 #include "support/host_fixture.h"
 #include "views/empty_folder_view.h"
@@ -16,10 +17,12 @@
 #include "views/main_row.h"
 #include "views/notification_bar.h"
 
+#include <QCoroSignal>
 #include <QCoroTask>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QMessageBox>
@@ -78,6 +81,7 @@ private Q_SLOTS:
     void dateDropsReachTheFlows();
     void startsAtAGivenFileSelected();
     void keyboardWorksTheScreen();
+    void keyboardWaitsWhileAFolderLists();
 
 private:
     HomeScreen *makeScreen(int width = 1000, int height = 600);
@@ -654,6 +658,36 @@ void HomeScreenTest::keyboardWorksTheScreen()
     QTRY_COMPARE(screen->state()->files().size(), 1);
     QTest::keyClick(table, Qt::Key_Backspace);
     QTRY_COMPARE(screen->state()->currentPath(), m_dir->path());
+}
+
+// While a folder lists, the list is hidden: the keyboard must not pass to the next
+// control (where typing would land in a field), and comes back to the list.
+void HomeScreenTest::keyboardWaitsWhileAFolderLists()
+{
+    HomeScreen *screen = makeScreen();
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("album")));
+    touch(QStringLiteral("album/inside.txt"));
+    navigate(m_dir->path());
+    QTimer gate; // the test lets the listing finish once it has looked
+    gate.setSingleShot(true);
+    screen->state()->setLister([&gate](QString path) -> QCoro::Task<FileService::Listing> {
+        co_await qCoro(&gate, &QTimer::timeout);
+        FileService service;
+        QCoro::Task<FileService::Listing> listing = service.listDirectory(path);
+        co_return co_await listing;
+    });
+    FileTableView *table = screen->fileList()->table();
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Home);
+    QTest::keyClick(table, Qt::Key_Return);
+    QVERIFY(screen->state()->isLoading());
+    QWidget *waiting = screen->focusWidget();
+    QVERIFY(waiting && waiting->isVisible());
+    QVERIFY(waiting->findChild<QProgressBar *>());
+
+    gate.start(0);
+    QTRY_COMPARE(screen->state()->currentPath(), m_dir->filePath(QStringLiteral("album")));
+    QTRY_COMPARE(screen->focusWidget(), table);
 }
 
 QTEST_MAIN(HomeScreenTest)

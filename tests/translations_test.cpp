@@ -5,6 +5,7 @@
 #include "support/host_fixture.h"
 #include "support/memory_preference_store.h"
 #include "views/date_assignment_confirm_dialog.h"
+#include "views/file_row_menu.h"
 #include "views/help_dialog.h"
 #include "views/home_toolbar.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -63,6 +65,20 @@ private Q_SLOTS:
                  qPrintable(buttons.join(QStringLiteral(", "))));
         QVERIFY(buttons.contains(QStringLiteral("Datumsfächer einblenden"))
                 || buttons.contains(QStringLiteral("Datumsfächer ausblenden")));
+    }
+
+    // The row menu's entries are named in a table apart from the class that shows them.
+    void rowMenuIsGerman()
+    {
+        QWidget view;
+        const FileItem notes(QStringLiteral("/tmp/notes.txt"), QStringLiteral("notes.txt"), 1,
+                             QDateTime(), QDateTime(), false);
+        std::unique_ptr<QMenu> menu(FileRowMenu::buildMenu(notes, &view));
+        QStringList shown;
+        for (const QAction *action : menu->actions())
+            shown << action->text();
+        QCOMPARE(shown, (QStringList{"Kopieren", "Umbenennen", "Wortanfänge groß",
+                                     "Daten verschieben …", "In den Papierkorb verschieben"}));
     }
 
     // The folder of two files that the window reopened, counted in the toolbar.

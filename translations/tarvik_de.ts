@@ -2,6 +2,122 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AppTheme</name>
+    <message>
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>Hell</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Dunkel</translation>
+    </message>
+    <message>
+        <source>Midnight</source>
+        <translation>Mitternacht</translation>
+    </message>
+    <message>
+        <source>Ocean</source>
+        <translation>Ozean</translation>
+    </message>
+    <message>
+        <source>Warmth</source>
+        <translation>Wärme</translation>
+    </message>
+    <message>
+        <source>Golden</source>
+        <translation>Golden</translation>
+    </message>
+</context>
+<context>
+    <name>DialogPrompts</name>
+    <message>
+        <source>Applying %1 to %2…</source>
+        <translation>%1 wird auf %2 angewendet …</translation>
+    </message>
+    <message>
+        <source>Applying EXIF dates to %1…</source>
+        <translation>EXIF-Daten werden auf %1 angewendet …</translation>
+    </message>
+</context>
+<context>
+    <name>FileDialogFolderPicker</name>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>FileDragFeedback</name>
+    <message numerus="yes">
+        <source>%n file(s)</source>
+        <translation>
+            <numerusform>%n Datei</numerusform>
+            <numerusform>%n Dateien</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FileOperations</name>
+    <message>
+        <source>Rename failed: %1</source>
+        <translation>Umbenennen fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Rotate failed: %1</source>
+        <translation>Drehen fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>A file named &quot;%1&quot; already exists</source>
+        <translation>Eine Datei namens „%1“ gibt es bereits</translation>
+    </message>
+    <message>
+        <source>Failed to move to Trash: %1</source>
+        <translation>Verschieben in den Papierkorb fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Could not decode image</source>
+        <translation>Bild konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>%1 images cannot be written back</source>
+        <translation>%1-Bilder können nicht zurückgeschrieben werden</translation>
+    </message>
+    <message>
+        <source>EXIF dates not written: %1</source>
+        <translation>EXIF-Daten nicht geschrieben: %1</translation>
+    </message>
+    <message>
+        <source>GPS position not written: %1</source>
+        <translation>GPS-Position nicht geschrieben: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PlatformWords</name>
+    <message>
+        <source>Ctrl</source>
+        <translation>Strg</translation>
+    </message>
+    <message>
+        <source>Show in File Manager</source>
+        <translation>In der Dateiverwaltung zeigen</translation>
+    </message>
+    <message>
+        <source>the file manager</source>
+        <translation>der Dateiverwaltung</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Tarvik could not read its settings, so it starts with the default settings. Changes made in this session are not saved.</source>
+        <translation>Tarvik konnte seine Einstellungen nicht lesen und startet deshalb mit den Standardeinstellungen. Änderungen in dieser Sitzung werden nicht gespeichert.</translation>
+    </message>
+</context>
+<context>
     <name>tarvik::AboutBox</name>
     <message>
         <source>About Tarvik</source>
@@ -63,6 +179,13 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     <message>
         <source>Unknown</source>
         <translation>Unbekannt</translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::AiRenameFlow</name>
+    <message>
+        <source>Apply AI Names</source>
+        <translation>KI-Namen anwenden</translation>
     </message>
 </context>
 <context>
@@ -148,6 +271,14 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     <message>
         <source>Pause</source>
         <translation>Anhalten</translation>
+    </message>
+    <message>
+        <source> (from cache)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished">Schließen</translation>
     </message>
 </context>
 <context>
@@ -237,10 +368,6 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
         </translation>
     </message>
     <message>
-        <source> people identified: </source>
-        <translation> Personen erkannt: </translation>
-    </message>
-    <message>
         <source>People: </source>
         <translation>Personen: </translation>
     </message>
@@ -250,6 +377,21 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
             <numerusform>%n Vorschlag  |  Kosten: $%1</numerusform>
             <numerusform>%n Vorschläge  |  Kosten: $%1</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::AiRenameService</name>
+    <message>
+        <source>Budget of $%1 reached after %2 %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>images</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -322,6 +464,22 @@ So geht es los:</translation>
         <source>API Key Required</source>
         <translation>API-Schlüssel erforderlich</translation>
     </message>
+    <message>
+        <source>Budget for this run (US dollars, optional)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No limit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Analyse again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sends every photo, also those analysed before with the same choices</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tarvik::AiRenameSetupState</name>
@@ -365,16 +523,6 @@ So geht es los:</translation>
         <translation>1. Holen Sie sich einen API-Schlüssel unter </translation>
     </message>
     <message>
-        <source>
-2. Open Settings (Ctrl+,)
-3. Paste your key in the &quot;AI Image Analysis&quot; section
-4. Click Save Key</source>
-        <translation>
-2. Öffnen Sie die Einstellungen (Strg+,)
-3. Fügen Sie Ihren Schlüssel im Abschnitt „KI-Bildanalyse“ ein
-4. Klicken Sie auf „Schlüssel speichern“</translation>
-    </message>
-    <message>
         <source>Tell the AI about these photos...
 e.g., &quot;Photos of my brother Jorvi from the 1970s to 2000s&quot;</source>
         <translation>Erzählen Sie der KI von diesen Fotos …
@@ -387,10 +535,6 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     <message>
         <source>e.g. &quot;jorvi-skiing-at-park-city&quot;</source>
         <translation>z. B. „jorvi-beim-skifahren-in-park-city“</translation>
-    </message>
-    <message>
-        <source> people remembered from previous runs</source>
-        <translation> Personen aus früheren Läufen gemerkt</translation>
     </message>
     <message numerus="yes">
         <source>%n image(s)</source>
@@ -410,12 +554,108 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
         <source>Estimated cost: $%1 - $%2</source>
         <translation>Geschätzte Kosten: $%1 – $%2</translation>
     </message>
+    <message>
+        <source>
+2. Open Settings (Ctrl+,)
+3. Paste your key in the &quot;AI Image Analysis&quot; section; it is saved as you type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photos are sent to %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The budget is an amount of US dollars, such as 2.50</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server address in Settings is not an http or https address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose the server&apos;s model in Settings first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Estimated cost: $0.00 (local)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tarvik::AiRenameWindowDialogs</name>
     <message>
         <source>Renaming %1 files with their AI names…</source>
         <translation>%1 Dateien erhalten ihre KI-Namen …</translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::AiServerSettingsState</name>
+    <message>
+        <source>Anthropic</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Local or compatible server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter an http or https address, such as %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photos are sent to %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Asking the server for its models…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server lists no models; type the name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server&apos;s list could not be had (%1); type the model&apos;s name</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::AiServerSettingsView</name>
+    <message>
+        <source>Send photos to</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server model</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh the server&apos;s model list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation type="unfinished">Modell</translation>
+    </message>
+    <message>
+        <source>Server key (optional)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Key for the server (optional)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -491,10 +731,6 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
         <translation>&amp;Hilfe</translation>
     </message>
     <message>
-        <source>Tarvik</source>
-        <translation>Tarvik</translation>
-    </message>
-    <message>
         <source>About Tarvik</source>
         <translation>Über Tarvik</translation>
     </message>
@@ -507,10 +743,6 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
         <translation>Beenden</translation>
     </message>
     <message>
-        <source>Edit</source>
-        <translation>Bearbeiten</translation>
-    </message>
-    <message>
         <source>Undo</source>
         <translation>Rückgängig</translation>
     </message>
@@ -519,54 +751,38 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
         <translation>Wiederholen</translation>
     </message>
     <message>
-        <source>Help</source>
-        <translation>Hilfe</translation>
-    </message>
-    <message>
         <source>Tarvik Help</source>
         <translation>Tarvik-Hilfe</translation>
     </message>
-</context>
-<context>
-    <name>AppTheme</name>
     <message>
-        <source>System</source>
-        <translation>System</translation>
-    </message>
-    <message>
-        <source>Light</source>
-        <translation>Hell</translation>
-    </message>
-    <message>
-        <source>Dark</source>
-        <translation>Dunkel</translation>
-    </message>
-    <message>
-        <source>Midnight</source>
-        <translation>Mitternacht</translation>
-    </message>
-    <message>
-        <source>Ocean</source>
-        <translation>Ozean</translation>
-    </message>
-    <message>
-        <source>Warmth</source>
-        <translation>Wärme</translation>
-    </message>
-    <message>
-        <source>Golden</source>
-        <translation>Golden</translation>
+        <source>Shift Dates…</source>
+        <translation>Daten verschieben …</translation>
     </message>
 </context>
 <context>
-    <name>tarvik::BucketTile</name>
+    <name>tarvik::BucketPanel</name>
     <message>
-        <source>Remove</source>
-        <translation>Entfernen</translation>
+        <source>Sorted ascending</source>
+        <translation>Aufsteigend sortiert</translation>
     </message>
     <message>
-        <source>Remove %1</source>
-        <translation>%1 entfernen</translation>
+        <source>Sorted descending</source>
+        <translation>Absteigend sortiert</translation>
+    </message>
+    <message>
+        <source>%1 sorted ascending</source>
+        <translation>%1 aufsteigend sortiert</translation>
+    </message>
+    <message>
+        <source>%1 sorted descending</source>
+        <translation>%1 absteigend sortiert</translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::BulkExifFlow</name>
+    <message>
+        <source>Apply EXIF Dates</source>
+        <translation>EXIF-Daten anwenden</translation>
     </message>
 </context>
 <context>
@@ -581,6 +797,17 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::ChangeSlot</name>
+    <message>
+        <source>a change</source>
+        <translation>eine Änderung</translation>
+    </message>
+    <message>
+        <source>Wait until “%1” has finished</source>
+        <translation>Warten Sie, bis „%1“ fertig ist</translation>
     </message>
 </context>
 <context>
@@ -637,6 +864,26 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
         <source>Apply (%1)</source>
         <translation>Anwenden (%1)</translation>
     </message>
+    <message>
+        <source>The EXIF dates (DateTimeOriginal, CreateDate, ModifyDate and their zones) of %1 will be overwritten.</source>
+        <translation>Die EXIF-Daten (DateTimeOriginal, CreateDate, ModifyDate und ihre Zonen) von %1 werden überschrieben.</translation>
+    </message>
+    <message>
+        <source>1 photo</source>
+        <translation>1 Foto</translation>
+    </message>
+    <message>
+        <source>%1 photos</source>
+        <translation>%1 Fotos</translation>
+    </message>
+    <message>
+        <source>EXIF Date Overwritten</source>
+        <translation>EXIF-Datum überschrieben</translation>
+    </message>
+    <message>
+        <source>Time zone:</source>
+        <translation>Zeitzone:</translation>
+    </message>
 </context>
 <context>
     <name>tarvik::DateAssignmentFlow</name>
@@ -646,6 +893,10 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
             <numerusform>%n Fehler: %1</numerusform>
             <numerusform>%n Fehler: %1</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Apply Date</source>
+        <translation>Datum anwenden</translation>
     </message>
 </context>
 <context>
@@ -657,10 +908,6 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     <message>
         <source>Add decade</source>
         <translation>Jahrzehnt hinzufügen</translation>
-    </message>
-    <message>
-        <source>YYYY or YYYY-MM-DD</source>
-        <translation>JJJJ oder JJJJ-MM-TT</translation>
     </message>
     <message>
         <source>New date bucket</source>
@@ -675,14 +922,6 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
         <translation>Noch keine Fächer</translation>
     </message>
     <message>
-        <source>Sorted ascending</source>
-        <translation>Aufsteigend sortiert</translation>
-    </message>
-    <message>
-        <source>Sorted descending</source>
-        <translation>Absteigend sortiert</translation>
-    </message>
-    <message>
         <source>Use YYYY, YYYY-MM, or YYYY-MM-DD</source>
         <translation>Verwenden Sie JJJJ, JJJJ-MM oder JJJJ-MM-TT</translation>
     </message>
@@ -690,16 +929,28 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
         <source>Bucket already exists</source>
         <translation>Dieses Fach gibt es schon</translation>
     </message>
-</context>
-<context>
-    <name>DialogPrompts</name>
     <message>
-        <source>Applying %1 to %2…</source>
-        <translation>%1 wird auf %2 angewendet …</translation>
+        <source>Date buckets</source>
+        <translation>Datumsfächer</translation>
     </message>
     <message>
-        <source>Applying EXIF dates to %1…</source>
-        <translation>EXIF-Daten werden auf %1 angewendet …</translation>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>YYYY, YYYY-MM, or YYYY-MM-DD</source>
+        <translation>JJJJ, JJJJ-MM oder JJJJ-MM-TT</translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::DraggableTile</name>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation>%1 entfernen</translation>
     </message>
 </context>
 <context>
@@ -711,6 +962,21 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     <message>
         <source>Open Folder</source>
         <translation>Ordner öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::FileActions</name>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>In den Papierkorb verschieben</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>Drehen</translation>
     </message>
 </context>
 <context>
@@ -741,12 +1007,20 @@ Geändert: %2</translation>
         <source>To:</source>
         <translation>Nach:</translation>
     </message>
+    <message>
+        <source>Time zone:</source>
+        <translation>Zeitzone:</translation>
+    </message>
 </context>
 <context>
     <name>tarvik::FileDateCopyFlow</name>
     <message>
         <source>Error copying dates: %1</source>
         <translation>Fehler beim Kopieren der Daten: %1</translation>
+    </message>
+    <message>
+        <source>Copy Dates</source>
+        <translation>Daten kopieren</translation>
     </message>
 </context>
 <context>
@@ -863,16 +1137,6 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
-    <name>FileDragFeedback</name>
-    <message numerus="yes">
-        <source>%n file(s)</source>
-        <translation>
-            <numerusform>%n Datei</numerusform>
-            <numerusform>%n Dateien</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
     <name>tarvik::FileList</name>
     <message>
         <source>Columns</source>
@@ -904,41 +1168,6 @@ Geändert: %2</translation>
     <message>
         <source>Size</source>
         <translation>Größe</translation>
-    </message>
-</context>
-<context>
-    <name>FileOperations</name>
-    <message>
-        <source>Rename failed: %1</source>
-        <translation>Umbenennen fehlgeschlagen: %1</translation>
-    </message>
-    <message>
-        <source>Rotate failed: %1</source>
-        <translation>Drehen fehlgeschlagen: %1</translation>
-    </message>
-    <message>
-        <source>A file named &quot;%1&quot; already exists</source>
-        <translation>Eine Datei namens „%1“ gibt es bereits</translation>
-    </message>
-    <message>
-        <source>Failed to move to Trash: %1</source>
-        <translation>Verschieben in den Papierkorb fehlgeschlagen: %1</translation>
-    </message>
-    <message>
-        <source>Could not decode image</source>
-        <translation>Bild konnte nicht gelesen werden</translation>
-    </message>
-    <message>
-        <source>%1 images cannot be written back</source>
-        <translation>%1-Bilder können nicht zurückgeschrieben werden</translation>
-    </message>
-    <message>
-        <source>EXIF dates not written: %1</source>
-        <translation>EXIF-Daten nicht geschrieben: %1</translation>
-    </message>
-    <message>
-        <source>GPS position not written: %1</source>
-        <translation>GPS-Position nicht geschrieben: %1</translation>
     </message>
 </context>
 <context>
@@ -989,6 +1218,10 @@ Geändert: %2</translation>
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Shift Dates…</source>
+        <translation>Daten verschieben …</translation>
     </message>
 </context>
 <context>
@@ -1092,10 +1325,6 @@ Geändert: %2</translation>
         <translation>Datum von Datei zu Datei ziehen – ein- oder ausschalten und die Rückfrage einstellen.</translation>
     </message>
     <message>
-        <source>Offset target date — shift the target&apos;s date relative to the source (useful for sequencing photos).</source>
-        <translation>Zieldatum versetzen – verschiebt das Datum des Ziels gegenüber der Quelle (nützlich, um Fotos in eine Reihenfolge zu bringen).</translation>
-    </message>
-    <message>
         <source>Other Features</source>
         <translation>Weitere Funktionen</translation>
     </message>
@@ -1114,6 +1343,82 @@ Geändert: %2</translation>
     <message>
         <source>Window size and position are remembered between launches.</source>
         <translation>Größe und Position des Fensters bleiben zwischen den Starts erhalten.</translation>
+    </message>
+    <message>
+        <source>Places</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Toggle the location panel with the pin icon in the toolbar.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add a place by searching for an address, typing coordinates (lat, lng), or taking the position of the selected photo.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drag JPEG images onto a place, or a place onto images, to write its GPS position into them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AI Naming</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select images and press the sparkle button in the toolbar (%1+Shift+A) to have descriptive names suggested.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It uses your own Anthropic API key, entered in Settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You review and edit every suggestion before a file is renamed; a narrative of the set is saved in the folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation type="unfinished">Rückgängig</translation>
+    </message>
+    <message>
+        <source>Edit &gt; Undo (%1+Z) takes back the last change made to your files; Edit &gt; Redo (%1+Shift+Z) makes it again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The history is kept between launches and shared with tarvik-cli.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keyboard</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Arrow keys, Home, End, Page Up and Page Down move through the list; with Shift they extend the selection, and %1+A selects everything.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter opens a file or folder; Backspace or Alt+Up goes to the parent folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>F2 renames, Delete moves to the Trash and %1+C copies the file; the Menu key or Shift+F10 opens its menu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tab moves between the toolbar, the panels, the list and the detail panel; F10 opens the menus.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Command Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>tarvik FOLDER opens that folder; tarvik FILE opens its folder with the file selected.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>tarvik-cli does the same work in a terminal; tarvik-cli --help lists its commands.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1238,6 +1543,13 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
+    <name>tarvik::LocationAssignmentFlow</name>
+    <message>
+        <source>Apply Location</source>
+        <translation>Ort anwenden</translation>
+    </message>
+</context>
+<context>
     <name>tarvik::LocationBucketPanel</name>
     <message>
         <source>Latitude must be within ±90 and longitude within ±180</source>
@@ -1268,14 +1580,6 @@ Geändert: %2</translation>
         <translation>Aus der ausgewählten Datei</translation>
     </message>
     <message>
-        <source>Sorted ascending</source>
-        <translation>Aufsteigend sortiert</translation>
-    </message>
-    <message>
-        <source>Sorted descending</source>
-        <translation>Absteigend sortiert</translation>
-    </message>
-    <message>
         <source>No results found</source>
         <translation>Nichts gefunden</translation>
     </message>
@@ -1299,16 +1603,9 @@ Geändert: %2</translation>
         <source>Search</source>
         <translation>Suchen</translation>
     </message>
-</context>
-<context>
-    <name>tarvik::LocationBucketTile</name>
     <message>
-        <source>Remove</source>
-        <translation>Entfernen</translation>
-    </message>
-    <message>
-        <source>Remove %1</source>
-        <translation>%1 entfernen</translation>
+        <source>Location buckets</source>
+        <translation>Ortsfächer</translation>
     </message>
 </context>
 <context>
@@ -1338,28 +1635,6 @@ Geändert: %2</translation>
     <message>
         <source>Picture</source>
         <translation>Bild</translation>
-    </message>
-</context>
-<context>
-    <name>PlatformWords</name>
-    <message>
-        <source>Ctrl</source>
-        <translation>Strg</translation>
-    </message>
-    <message>
-        <source>Show in File Manager</source>
-        <translation>In der Dateiverwaltung zeigen</translation>
-    </message>
-    <message>
-        <source>the file manager</source>
-        <translation>der Dateiverwaltung</translation>
-    </message>
-</context>
-<context>
-    <name>QObject</name>
-    <message>
-        <source>Tarvik could not read its settings, so it starts with the default settings. Changes made in this session are not saved.</source>
-        <translation>Tarvik konnte seine Einstellungen nicht lesen und startet deshalb mit den Standardeinstellungen. Änderungen in dieser Sitzung werden nicht gespeichert.</translation>
     </message>
 </context>
 <context>
@@ -1517,14 +1792,6 @@ Geändert: %2</translation>
         <source>Model: </source>
         <translation>Modell: </translation>
     </message>
-    <message>
-        <source>People memory: </source>
-        <translation>Personengedächtnis: </translation>
-    </message>
-    <message>
-        <source> people</source>
-        <translation> Personen</translation>
-    </message>
 </context>
 <context>
     <name>tarvik::SettingsState</name>
@@ -1618,12 +1885,45 @@ Geändert: %2</translation>
         <source>Undone: %1</source>
         <translation>Rückgängig gemacht: %1</translation>
     </message>
-    <message numerus="yes">
-        <source>. %n file(s) could not be restored: %1: %2</source>
-        <translation>
-            <numerusform>. %n Datei konnte nicht wiederhergestellt werden: %1: %2</numerusform>
-            <numerusform>. %n Dateien konnten nicht wiederhergestellt werden: %1: %2</numerusform>
-        </translation>
+    <message>
+        <source>%1 (not while “%2” runs)</source>
+        <translation>%1 (nicht während „%2“ läuft)</translation>
+    </message>
+    <message>
+        <source>Not redone: %1</source>
+        <translation>Nicht wiederholt: %1</translation>
+    </message>
+    <message>
+        <source>Not undone: %1</source>
+        <translation>Nicht rückgängig gemacht: %1</translation>
+    </message>
+    <message>
+        <source>1 file</source>
+        <translation>1 Datei</translation>
+    </message>
+    <message>
+        <source>%1 files</source>
+        <translation>%1 Dateien</translation>
+    </message>
+    <message>
+        <source>. %1 could not be restored: %2: %3</source>
+        <translation>. %1 konnte nicht wiederhergestellt werden: %2: %3</translation>
+    </message>
+    <message>
+        <source>; also %1</source>
+        <translation>; ebenso %1</translation>
+    </message>
+    <message>
+        <source> and %1 more</source>
+        <translation> und %1 weitere</translation>
+    </message>
+    <message>
+        <source>. Redo tries them again.</source>
+        <translation>. „Wiederholen“ versucht es erneut.</translation>
+    </message>
+    <message>
+        <source>. Undo tries them again.</source>
+        <translation>. „Rückgängig“ versucht es erneut.</translation>
     </message>
 </context>
 </TS>

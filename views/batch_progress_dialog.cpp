@@ -1,5 +1,7 @@
 #include "views/batch_progress_dialog.h"
 
+#include <QProgressBar>
+
 namespace tarvik {
 
 BatchProgressDialog::BatchProgressDialog(const QString &label, int total, QWidget *parent)
@@ -12,6 +14,10 @@ BatchProgressDialog::BatchProgressDialog(const QString &label, int total, QWidge
     setAutoClose(false);
     setAutoReset(false);
     setValue(0);
+    // A screen reader reads the bar by its name: what is in progress.
+    setAccessibleName(label);
+    if (auto *bar = findChild<QProgressBar *>())
+        bar->setAccessibleName(label);
 }
 
 } // namespace tarvik

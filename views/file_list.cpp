@@ -1,6 +1,7 @@
 #include "views/file_list.h"
 
 #include "app/app_notifiers.h"
+#include "views/accessible_selection_mirror.h"
 #include "views/date_bucket_mime.h"
 #include "views/file_drag_feedback.h"
 #include "views/file_list_drops.h"
@@ -29,6 +30,7 @@ FileList::FileList(QWidget *parent) : QWidget(parent)
     m_table = new FileTableView(this);
     m_table->setModel(m_model);
     m_table->setItemDelegate(new FileRowDelegate(m_table));
+    new AccessibleSelectionMirror(m_table, FileListModel::SelectedRole);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_table);

@@ -237,7 +237,9 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsDropEnabled;
+    // Selectable for screen readers, which read the selection off the view's
+    // selection model; the view itself selects nothing (the rows paint their own).
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
     if (!m_sorted[index.row()].isDirectory())
         f |= Qt::ItemIsDragEnabled;
     return f;

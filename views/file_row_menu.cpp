@@ -1,11 +1,14 @@
 #include "views/file_row_menu.h"
 
 #include "views/rename_file_dialog.h"
+#include "views/row_menu_accessible.h"
 
+#include <QAccessible>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace tarvik {
 
@@ -20,17 +23,17 @@ struct Entry
 };
 
 constexpr Entry entries[] = {
-    {"copy", QT_TRANSLATE_NOOP("FileRowMenu", "Copy"), "edit-copy", false},
-    {"rename", QT_TRANSLATE_NOOP("FileRowMenu", "Rename"), "edit-rename", false},
-    {"title_case", QT_TRANSLATE_NOOP("FileRowMenu", "Title Case"), "format-text-capitalize",
+    {"copy", QT_TRANSLATE_NOOP("tarvik::FileRowMenu", "Copy"), "edit-copy", false},
+    {"rename", QT_TRANSLATE_NOOP("tarvik::FileRowMenu", "Rename"), "edit-rename", false},
+    {"title_case", QT_TRANSLATE_NOOP("tarvik::FileRowMenu", "Title Case"), "format-text-capitalize",
      false},
-    {"rotate_cw", QT_TRANSLATE_NOOP("FileRowMenu", "Rotate Clockwise"), "object-rotate-right",
+    {"rotate_cw", QT_TRANSLATE_NOOP("tarvik::FileRowMenu", "Rotate Clockwise"), "object-rotate-right",
      true},
-    {"rotate_ccw", QT_TRANSLATE_NOOP("FileRowMenu", "Rotate Counter-Clockwise"),
+    {"rotate_ccw", QT_TRANSLATE_NOOP("tarvik::FileRowMenu", "Rotate Counter-Clockwise"),
      "object-rotate-left", true},
-    {"shift_dates", QT_TRANSLATE_NOOP("FileRowMenu", "Shift Dates…"), "appointment-new",
+    {"shift_dates", QT_TRANSLATE_NOOP("tarvik::FileRowMenu", "Shift Dates…"), "appointment-new",
      false},
-    {"delete", QT_TRANSLATE_NOOP("FileRowMenu", "Move to Trash"), "user-trash", false},
+    {"delete", QT_TRANSLATE_NOOP("tarvik::FileRowMenu", "Move to Trash"), "user-trash", false},
 };
 
 } // namespace
@@ -38,6 +41,7 @@ constexpr Entry entries[] = {
 FileRowMenu::FileRowMenu(Handlers handlers, QWidget *view)
     : QObject(view), m_handlers(std::move(handlers)), m_view(view)
 {
+    RowMenuAccessible::hostMenusOf(view);
 }
 
 QMenu *FileRowMenu::buildMenu(const FileItem &item, QWidget *parent)
@@ -64,10 +68,23 @@ void FileRowMenu::showContextMenu(const FileItem &itemArgument, const QPoint &gl
         return;
     QPointer<FileRowMenu> self(this);
     QPointer<QMenu> menu = buildMenu(item, m_view);
+    // A screen reader presses an entry by triggering its action, which leaves the
+    // menu open and exec() without an answer: the entry is taken as a click's is.
+    QString choice;
+    connect(menu, &QMenu::triggered, menu, [&choice, menu](QAction *action) {
+        choice = action->data().toString();
+        menu->close();
+    });
+    // Tells screen readers that the list now holds the menu.
+    QTimer::singleShot(0, menu, [menu] {
+        QAccessibleEvent shown(menu, QAccessible::ObjectCreated);
+        QAccessible::updateAccessibility(&shown);
+    });
     QAction *chosen = menu->exec(globalPosition);
     if (!menu)
         return; // the list went away, and the menu with it
-    const QString choice = chosen ? chosen->data().toString() : QString();
+    if (chosen)
+        choice = chosen->data().toString();
     delete menu.data();
     // The list may have been rebuilt while the menu was open (a refresh); then the
     // row the menu belonged to is gone and nothing is done.

@@ -32,8 +32,9 @@ public:
         std::function<void(const FileItem &item)> onShiftDates;
     };
 
-    // `view` is the list the rows live in: the menu and dialogs open over it, and a
-    // choice is acted on only while it still exists.
+    // `view` is the list the rows live in: the menu and dialogs open over it, a
+    // choice is acted on only while it still exists, and its accessible children
+    // include the menu while it is open.
     FileRowMenu(Handlers handlers, QWidget *view);
 
     // Opens the menu at the pointer (global coordinates) and waits for a choice.
