@@ -190,8 +190,8 @@ QList<ExifWriteResult> ExifService::writeDatesGroupNow(const QStringList &paths,
 QList<ExifWriteResult> ExifService::writeGpsLocationGroupNow(const QStringList &paths,
                                                              const QList<GpsLocation> &locations)
 {
-    qsizetype next = 0; // inGroups stages the paths in order
-    return inGroups(paths, [&](const QString &path, AtomicFileGroup *group) {
+    qsizetype next = 0; // the group writes stage the paths in order
+    return ExifGroupWrites::run(paths, [&](const QString &path, AtomicFileGroup *group) {
         return writeGpsLocationNow(path, locations.at(next++), group);
     });
 }
