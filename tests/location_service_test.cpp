@@ -173,7 +173,9 @@ private Q_SLOTS:
         LocationService service;
         const LocationSyncResult result = QCoro::waitFor(service.applyLocation(item, tower));
         QVERIFY(!result.success());
-        QVERIFY2(result.error()->startsWith(QStringLiteral("GET_DATES_ERROR")), qPrintable(*result.error()));
+        // Named, so that a batch's report says which photo failed.
+        QVERIFY2(result.error()->startsWith(QStringLiteral("gone.jpg: GET_DATES_ERROR")),
+                 qPrintable(*result.error()));
         QVERIFY(!QFileInfo::exists(path));
     }
 

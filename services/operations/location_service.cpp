@@ -77,6 +77,12 @@ QCoro::Task<LocationSyncResult> restoreModified(QString path, KeptModified kept)
     co_return LocationSyncResult::succeeded();
 }
 
+// Every failure names its photo: a batch's report is read line by line.
+LocationSyncResult failedFor(const FileItem &file, const QString &error)
+{
+    return LocationSyncResult::failed(file.name() + QStringLiteral(": ") + error);
+}
+
 bool takesGps(const FileItem &file)
 {
     // A folder named like a photo would otherwise "succeed" with nothing written.
@@ -92,15 +98,16 @@ QCoro::Task<LocationSyncResult> LocationService::applyLocation(FileItem file, Lo
     try {
         const KeptModified kept = co_await keptModifiedOf(file.path());
         if (kept.failure)
-            co_return LocationSyncResult::failed(*kept.failure);
+            co_return failedFor(file, *kept.failure);
         const ExifWriteResult written =
             co_await m_exif.writeGpsLocation(file.path(), bucket.location());
         if (!written.success())
             co_return LocationSyncResult::failed(file.name() + QStringLiteral(": ")
                                                  + written.error());
-        co_return co_await restoreModified(file.path(), kept);
+        const LocationSyncResult restored = co_await restoreModified(file.path(), kept);
+        co_return restored.success() ? restored : failedFor(file, restored.error().value_or(QString()));
     } catch (const std::exception &e) {
-        co_return LocationSyncResult::failed(QString::fromLocal8Bit(e.what()));
+        co_return failedFor(file, QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -131,7 +138,7 @@ QCoro::Task<QList<LocationSyncResult>> LocationService::applyPositions(
         try {
             const KeptModified kept = co_await keptModifiedOf(files[i].path());
             if (kept.failure) {
-                outcome[i] = LocationSyncResult::failed(*kept.failure);
+                outcome[i] = failedFor(files[i], *kept.failure);
                 continue;
             }
             keptModified[i] = kept;
@@ -139,7 +146,7 @@ QCoro::Task<QList<LocationSyncResult>> LocationService::applyPositions(
             photoPositions.append(positions.at(i));
             photoIndex.append(i);
         } catch (const std::exception &e) {
-            outcome[i] = LocationSyncResult::failed(QString::fromLocal8Bit(e.what()));
+            outcome[i] = failedFor(files[i], QString::fromLocal8Bit(e.what()));
         }
     }
     if (!photos.isEmpty()) {
@@ -171,11 +178,11 @@ QCoro::Task<QList<LocationSyncResult>> LocationService::applyPositions(
             for (qsizetype k = 0; k < restored.size(); ++k) {
                 outcome[restored[k]] = replies[k].isSuccess()
                     ? LocationSyncResult::succeeded()
-                    : LocationSyncResult::failed(replies[k].errorText());
+                    : failedFor(files[restored[k]], replies[k].errorText());
             }
         } catch (const std::exception &e) {
             for (const qsizetype i : restored)
-                outcome[i] = LocationSyncResult::failed(QString::fromLocal8Bit(e.what()));
+                outcome[i] = failedFor(files[i], QString::fromLocal8Bit(e.what()));
         }
     }
     QList<LocationSyncResult> results;
