@@ -14,6 +14,7 @@
 #include "views/track_map_view.h"
 
 #include <QFileDialog>
+#include <QPointer>
 
 namespace tarvik {
 
@@ -113,10 +114,20 @@ QCoro::Task<bool> DialogPrompts::confirmDateShift(DateShiftState &state)
 
 QCoro::Task<QStringList> DialogPrompts::chooseTrackFiles()
 {
-    co_return QFileDialog::getOpenFileNames(
+    QPointer<QFileDialog> dialog = new QFileDialog(
         m_dialogParent, DialogPrompts::tr("Choose Track Logs"), QString(),
         DialogPrompts::tr("Track logs (*.gpx *.kml *.nmea *.nma *.log *.txt *.json);;"
                           "All files (*)"));
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // Opened, not run in a loop of its own: the menu item's action (a click, or a
+    // screen reader's press, which waits for the item's answer) returns at once.
+    const bool accepted = co_await DialogAnswer::ask(dialog);
+    if (!dialog)
+        co_return QStringList();
+    const QStringList chosen = accepted ? dialog->selectedFiles() : QStringList();
+    dialog->deleteLater();
+    co_return chosen;
 }
 
 QCoro::Task<bool> DialogPrompts::confirmGeotag(GeotagState &state)

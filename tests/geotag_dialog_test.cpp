@@ -5,6 +5,7 @@
 
 #include "date_flow_fixture.h"
 #include "screens/folder_map_state.h"
+#include "screens/dialog_prompts.h"
 #include "screens/folder_map_window.h"
 #include "screens/geotag_state.h"
 #include "services/platform/preferences_service.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -163,6 +165,27 @@ private Q_SLOTS:
         QCOMPARE(folder.state.selectedPaths(), QStringList{placed});
         QCOMPARE(state->selectedPin(), 0);
         QCOMPARE(state->pins()[0].position.latitude(), 48.1);
+    }
+
+    // The track files are chosen in a dialog that is opened, not run in a loop of
+    // its own: the menu item's action returns at once (a screen reader's press
+    // waits for that answer), and the choice arrives when the dialog closes.
+    void trackChoiceDoesNotBlock()
+    {
+        QTemporaryDir dir;
+        const QString track = dir.filePath(QStringLiteral("walk.gpx"));
+        QVERIFY(FixtureFiles::write(track, QByteArray("<gpx/>")));
+        QWidget window;
+        window.show();
+        DialogPrompts prompts(&window, nullptr);
+        QCoro::Task<QStringList> choosing = prompts.chooseTrackFiles();
+        QVERIFY(!choosing.isReady());
+        auto *dialog = window.findChild<QFileDialog *>();
+        QVERIFY(dialog && dialog->isVisible());
+        dialog->selectFile(track);
+        static_cast<QDialog *>(dialog)->accept(); // as the Open button does
+        const QStringList chosen = QCoro::waitFor(std::move(choosing));
+        QCOMPARE(chosen, QStringList{track});
     }
 };
 
