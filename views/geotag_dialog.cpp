@@ -61,7 +61,6 @@ GeotagDialog::GeotagDialog(GeotagState &state, QWidget *parent)
 
     m_summary = new QLabel(this);
     m_summary->setWordWrap(true);
-    m_summary->setAccessibleName(tr("Summary"));
     m_table = new QTableWidget(0, 4, this);
     m_table->setAccessibleName(tr("Preview"));
     m_table->setHorizontalHeaderLabels(
@@ -146,6 +145,8 @@ void GeotagDialog::showState()
     if (!m_offset->hasFocus())
         m_offset->setText(GeotagOptions::offsetText(m_state.options().offsetSeconds));
     m_summary->setText(m_state.summary());
+    // A screen reader reads the label's value, not a fixed name in front of it.
+    m_summary->setAccessibleName(m_state.summary());
     m_apply->setText(m_state.applyLabel());
     m_apply->setEnabled(m_state.canApply());
     m_apply->setDefault(m_state.canApply());
