@@ -2,6 +2,7 @@
 
 #include "services/writes/journal_file_probe.h"
 #include "services/writes/journal_line_format.h"
+#include "services/writes/journal_step_lines.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
@@ -17,38 +18,6 @@ namespace {
 
 thread_local int suppressed = 0;
 
-QString nameOf(const QString &path)
-{
-    return QFileInfo(path).fileName();
-}
-
-QString quoted(const QString &path)
-{
-    return QStringLiteral("\u201C") + nameOf(path) + QStringLiteral("\u201D");
-}
-
-json changeLine(JournalChangeKind kind, const JournalFileState &before,
-                const JournalFileState &after)
-{
-    json line;
-    line["change"] = 0; // numbered when it is written
-    line["kind"] = JournalLineFormat::kindName(kind).toStdString();
-    line["before"] = JournalLineFormat::toJson(before);
-    line["after"] = JournalLineFormat::toJson(after);
-    return line;
-}
-
-// The name of a step that no scope named: "Rename “a.jpg”", "Rename 3 files".
-QString implicitName(const QString &action, const QStringList &paths)
-{
-    if (paths.size() != 1)
-        return JournalStepScope::filesName(action, int(paths.size()));
-    // The Trash's step reads "Move “a.jpg” to the Trash".
-    const bool trash = action == QLatin1String("Move");
-    return action + QLatin1Char(' ') + quoted(paths.front())
-           + (trash ? QStringLiteral(" to the Trash") : QString());
-}
-
 JournalStepRecorder::Ticket refusal(const UndoJournal::Status &status)
 {
     JournalStepRecorder::Ticket ticket;
@@ -57,30 +26,6 @@ JournalStepRecorder::Ticket refusal(const UndoJournal::Status &status)
         ? QStringLiteral("there is no room to record it for undo (%1)").arg(status.text)
         : QStringLiteral("it could not be recorded for undo (%1)").arg(status.text);
     return ticket;
-}
-
-// The line announcing that `replacement` takes the original's place, and the bytes
-// that rebuild the original (`blobKind` says which).
-std::optional<json> describeReplacement(const JournalStepRecorder::Replacement &change,
-                                        QByteArray &saved, QString &blobKind)
-{
-    JournalFileState before;
-    JournalFileState after;
-    QByteArray old;
-    if (JournalFileProbe::probeWithContent(change.original, before, old) != 0
-        || JournalFileProbe::probeWithDigest(change.replacement, after) != 0)
-        return std::nullopt;
-    after.path = change.original;
-    // A metadata rewrite leaves the compressed picture as it was: the part before
-    // the first scan is all that must be kept to rebuild the old file.
-    if (before.headSize >= 0 && after.headSize >= 0 && before.tailHash == after.tailHash) {
-        saved = old.first(before.headSize);
-        blobKind = QStringLiteral("head");
-    } else {
-        saved = old;
-        blobKind = QStringLiteral("file");
-    }
-    return changeLine(JournalChangeKind::Content, before, after);
 }
 
 } // namespace
@@ -179,7 +124,7 @@ std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::recordAll(
         if (recorded[i])
             lines[i] = describe(i);
     }
-    return commitLines(journal, implicitName(action, paths), lines);
+    return commitLines(journal, JournalStepLines::stepName(action, paths), lines);
 }
 
 std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::commitLines(
@@ -263,7 +208,9 @@ std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeReplaceAll(
     // Reading and fingerprinting both sides of each file is most of the work: it
     // runs on every core, outside the lock.
     QtConcurrent::blockingMap(described, [&replacements](Described &file) {
-        file.line = describeReplacement(replacements[file.index], file.saved, file.blobKind);
+        file.line = JournalStepLines::replacement(replacements[file.index].original,
+                                                  replacements[file.index].replacement,
+                                                  file.saved, file.blobKind);
     });
     std::vector<QByteArray> blobs;
     for (Described &file : described) {
@@ -293,7 +240,7 @@ std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeReplaceAll(
     QStringList paths;
     for (const Replacement &replacement : replacements)
         paths.append(replacement.original);
-    return commitLines(journal, implicitName(QStringLiteral("Change"), paths), lines);
+    return commitLines(journal, JournalStepLines::stepName(QStringLiteral("Change"), paths), lines);
 }
 
 JournalStepRecorder::Ticket JournalStepRecorder::beforeRename(const QString &from,
@@ -314,7 +261,7 @@ std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeRenameAll(
             return std::nullopt;
         JournalFileState after = before;
         after.path = renames[i].second;
-        return changeLine(JournalChangeKind::Rename, before, after);
+        return JournalStepLines::change(JournalChangeKind::Rename, before, after);
     });
 }
 
@@ -346,7 +293,7 @@ std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeSetDatesAll(
             after.createdKnown = false;
             after.createdRecord.reset();
         }
-        return changeLine(JournalChangeKind::Dates, before, after);
+        return JournalStepLines::change(JournalChangeKind::Dates, before, after);
     });
 }
 
@@ -357,7 +304,7 @@ JournalStepRecorder::Ticket JournalStepRecorder::beforeTrash(const QString &path
             JournalFileState before;
             if (JournalFileProbe::probe(path, before) != 0)
                 return std::nullopt;
-            return changeLine(JournalChangeKind::Trash, before, JournalFileState());
+            return JournalStepLines::change(JournalChangeKind::Trash, before, JournalFileState());
         });
     return tickets.front();
 }
@@ -373,7 +320,7 @@ JournalStepRecorder::Ticket JournalStepRecorder::beforeCreate(const QString &pat
             after.path = path;
             JournalFileState before;
             before.path = path; // nothing was there
-            return changeLine(JournalChangeKind::Create, before, after);
+            return JournalStepLines::change(JournalChangeKind::Create, before, after);
         });
     return tickets.front();
 }
