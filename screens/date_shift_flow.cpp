@@ -6,7 +6,6 @@
 #include "services/writes/journal_step_recorder.h"
 
 #include <QPointer>
-#include <QSet>
 
 namespace tarvik {
 
@@ -33,13 +32,7 @@ QString DateShiftFlow::summaryText(int shifted, qint64 seconds, int leftAlone, i
 QCoro::Task<> DateShiftFlow::run(QStringList paths)
 {
     QPointer<DateShiftFlow> self(this);
-    const QSet<QString> wanted(paths.begin(), paths.end());
-    // Named: GCC 12 mishandles a temporary as the range of a loop in a coroutine.
-    const QList<FileItem> listed = m_state.files();
-    QList<FileItem> files;
-    for (const FileItem &item : listed)
-        if (wanted.contains(item.path()) && !item.isDirectory())
-            files.append(item);
+    const QList<FileItem> files = m_state.filesAt(paths);
     if (files.isEmpty())
         co_return;
 

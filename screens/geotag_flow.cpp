@@ -8,7 +8,6 @@
 #include "services/writes/journal_step_recorder.h"
 
 #include <QPointer>
-#include <QSet>
 
 namespace tarvik {
 
@@ -30,13 +29,7 @@ QString GeotagFlow::summaryText(int placed, int leftAlone, int errors, const QSt
 QCoro::Task<> GeotagFlow::run(QStringList paths)
 {
     QPointer<GeotagFlow> self(this);
-    const QSet<QString> wanted(paths.begin(), paths.end());
-    // Named: GCC 12 mishandles a temporary as the range of a loop in a coroutine.
-    const QList<FileItem> listed = m_state.files();
-    QList<FileItem> files;
-    for (const FileItem &item : listed)
-        if (wanted.contains(item.path()) && !item.isDirectory())
-            files.append(item);
+    const QList<FileItem> files = m_state.filesAt(paths);
     if (files.isEmpty())
         co_return;
     QCoro::Task<QStringList> choosing = m_prompts.chooseTrackFiles();

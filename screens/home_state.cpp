@@ -50,6 +50,17 @@ std::optional<FileItem> HomeState::detailFile() const
     return std::nullopt;
 }
 
+QList<FileItem> HomeState::filesAt(const QStringList &paths) const
+{
+    const QSet<QString> wanted(paths.begin(), paths.end());
+    QList<FileItem> files;
+    for (const FileItem &item : m_files) {
+        if (!item.isDirectory() && wanted.contains(item.path()))
+            files.append(item);
+    }
+    return files;
+}
+
 QList<FileItem> HomeState::selectedImageFiles() const
 {
     const QSet<QString> selected(m_selectedPaths.begin(), m_selectedPaths.end());

@@ -85,6 +85,8 @@ public:
     bool canGoUp() const;
     std::optional<FileItem> detailFile() const;
     QList<FileItem> selectedImageFiles() const;
+    // The listed files (never folders) among `paths`, in listing order.
+    QList<FileItem> filesAt(const QStringList &paths) const;
     // The stored sort; an unknown name gives name, ascending.
     SortColumn sortColumn() const;
     SortDirection sortDirection() const;

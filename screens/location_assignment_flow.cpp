@@ -7,7 +7,6 @@
 #include "services/writes/journal_step_recorder.h"
 
 #include <QPointer>
-#include <QSet>
 
 namespace tarvik {
 
@@ -25,13 +24,7 @@ QCoro::Task<> LocationAssignmentFlow::run(LocationBucket bucket, QStringList pat
         m_prompts.notify(m_state.changeSlot().busyText(), UserPrompts::Notice::FailureNoClose);
         co_return;
     }
-    const QSet<QString> wanted(paths.begin(), paths.end());
-    // Named: GCC 12 mishandles a temporary as the range of a loop in a coroutine.
-    const QList<FileItem> listed = m_state.files();
-    QList<FileItem> files;
-    for (const FileItem &item : listed)
-        if (!item.isDirectory() && wanted.contains(item.path()))
-            files.append(item);
+    const QList<FileItem> files = m_state.filesAt(paths);
     if (files.isEmpty())
         co_return;
 
