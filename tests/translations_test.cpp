@@ -2,11 +2,13 @@
 #include "app/tarvik_app.h"
 #include "screens/date_assignment_flow.h"
 #include "screens/step_name_text.h"
+#include "services/operations/track_matcher.h"
 #include "services/platform/platform_plugins.h"
 #include "support/host_fixture.h"
 #include "support/memory_preference_store.h"
 #include "views/date_assignment_confirm_dialog.h"
 #include "views/file_row_menu.h"
+#include "views/file_type_text.h"
 #include "views/help_dialog.h"
 #include "views/home_toolbar.h"
 
@@ -138,6 +140,26 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, shown);
         QCOMPARE(StepNameText::shown(stored), shown);
+    }
+
+    // Kinds and spans that the items and services name in English for tarvik-cli.
+    void sharedWordsAreGerman_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("image") << FileTypeText::shown(QStringLiteral("JPEG Image")) << "JPEG-Bild";
+        QTest::newRow("other file") << FileTypeText::shown(QStringLiteral("TXT File"))
+                                    << "TXT-Datei";
+        QTest::newRow("folder") << FileTypeText::shown(QStringLiteral("Folder")) << "Ordner";
+        QTest::newRow("hours") << TrackMatcher::durationText(90 * 60 * 1000) << "1 Std. 30 Min.";
+        QTest::newRow("days") << TrackMatcher::durationText(72 * 3600 * 1000LL) << "3 Tage";
+    }
+
+    void sharedWordsAreGerman()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, expected);
+        QCOMPARE(shown, expected);
     }
 
     void dialogsAreGerman()

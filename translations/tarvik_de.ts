@@ -111,6 +111,44 @@
     </message>
 </context>
 <context>
+    <name>FileTypeText</name>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>PDF Document</source>
+        <translation>PDF-Dokument</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>%1 Image</source>
+        <translation>%1-Bild</translation>
+    </message>
+    <message>
+        <source>%1 File</source>
+        <translation>%1-Datei</translation>
+    </message>
+</context>
+<context>
+    <name>GeotagPlanner</name>
+    <message>
+        <source>only JPEG files take GPS data</source>
+        <translation>nur JPEG-Dateien nehmen GPS-Daten auf</translation>
+    </message>
+    <message>
+        <source>no capture date</source>
+        <translation>kein Aufnahmedatum</translation>
+    </message>
+    <message>
+        <source>already has a position</source>
+        <translation>hat schon eine Position</translation>
+    </message>
+</context>
+<context>
     <name>PlatformWords</name>
     <message>
         <source>Ctrl</source>
@@ -228,6 +266,45 @@
     <message>
         <source>Create “%1”</source>
         <translation>„%1“ anlegen</translation>
+    </message>
+</context>
+<context>
+    <name>TrackMatcher</name>
+    <message>
+        <source>the track has no times</source>
+        <translation>der Track hat keine Zeitangaben</translation>
+    </message>
+    <message>
+        <source>no fix within %1</source>
+        <translation>kein Messpunkt innerhalb von %1</translation>
+    </message>
+    <message>
+        <source>in a gap of %1 in the track (more than %2)</source>
+        <translation>in einer Lücke von %1 im Track (mehr als %2)</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 Sek.</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 Min.</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 Min. %2 Sek.</translation>
+    </message>
+    <message>
+        <source>%1 h</source>
+        <translation>%1 Std.</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 Std. %2 Min.</translation>
+    </message>
+    <message>
+        <source>%1 days</source>
+        <translation>%1 Tage</translation>
     </message>
 </context>
 <context>
@@ -1694,6 +1771,45 @@ Geändert: %2</translation>
     <message>
         <source>Track: %1</source>
         <translation>Track: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fix(es)</source>
+        <translation>
+            <numerusform>%n Messpunkt</numerusform>
+            <numerusform>%n Messpunkte</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> from %1 to %2 UTC</source>
+        <translation> von %1 bis %2 UTC</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n without a time</source>
+        <translation>
+            <numerusform>%n ohne Zeitangabe</numerusform>
+            <numerusform>%n ohne Zeitangabe</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n duplicate(s) dropped</source>
+        <translation>
+            <numerusform>%n doppelter verworfen</numerusform>
+            <numerusform>%n doppelte verworfen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n off the globe dropped</source>
+        <translation>
+            <numerusform>%n außerhalb der Erdkugel verworfen</numerusform>
+            <numerusform>%n außerhalb der Erdkugel verworfen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n unreadable skipped</source>
+        <translation>
+            <numerusform>%n unlesbarer übersprungen</numerusform>
+            <numerusform>%n unlesbare übersprungen</numerusform>
+        </translation>
     </message>
 </context>
 <context>

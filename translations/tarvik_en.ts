@@ -308,6 +308,41 @@
             <numerusform>, %n left alone</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n fix(es)</source>
+        <translation>
+            <numerusform>%n fix</numerusform>
+            <numerusform>%n fixes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n without a time</source>
+        <translation>
+            <numerusform>%n without a time</numerusform>
+            <numerusform>%n without a time</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n duplicate(s) dropped</source>
+        <translation>
+            <numerusform>%n duplicate dropped</numerusform>
+            <numerusform>%n duplicates dropped</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n off the globe dropped</source>
+        <translation>
+            <numerusform>%n off the globe dropped</numerusform>
+            <numerusform>%n off the globe dropped</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n unreadable skipped</source>
+        <translation>
+            <numerusform>%n unreadable skipped</numerusform>
+            <numerusform>%n unreadable skipped</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>tarvik::HomeToolbar</name>
