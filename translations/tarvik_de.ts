@@ -1604,10 +1604,6 @@ Geändert: %2</translation>
         <translation>Ordnerkarte</translation>
     </message>
     <message>
-        <source>Summary</source>
-        <translation>Übersicht</translation>
-    </message>
-    <message>
         <source>Reading the photos&apos; positions…</source>
         <translation>Die Positionen der Fotos werden gelesen …</translation>
     </message>
