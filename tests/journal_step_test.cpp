@@ -49,7 +49,10 @@ QCoro::Task<QString> change(QString way, JournalStepHandle step, QString path)
         co_return error;
     }
     if (way == QLatin1String("worker thread")) {
-        QFuture<AtomicFile::Result> writing = QtConcurrent::run([step, path] {
+        // A pool of its own, as the program's writers have: the recorder fingerprints
+        // on the global one.
+        static QThreadPool writers;
+        QFuture<AtomicFile::Result> writing = QtConcurrent::run(&writers, [step, path] {
             return AtomicFile::replace(step, path, [](QIODevice &out) {
                 return out.write("rewritten") == 9;
             });
