@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <type_traits>
 
 #include <sys/stat.h>
 
@@ -297,81 +298,72 @@ QCoro::Task<std::optional<ImageMetadata>> ExifService::readImageMetadata(const Q
                             replyText(map, QStringLiteral("description"))};
 }
 
-// Each write carries its step to the write pool's thread.
+namespace {
+
+// Runs `write` on the write pool's thread; it carries its step there by value.
+template<typename Write>
+QCoro::Task<std::invoke_result_t<Write>> onWritePool(Write write)
+{
+    QFuture<std::invoke_result_t<Write>> writing = QtConcurrent::run(&writePool(), write);
+    co_return co_await writing;
+}
+
+} // namespace
 
 QCoro::Task<ExifWriteResult> ExifService::writeDates(const JournalStepHandle &step,
                                                      const QString &path,
                                                      const QDateTime &dateTime)
 {
-    QFuture<ExifWriteResult> writing = QtConcurrent::run(
-        &writePool(), [step, path, dateTime] { return writeDatesNow(step, path, dateTime); });
-    co_return co_await writing;
+    return onWritePool([step, path, dateTime] { return writeDatesNow(step, path, dateTime); });
 }
 
 QCoro::Task<ExifWriteResult> ExifService::writeGpsLocation(const JournalStepHandle &step,
                                                            const QString &path,
                                                            const GpsLocation &location)
 {
-    QFuture<ExifWriteResult> writing =
-        QtConcurrent::run(&writePool(), [step, path, location] {
-            return writeGpsLocationNow(step, path, location);
-        });
-    co_return co_await writing;
+    return onWritePool(
+        [step, path, location] { return writeGpsLocationNow(step, path, location); });
 }
 
 QCoro::Task<QList<ExifWriteResult>> ExifService::writeDatesGroup(JournalStepHandle step,
                                                                  QStringList paths,
                                                                  QDateTime dateTime)
 {
-    QFuture<QList<ExifWriteResult>> writing =
-        QtConcurrent::run(&writePool(), [step, paths, dateTime] {
-            return writeDatesGroupNow(step, paths, dateTime);
-        });
-    co_return co_await writing;
+    return onWritePool(
+        [step, paths, dateTime] { return writeDatesGroupNow(step, paths, dateTime); });
 }
 
 QCoro::Task<QList<ExifWriteResult>> ExifService::writeDatesGroup(JournalStepHandle step,
                                                                  QStringList paths,
                                                                  QList<QDateTime> dateTimes)
 {
-    QFuture<QList<ExifWriteResult>> writing =
-        QtConcurrent::run(&writePool(), [step, paths, dateTimes] {
-            return writeDatesGroupNow(step, paths, dateTimes);
-        });
-    co_return co_await writing;
+    return onWritePool(
+        [step, paths, dateTimes] { return writeDatesGroupNow(step, paths, dateTimes); });
 }
 
 QCoro::Task<QList<ExifWriteResult>> ExifService::shiftDatesGroup(JournalStepHandle step,
                                                                  QStringList paths,
                                                                  qint64 seconds, ZoneChoice zone)
 {
-    QFuture<QList<ExifWriteResult>> writing =
-        QtConcurrent::run(&writePool(), [step, paths, seconds, zone] {
-            return shiftDatesGroupNow(step, paths, seconds, zone);
-        });
-    co_return co_await writing;
+    return onWritePool([step, paths, seconds, zone] {
+        return shiftDatesGroupNow(step, paths, seconds, zone);
+    });
 }
 
 QCoro::Task<QList<ExifWriteResult>> ExifService::writeGpsLocationGroup(JournalStepHandle step,
                                                                        QStringList paths,
                                                                        GpsLocation location)
 {
-    QFuture<QList<ExifWriteResult>> writing =
-        QtConcurrent::run(&writePool(), [step, paths, location] {
-            return writeGpsLocationGroupNow(step, paths, location);
-        });
-    co_return co_await writing;
+    return onWritePool(
+        [step, paths, location] { return writeGpsLocationGroupNow(step, paths, location); });
 }
 
 QCoro::Task<QList<ExifWriteResult>> ExifService::writeGpsLocationGroup(JournalStepHandle step,
                                                                        QStringList paths,
                                                                        QList<GpsLocation> locations)
 {
-    QFuture<QList<ExifWriteResult>> writing =
-        QtConcurrent::run(&writePool(), [step, paths, locations] {
-            return writeGpsLocationGroupNow(step, paths, locations);
-        });
-    co_return co_await writing;
+    return onWritePool(
+        [step, paths, locations] { return writeGpsLocationGroupNow(step, paths, locations); });
 }
 
 QCoro::Task<> ExifService::writeImageMetadata(const JournalStepHandle &step, const QString &path,
