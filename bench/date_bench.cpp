@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     DateService service;
     timer.restart();
     const QList<DateSyncResult> results =
-        QCoro::waitFor(service.applyBatch(files, DateBucket(2019, 7, 4)));
+        QCoro::waitFor(service.applyBatch(JournalStepHandle::ownStep(), files, DateBucket(2019, 7, 4)));
     const double ours = timer.nsecsElapsed() / 1e9;
     NativeChannel::instance().install(nullptr);
 

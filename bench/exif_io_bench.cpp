@@ -24,6 +24,9 @@
 
 using namespace tarvik;
 
+// Each change made here is a step of its own.
+constexpr JournalStepHandle ownStep = JournalStepHandle::ownStep();
+
 namespace {
 
 // Smooth gradients with some noise: compresses like a photo, not like a test card.
@@ -103,7 +106,7 @@ QCoro::Task<> writeAll(QStringList paths, QDateTime when)
 {
     ExifService service;
     for (const QString &path : paths)
-        co_await service.writeDates(path, when);
+        co_await service.writeDates(ownStep, path, when);
 }
 
 // The machine is shared, so each figure is the best of five warm rounds.
@@ -179,7 +182,7 @@ int main(int argc, char **argv)
     if (command == QLatin1String("write"))
         return write(target);
     if (command == QLatin1String("write-one"))
-        return ExifService::writeDatesNow(target, QDateTime(QDate(2019, 7, 4), QTime(14, 0))).success()
+        return ExifService::writeDatesNow(ownStep, target, QDateTime(QDate(2019, 7, 4), QTime(14, 0))).success()
                    ? 0
                    : 1;
     if (command == QLatin1String("baseline"))

@@ -2,7 +2,7 @@
 
 #include "cli/cli_output.h"
 #include "cli/one_run_preference_store.h"
-#include "services/writes/journal_step_recorder.h"
+#include "services/writes/journal_step_scope.h"
 #include "services/platform/preferences_service.h"
 
 #include <QRegularExpression>
@@ -71,7 +71,9 @@ int CliCommand::run(const QStringList &arguments)
         if (stepName.size() > maxStepName)
             stepName = stepName.left(maxStepName - 1) + QStringLiteral("…");
         const JournalStepScope step(stepName);
+        m_step = step.handle();
         const int status = QCoro::waitFor(execute(parser));
+        m_step = JournalStepHandle::ownStep();
         if (const QString warning = step.warning(); !warning.isEmpty())
             CliOutput::error(warning);
         for (const QString &notice : step.notices())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/journal_step_handle.h"
 #include "models/zone_choice.h"
 
 #include <QCommandLineParser>
@@ -50,12 +51,16 @@ protected:
     // Prints the message and a pointer to --help; gives usageError.
     int usage(const QString &message) const;
 
+    // The undo step of this run: whatever the command changes is recorded in it.
+    JournalStepHandle step() const { return m_step; }
+
 private:
     QString restore(const QString &text) const;
     QString helpText(const QCommandLineParser &parser) const;
     bool loadPreferences(const QCommandLineParser &parser);
 
     QHash<QString, QString> m_hidden;
+    JournalStepHandle m_step = JournalStepHandle::ownStep();
     bool m_prefixOption = false;
     bool m_modifiedOptions = false;
 };

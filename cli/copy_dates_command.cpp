@@ -79,7 +79,7 @@ QCoro::Task<int> CopyDatesCommand::execute(const QCommandLineParser &parser)
                         + QLatin1Char(')'));
 
     FileDateCopyService copier;
-    const FileDateCopyResult result = co_await copier.apply(plan, *zone);
+    const FileDateCopyResult result = co_await copier.apply(step(), plan, *zone);
     if (!result.success()) {
         CliOutput::error(plan.target().name() + QStringLiteral(": Error copying dates: ")
                          + result.error().value_or(QString()));

@@ -121,7 +121,8 @@ QCoro::Task<int> DateCommand::execute(const QCommandLineParser &parser)
 
     const CliFileLoop::GroupStep dateGroup = [&](const QList<FileItem> &items)
         -> QCoro::Task<QList<std::optional<QString>>> {
-        const QList<DateSyncResult> results = co_await dates.applyBatch(items, *bucket, at, *zone);
+        const QList<DateSyncResult> results = co_await dates.applyBatch(step(), items, *bucket,
+                                                                      at, *zone);
         QList<std::optional<QString>> failures;
         for (qsizetype i = 0; i < results.size(); ++i) {
             const DateSyncResult &result = results[i];

@@ -45,7 +45,7 @@ QCoro::Task<int> ExifDatesCommand::execute(const QCommandLineParser &parser)
         [&](const FileItem &item) -> QCoro::Task<std::optional<QString>> {
         QList<FileItem> single;
         single.append(item);
-        const BulkExifDateSummary one = co_await bulk.apply(single, *zone);
+        const BulkExifDateSummary one = co_await bulk.apply(step(), single, *zone);
         images += one.images();
         applied += one.applied();
         skipped += one.skipped();

@@ -168,7 +168,8 @@ QCoro::Task<int> GeotagCommand::execute(const QCommandLineParser &parser)
             chosenRows.append(rowOf.value(item.path()));
             chosen.append(*rows[chosenRows.last()].match.position);
         }
-        const QList<LocationSyncResult> results = co_await locations.applyPositions(group, chosen);
+        const QList<LocationSyncResult> results =
+            co_await locations.applyPositions(step(), group, chosen);
         QList<std::optional<QString>> failures;
         for (qsizetype i = 0; i < results.size(); ++i) {
             if (!results[i].success()) {

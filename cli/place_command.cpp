@@ -45,7 +45,8 @@ QCoro::Task<int> PlaceCommand::execute(const QCommandLineParser &parser)
     LocationService locations;
     const CliFileLoop::GroupStep placeGroup = [&](const QList<FileItem> &items)
         -> QCoro::Task<QList<std::optional<QString>>> {
-        const QList<LocationSyncResult> results = co_await locations.applyBatch(items, bucket);
+        const QList<LocationSyncResult> results =
+            co_await locations.applyBatch(step(), items, bucket);
         QList<std::optional<QString>> failures;
         for (qsizetype i = 0; i < results.size(); ++i) {
             if (!results[i].success()) {

@@ -62,7 +62,7 @@ QCoro::Task<int> RotateCommand::execute(const QCommandLineParser &parser)
                             .arg(arguments.first()));
 
     const QList<CliFileItems::Entry> entries = co_await CliFileItems::load(arguments.mid(1), false);
-    const CliFileLoop::Step step = [&](const FileItem &item)
+    const CliFileLoop::Step turnOne = [&](const FileItem &item)
         -> QCoro::Task<std::optional<QString>> {
         if (!ExifService::writesExif(item.name()))
             co_return item.name() + QStringLiteral(": only JPEG images are turned");
@@ -70,13 +70,13 @@ QCoro::Task<int> RotateCommand::execute(const QCommandLineParser &parser)
         const ChannelReply dates = co_await reading;
         if (!dates.isSuccess())
             co_return item.name() + QStringLiteral(": ") + dates.errorText();
-        const JpegRotation::Result turned = JpegRotation::turnFile(item.path(), *turn);
+        const JpegRotation::Result turned = JpegRotation::turnFile(step(), item.path(), *turn);
         if (!turned.error.isEmpty())
             co_return item.name() + QStringLiteral(": ") + turned.error;
         const QVariantMap before = dates.value().toMap();
         if (!before.isEmpty()) {
             QCoro::Task<ChannelReply> restoring = HostCalls::setFileDates(
-                item.path(), instant(before, "created"), instant(before, "modified"));
+                step(), item.path(), instant(before, "created"), instant(before, "modified"));
             const ChannelReply restored = co_await restoring;
             if (!restored.isSuccess())
                 co_return item.name() + QStringLiteral(": turned, but its dates were not put "
@@ -88,7 +88,7 @@ QCoro::Task<int> RotateCommand::execute(const QCommandLineParser &parser)
                                                             "no lossless turn)")));
         co_return std::nullopt;
     };
-    QCoro::Task<CliFileLoop::Tally> turning = CliFileLoop::run(entries, step);
+    QCoro::Task<CliFileLoop::Tally> turning = CliFileLoop::run(entries, turnOne);
     const CliFileLoop::Tally tally = co_await turning;
     CliOutput::line(QStringLiteral("Turned %1 file%2, %3 failed")
                         .arg(tally.done)

@@ -123,7 +123,8 @@ QCoro::Task<int> ShiftCommand::execute(const QCommandLineParser &parser)
         QList<DateShiftPreview> chosen;
         for (const FileItem &item : group)
             chosen.append(shifting[byPath.value(item.path())]);
-        const QList<DateSyncResult> results = co_await shifter.apply(chosen, *seconds, *zone);
+        const QList<DateSyncResult> results =
+            co_await shifter.apply(step(), chosen, *seconds, *zone);
         QList<std::optional<QString>> failures;
         for (qsizetype i = 0; i < results.size(); ++i) {
             if (!results[i].success()) {

@@ -12,7 +12,8 @@
 
 namespace tarvik {
 
-QCoro::Task<bool> SuggestApply::applyAll(QList<AiRenameSuggestion> suggestions,
+QCoro::Task<bool> SuggestApply::applyAll(JournalStepHandle step,
+                                         QList<AiRenameSuggestion> suggestions,
                                          std::optional<QString> narrative)
 {
     const PreferencesService &settings = preferencesService();
@@ -29,7 +30,7 @@ QCoro::Task<bool> SuggestApply::applyAll(QList<AiRenameSuggestion> suggestions,
         }
         // One item at a time, so that each line names its file.
         QCoro::Task<AiRenameApplyOutcome> applying =
-            applier.apply({AiRenameReviewItem(suggestion)}, options);
+            applier.apply(step, {AiRenameReviewItem(suggestion)}, options);
         const AiRenameApplyOutcome outcome = co_await applying;
         for (const QString &error : outcome.errors) {
             CliOutput::error(error.startsWith(suggestion.originalName + QLatin1Char(':'))
@@ -47,7 +48,8 @@ QCoro::Task<bool> SuggestApply::applyAll(QList<AiRenameSuggestion> suggestions,
     // The narrative tells the whole set's story; each folder the set came from keeps it.
     if (narrative) {
         for (const QString &folder : folders) {
-            const AtomicFile::Result saved = AiRenameApplier::writeNarrative(folder, *narrative);
+            const AtomicFile::Result saved = AiRenameApplier::writeNarrative(step, folder,
+                                                                             *narrative);
             if (!saved.ok) {
                 CliOutput::error(QStringLiteral("%1: the narrative was not saved: %2")
                                      .arg(QDir(folder).filePath(

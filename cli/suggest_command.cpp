@@ -295,7 +295,7 @@ QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
         CliOutput::error(QStringLiteral("suggest: nothing was renamed"));
         co_return someFailed;
     }
-    QCoro::Task<bool> applying = SuggestApply::applyAll(suggestions, narrative);
+    QCoro::Task<bool> applying = SuggestApply::applyAll(step(), suggestions, narrative);
     if (!co_await applying || suggestions.size() < images.size())
         status = someFailed;
     co_return status;

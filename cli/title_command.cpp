@@ -58,7 +58,7 @@ QCoro::Task<int> TitleCommand::execute(const QCommandLineParser &parser)
     if (parser.isSet(kCaption))
         caption = value(parser, kCaption);
     QCoro::Task<ChannelReply> writing =
-        HostCalls::writeImageMetadata(entry.item->path(), arguments[1], caption);
+        HostCalls::writeImageMetadata(step(), entry.item->path(), arguments[1], caption);
     const ChannelReply reply = co_await writing;
     if (!reply.isSuccess()) {
         CliOutput::error(entry.item->name() + QStringLiteral(": ") + reply.errorText());

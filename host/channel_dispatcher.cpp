@@ -36,6 +36,14 @@ ChannelReply withText(const QVariant &argument, Service &service,
     return text ? (service.*method)(*text) : invalidArgument(message);
 }
 
+// The undo step a change is recorded in: a map argument's "step", else a step of
+// its own.
+JournalStepHandle stepOf(const QVariant &argument)
+{
+    const auto map = ChannelArguments::map(argument);
+    return map ? JournalStepHandle::fromVariant(key(*map, "step")) : JournalStepHandle::ownStep();
+}
+
 using Rename = QPair<QString, QString>;
 
 // {"oldPath", "newPath"}: what "renameFile" takes and each entry of "renameFiles".
@@ -172,7 +180,7 @@ void ChannelDispatcher::renameFile(const QVariant &argument, const Reply &reply)
     const std::optional<Rename> rename = renameOf(argument);
     if (!rename)
         return reply(invalidArgument("oldPath and newPath required"));
-    reply(m_files->renameFile(rename->first, rename->second));
+    reply(m_files->renameFile(stepOf(argument), rename->first, rename->second));
 }
 
 void ChannelDispatcher::setFileDates(const QVariant &argument, const Reply &reply)
@@ -180,7 +188,7 @@ void ChannelDispatcher::setFileDates(const QVariant &argument, const Reply &repl
     const std::optional<FileServices::DatesChange> change = datesChangeOf(argument);
     if (!change)
         return reply(invalidArgument("Path and dates required"));
-    reply(m_files->setFileDatesBatch({*change}).front());
+    reply(m_files->setFileDatesBatch(stepOf(argument), {*change}).front());
 }
 
 // {"renames": [{"oldPath", "newPath"}, ...]} -> one entry per rename, in order (see
@@ -190,9 +198,11 @@ void ChannelDispatcher::renameFiles(const QVariant &argument, const Reply &reply
     const auto list = listKey(argument, "renames");
     if (!list)
         return reply(invalidArgument("Renames required"));
-    reply(eachOf<Rename>(
-        *list, renameOf, "oldPath and newPath required",
-        [this](const QList<Rename> &renames) { return m_files->renameFiles(renames); }));
+    const JournalStepHandle step = stepOf(argument);
+    reply(eachOf<Rename>(*list, renameOf, "oldPath and newPath required",
+                         [this, step](const QList<Rename> &renames) {
+                             return m_files->renameFiles(step, renames);
+                         }));
 }
 
 // {"changes": [{"path", "created", "modified"}, ...]} -> one entry per change, in
@@ -203,9 +213,11 @@ void ChannelDispatcher::setFileDatesBatch(const QVariant &argument, const Reply 
     const auto list = listKey(argument, "changes");
     if (!list)
         return reply(invalidArgument("Changes required"));
-    reply(eachOf<Change>(
-        *list, datesChangeOf, "Path and dates required",
-        [this](const QList<Change> &changes) { return m_files->setFileDatesBatch(changes); }));
+    const JournalStepHandle step = stepOf(argument);
+    reply(eachOf<Change>(*list, datesChangeOf, "Path and dates required",
+                         [this, step](const QList<Change> &changes) {
+                             return m_files->setFileDatesBatch(step, changes);
+                         }));
 }
 
 void ChannelDispatcher::getFileDates(const QVariant &argument, const Reply &reply)
@@ -251,9 +263,15 @@ void ChannelDispatcher::copyToClipboard(const QVariant &argument, const Reply &r
                 : ChannelReply::notImplemented());
 }
 
+// A path, or {"path", "step"}.
 void ChannelDispatcher::moveToTrash(const QVariant &argument, const Reply &reply)
 {
-    reply(withText(argument, *m_files, &FileServices::moveToTrash, "Path required"));
+    std::optional<QString> path = ChannelArguments::text(argument);
+    if (!path)
+        path = textKey(ChannelArguments::map(argument), "path");
+    if (!path)
+        return reply(invalidArgument("Path required"));
+    reply(m_files->moveToTrash(stepOf(argument), *path));
 }
 
 void ChannelDispatcher::renderPdfPage(const QVariant &argument, const Reply &reply)
@@ -298,7 +316,8 @@ void ChannelDispatcher::writeImageMetadata(const QVariant &argument, const Reply
     const auto path = textKey(map, "path");
     if (!path)
         return reply(invalidArgument("Path and metadata required"));
-    reply(m_images->writeImageMetadata(*path, ChannelArguments::text(key(*map, "title")),
+    reply(m_images->writeImageMetadata(stepOf(argument), *path,
+                                       ChannelArguments::text(key(*map, "title")),
                                        ChannelArguments::text(key(*map, "caption"))));
 }
 

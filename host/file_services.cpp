@@ -150,9 +150,9 @@ void repairTrashInfo(const QString &trashedPath)
     const QByteArray repaired = info.left(start + key.size()) + raw.toPercentEncoding("/")
                                 + info.mid(end);
     // The Trash's own index is no file of the user's: not a step to undo.
-    const JournalStepRecorder::Suppress notRecorded;
     AtomicFile::replace(
-        infoPath, [&](QIODevice &out) { return out.write(repaired) == repaired.size(); },
+        JournalStepHandle::unrecorded(), infoPath,
+        [&](QIODevice &out) { return out.write(repaired) == repaired.size(); },
         AtomicFile::Links::Refuse);
 }
 
@@ -195,12 +195,14 @@ ChannelReply FileServices::resolveBookmark(const QString &bookmark)
     });
 }
 
-ChannelReply FileServices::renameFile(const QString &oldPath, const QString &newPath)
+ChannelReply FileServices::renameFile(const JournalStepHandle &step, const QString &oldPath,
+                                      const QString &newPath)
 {
-    return renameFiles({{oldPath, newPath}}).front();
+    return renameFiles(step, {{oldPath, newPath}}).front();
 }
 
-QList<ChannelReply> FileServices::renameFiles(const QList<QPair<QString, QString>> &renames)
+QList<ChannelReply> FileServices::renameFiles(const JournalStepHandle &step,
+                                              const QList<QPair<QString, QString>> &renames)
 {
     QList<ChannelReply> replies(renames.size(), ChannelReply::success());
     std::vector<std::pair<QString, QString>> recorded;
@@ -214,7 +216,8 @@ QList<ChannelReply> FileServices::renameFiles(const QList<QPair<QString, QString
         }
     }
     JournalStepRecorder &journal = JournalStepRecorder::instance();
-    const std::vector<JournalStepRecorder::Ticket> tickets = journal.beforeRenameAll(recorded);
+    const std::vector<JournalStepRecorder::Ticket> tickets =
+        journal.beforeRenameAll(step, recorded);
     for (qsizetype k = 0; k < index.size(); ++k) {
         const auto &[oldPath, newPath] = recorded[size_t(k)];
         const JournalStepRecorder::Ticket &ticket = tickets[size_t(k)];
@@ -233,13 +236,15 @@ QList<ChannelReply> FileServices::renameFiles(const QList<QPair<QString, QString
     return replies;
 }
 
-ChannelReply FileServices::setFileDates(const QString &path, std::optional<double> created,
+ChannelReply FileServices::setFileDates(const JournalStepHandle &step, const QString &path,
+                                        std::optional<double> created,
                                         std::optional<double> modified)
 {
-    return setFileDatesBatch({{path, created, modified, std::nullopt}}).front();
+    return setFileDatesBatch(step, {{path, created, modified, std::nullopt}}).front();
 }
 
-QList<ChannelReply> FileServices::setFileDatesBatch(const QList<DatesChange> &changes)
+QList<ChannelReply> FileServices::setFileDatesBatch(const JournalStepHandle &step,
+                                                    const QList<DatesChange> &changes)
 {
     QList<ChannelReply> replies(changes.size(), ChannelReply::success());
     std::vector<JournalStepRecorder::DatesChange> recorded;
@@ -292,7 +297,8 @@ QList<ChannelReply> FileServices::setFileDatesBatch(const QList<DatesChange> &ch
     }
 
     JournalStepRecorder &journal = JournalStepRecorder::instance();
-    const std::vector<JournalStepRecorder::Ticket> tickets = journal.beforeSetDatesAll(recorded);
+    const std::vector<JournalStepRecorder::Ticket> tickets =
+        journal.beforeSetDatesAll(step, recorded);
     for (qsizetype k = 0; k < index.size(); ++k) {
         const JournalStepRecorder::DatesChange &change = recorded[size_t(k)];
         const JournalStepRecorder::Ticket &ticket = tickets[size_t(k)];
@@ -353,7 +359,7 @@ ChannelReply FileServices::stopAccessing(const QString &)
     return ChannelReply::success();
 }
 
-ChannelReply FileServices::moveToTrash(const QString &path)
+ChannelReply FileServices::moveToTrash(const JournalStepHandle &step, const QString &path)
 {
     const auto native = nativePath(path);
     if (!native)
@@ -372,7 +378,7 @@ ChannelReply FileServices::moveToTrash(const QString &path)
     if (!QDir().mkpath(data + QStringLiteral("/Trash")))
         return systemError("TRASH_ERROR", errno != 0 ? errno : EACCES);
     JournalStepRecorder &journal = JournalStepRecorder::instance();
-    const JournalStepRecorder::Ticket ticket = journal.beforeTrash(path);
+    const JournalStepRecorder::Ticket ticket = journal.beforeTrash(step, path);
     if (ticket.refused)
         return ChannelReply::error(QStringLiteral("TRASH_ERROR"), ticket.error);
     QFile item(path);

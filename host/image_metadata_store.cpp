@@ -131,7 +131,8 @@ QVariantMap ImageMetadataStore::read(const QString &path) const
 }
 
 ImageMetadataStore::WriteResult
-ImageMetadataStore::write(const QString &path, const std::optional<QString> &title,
+ImageMetadataStore::write(const JournalStepHandle &step, const QString &path,
+                          const std::optional<QString> &title,
                           const std::optional<QString> &caption) const
 {
     using Failure = WriteResult::Failure;
@@ -157,7 +158,7 @@ ImageMetadataStore::write(const QString &path, const std::optional<QString> &tit
         return {Failure::Open, QString::fromLocal8Bit(std::strerror(errno))};
     bool edited = false;
     QString editError;
-    const AtomicFile::Result result = AtomicFile::editCopy(path, [&](const QString &copy) {
+    const AtomicFile::Result result = AtomicFile::editCopy(step, path, [&](const QString &copy) {
         edited = true;
         try {
             const ImagePtr image = openImage(copy, kind);

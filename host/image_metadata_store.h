@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/journal_step_handle.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -31,7 +33,9 @@ public:
 
     // Rewrites the file through a temporary copy and an atomic rename; the format
     // stays the file's own. Only JPEG, PNG, TIFF and WebP content is ever rewritten.
-    WriteResult write(const QString &path, const std::optional<QString> &title,
+    // The rewrite is recorded for undo in `step`.
+    WriteResult write(const JournalStepHandle &step, const QString &path,
+                      const std::optional<QString> &title,
                       const std::optional<QString> &caption) const;
 };
 

@@ -25,12 +25,13 @@ ChannelReply ImageServices::readImageMetadata(const QString &path)
     return ChannelReply::success(m_metadata->read(path));
 }
 
-ChannelReply ImageServices::writeImageMetadata(const QString &path,
+ChannelReply ImageServices::writeImageMetadata(const JournalStepHandle &step,
+                                               const QString &path,
                                                const std::optional<QString> &title,
                                                const std::optional<QString> &caption)
 {
     using Failure = ImageMetadataStore::WriteResult::Failure;
-    switch (m_metadata->write(path, title, caption).failure) {
+    switch (m_metadata->write(step, path, title, caption).failure) {
     case Failure::None:
         return ChannelReply::success();
     case Failure::Open:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/journal_step_handle.h"
 #include "services/platform/channel_reply.h"
 
 #include <QString>
@@ -21,7 +22,8 @@ public:
     ~ImageServices();
 
     ChannelReply readImageMetadata(const QString &path);
-    ChannelReply writeImageMetadata(const QString &path, const std::optional<QString> &title,
+    ChannelReply writeImageMetadata(const JournalStepHandle &step, const QString &path,
+                                    const std::optional<QString> &title,
                                     const std::optional<QString> &caption);
 
 private:

@@ -6,7 +6,7 @@
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
 #include "services/ai/api_key_service.h"
-#include "services/writes/journal_step_recorder.h"
+#include "services/writes/journal_step_scope.h"
 #include "services/platform/preferences_service.h"
 
 #include <QPointer>
@@ -17,13 +17,14 @@ namespace tarvik {
 
 namespace {
 
-QCoro::Task<AiRenameApplyOutcome> applyWithApplier(QList<AiRenameReviewItem> items,
+QCoro::Task<AiRenameApplyOutcome> applyWithApplier(JournalStepHandle step,
+                                                   QList<AiRenameReviewItem> items,
                                                    AiRenameApplyOptions options,
                                                    AiRenameApplier::Progress progress)
 {
     AiRenameApplier applier; // lives as long as the work it does
     QCoro::Task<AiRenameApplyOutcome> applying =
-        applier.apply(std::move(items), options, std::move(progress));
+        applier.apply(step, std::move(items), options, std::move(progress));
     co_return co_await applying;
 }
 
@@ -110,10 +111,11 @@ QCoro::Task<> AiRenameFlow::onAiRename()
             QStringLiteral("Apply AI Names to"), int(accepted->acceptedItems.size())));
         // The task holds the callback, and with it the progress window, until it goes.
         QCoro::Task<AiRenameApplyOutcome> applying =
-            m_apply(accepted->acceptedItems, options, std::move(report));
+            m_apply(step.handle(), accepted->acceptedItems, options, std::move(report));
         outcome = co_await applying;
         if (self && accepted->narrativeSummary && folder)
-            m_saveNarrative(*folder, *accepted->narrativeSummary); // a failure goes unsaid
+            // A failure goes unsaid.
+            m_saveNarrative(step.handle(), *folder, *accepted->narrativeSummary);
     }
     progress.reset();
     if (!self)

@@ -25,9 +25,12 @@ class AiRenameFlow : public QObject
 {
     Q_OBJECT
 public:
+    // Both are given the run's undo step.
     using ApplyFn = std::function<QCoro::Task<AiRenameApplyOutcome>(
-        QList<AiRenameReviewItem>, AiRenameApplyOptions, AiRenameApplier::Progress)>;
-    using SaveNarrativeFn = std::function<bool(const QString &folder, const QString &text)>;
+        JournalStepHandle, QList<AiRenameReviewItem>, AiRenameApplyOptions,
+        AiRenameApplier::Progress)>;
+    using SaveNarrativeFn = std::function<bool(const JournalStepHandle &step,
+                                               const QString &folder, const QString &text)>;
 
     AiRenameFlow(HomeState &state, UserPrompts &prompts, AiRenameDialogs &dialogs,
                  PreferencesService &preferences, ApiKeyService &keys,

@@ -3,7 +3,7 @@
 #include "screens/change_slot.h"
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
-#include "services/writes/journal_step_recorder.h"
+#include "services/writes/journal_step_scope.h"
 
 #include <QPointer>
 #include <QSet>
@@ -45,7 +45,7 @@ QCoro::Task<> BulkExifFlow::run()
     int errors = 0;
     for (qsizetype i = 0; i < images.size(); ++i) {
         const QList<FileItem> one{images[i]};
-        const BulkExifDateSummary done = co_await m_bulk.apply(one);
+        const BulkExifDateSummary done = co_await m_bulk.apply(step.handle(), one);
         if (!self)
             co_return;
         applied += done.applied();

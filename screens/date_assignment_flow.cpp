@@ -3,7 +3,7 @@
 #include "screens/change_slot.h"
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
-#include "services/writes/journal_step_recorder.h"
+#include "services/writes/journal_step_scope.h"
 
 #include <QPointer>
 #include <QSet>
@@ -69,7 +69,7 @@ QCoro::Task<> DateAssignmentFlow::run(DateBucket bucket, QStringList paths,
     // One file at a time, each awaited, so the window keeps painting between them.
     QList<DateSyncResult> results;
     for (const FileItem &file : std::as_const(applicable)) {
-        results.append(co_await m_dates.applyDate(file, bucket, timestamp, zone));
+        results.append(co_await m_dates.applyDate(step.handle(), file, bucket, timestamp, zone));
         if (!self)
             co_return;
         if (progress)

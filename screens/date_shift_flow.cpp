@@ -3,7 +3,7 @@
 #include "screens/date_shift_state.h"
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
-#include "services/writes/journal_step_recorder.h"
+#include "services/writes/journal_step_scope.h"
 
 #include <QPointer>
 
@@ -54,7 +54,7 @@ QCoro::Task<> DateShiftFlow::run(QStringList paths)
         const JournalStepScope step(
             JournalStepScope::filesName(QStringLiteral("Shift Dates of"), shifting));
         QCoro::Task<QList<DateSyncResult>> applying =
-            m_service.apply(previews, seconds, choice.zone());
+            m_service.apply(step.handle(), previews, seconds, choice.zone());
         results = co_await applying;
     }
     if (!self)

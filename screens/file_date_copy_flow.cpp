@@ -4,7 +4,7 @@
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
 #include "services/platform/preferences_service.h"
-#include "services/writes/journal_step_recorder.h"
+#include "services/writes/journal_step_scope.h"
 
 #include <QPointer>
 #include <QFileInfo>
@@ -55,7 +55,7 @@ QCoro::Task<> FileDateCopyFlow::run(QString sourcePath, QString targetPath)
 
     const JournalStepScope step(QStringLiteral("Copy Dates to \u201C%1\u201D")
                                     .arg(QFileInfo(targetPath).fileName()));
-    const FileDateCopyResult result = co_await m_copy.apply(*plan, zone);
+    const FileDateCopyResult result = co_await m_copy.apply(step.handle(), *plan, zone);
     if (!self)
         co_return;
     if (!result.success())

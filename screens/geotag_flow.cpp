@@ -5,7 +5,7 @@
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
 #include "services/writes/atomic_file_group.h"
-#include "services/writes/journal_step_recorder.h"
+#include "services/writes/journal_step_scope.h"
 
 #include <QPointer>
 
@@ -74,6 +74,7 @@ QCoro::Task<> GeotagFlow::run(QStringList paths)
         // A group at a time, so that the progress moves and each group shares one flush.
         for (qsizetype start = 0; start < placing.size(); start += AtomicFileGroup::maxFiles) {
             QCoro::Task<QList<LocationSyncResult>> applying = m_locations.applyPositions(
+                step.handle(),
                 placing.mid(start, AtomicFileGroup::maxFiles),
                 positions.mid(start, AtomicFileGroup::maxFiles));
             results += co_await applying;

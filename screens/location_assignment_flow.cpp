@@ -4,7 +4,7 @@
 #include "screens/change_slot.h"
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
-#include "services/writes/journal_step_recorder.h"
+#include "services/writes/journal_step_scope.h"
 
 #include <QPointer>
 
@@ -42,7 +42,8 @@ QCoro::Task<> LocationAssignmentFlow::run(LocationBucket bucket, QStringList pat
         // The whole batch is one step to undo.
         const JournalStepScope step(JournalStepScope::filesName(
             QStringLiteral("Apply Location to"), int(files.size())));
-        QCoro::Task<QList<LocationSyncResult>> applying = m_locations.applyBatch(files, bucket);
+        QCoro::Task<QList<LocationSyncResult>> applying =
+            m_locations.applyBatch(step.handle(), files, bucket);
         results = co_await applying;
     }
     if (!self)

@@ -18,6 +18,9 @@
 
 using namespace tarvik;
 
+// Each change made here is a step of its own.
+constexpr JournalStepHandle ownStep = JournalStepHandle::ownStep();
+
 using namespace ServiceTestFiles;
 
 namespace {
@@ -41,7 +44,7 @@ AiRenameApplyOutcome applyItems(const QList<AiRenameReviewItem> &items, bool pre
 {
     AiRenameApplyOptions options;
     options.prependDate = prependDate;
-    return QCoro::waitFor(AiRenameApplier().apply(items, options));
+    return QCoro::waitFor(AiRenameApplier().apply(ownStep, items, options));
 }
 
 QDateTime modifiedTime(const QString &path)
@@ -179,7 +182,7 @@ private Q_SLOTS:
         AiRenameApplyOptions options;
         options.writeTitleCaption = false;
         const AiRenameApplyOutcome outcome = QCoro::waitFor(
-            AiRenameApplier().apply({itemFor(path, QStringLiteral("quiet"))}, options));
+            AiRenameApplier().apply(ownStep, {itemFor(path, QStringLiteral("quiet"))}, options));
         QCOMPARE(outcome.errors, QStringList());
         QCOMPARE(exifTag(m_dir.filePath(QStringLiteral("quiet.jpg")),
                          QStringLiteral("IPTC:Headline")),
@@ -192,7 +195,7 @@ private Q_SLOTS:
         const QString second = photo(QStringLiteral("IMG_2.jpg"));
         const QByteArray secondBytes = FixtureFiles::read(second);
         QList<std::pair<int, int>> steps;
-        const AiRenameApplyOutcome outcome = QCoro::waitFor(AiRenameApplier().apply(
+        const AiRenameApplyOutcome outcome = QCoro::waitFor(AiRenameApplier().apply(ownStep, 
             {itemFor(first, QStringLiteral("beach"), QStringLiteral("1985")),
              itemFor(second, QStringLiteral("beach"), QStringLiteral("1985"))},
             {}, [&steps](int done, int total) { steps.append({done, total}); }));
@@ -268,14 +271,14 @@ private Q_SLOTS:
     void saveNarrative()
     {
         const QString file = m_dir.filePath(QStringLiteral("_AI_Photo_Narrative.md"));
-        QVERIFY(AiRenameApplier::saveNarrative(m_dir.path(), QStringLiteral("## Story\nÅsa ☀")));
+        QVERIFY(AiRenameApplier::saveNarrative(ownStep, m_dir.path(), QStringLiteral("## Story\nÅsa ☀")));
         QCOMPARE(FixtureFiles::read(file), QStringLiteral("## Story\nÅsa ☀").toUtf8());
-        QVERIFY(AiRenameApplier::saveNarrative(m_dir.path(), QStringLiteral("second")));
+        QVERIFY(AiRenameApplier::saveNarrative(ownStep, m_dir.path(), QStringLiteral("second")));
         QCOMPARE(FixtureFiles::read(file), QByteArray("second"));
         // No temporary file stays behind.
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"_AI_Photo_Narrative.md"});
-        QVERIFY(!AiRenameApplier::saveNarrative(m_dir.filePath(QStringLiteral("missing")),
+        QVERIFY(!AiRenameApplier::saveNarrative(ownStep, m_dir.filePath(QStringLiteral("missing")),
                                                 QStringLiteral("x")));
     }
 
@@ -304,7 +307,7 @@ private Q_SLOTS:
             QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("_AI_Photo_Narrative.md")));
 
         const AtomicFile::Result saved =
-            AiRenameApplier::writeNarrative(m_dir.path(), QStringLiteral("## Story"));
+            AiRenameApplier::writeNarrative(ownStep, m_dir.path(), QStringLiteral("## Story"));
         QVERIFY(!saved.ok);
         QVERIFY(!saved.error.isEmpty());
         QCOMPARE(FixtureFiles::read(victim), QByteArray("victim"));

@@ -132,7 +132,8 @@ private Q_SLOTS:
         m_flow = new AiRenameFlow(m_fx->state, m_fx->prompts, m_dialogs, *m_settings->preferences,
                                   *m_settings->keys, &m_fx->window);
         m_flow->setApplier(
-            [this](QList<AiRenameReviewItem> items, AiRenameApplyOptions options,
+            [this](JournalStepHandle, QList<AiRenameReviewItem> items,
+                   AiRenameApplyOptions options,
                    AiRenameApplier::Progress progress) -> QCoro::Task<AiRenameApplyOutcome> {
                 m_applied << items;
                 m_options << options;
@@ -142,7 +143,7 @@ private Q_SLOTS:
                 AiRenameApplyOutcome outcome = m_outcome;
                 co_return outcome;
             },
-            [this](const QString &folder, const QString &text) {
+            [this](const JournalStepHandle &, const QString &folder, const QString &text) {
                 m_narratives << folder + QLatin1Char('|') + text;
                 return false; // a failure goes unsaid
             });
@@ -265,11 +266,11 @@ private Q_SLOTS:
         const QStringList paths = photos(1);
         acceptAll(paths, QStringLiteral("# Story"));
         m_flow->setApplier(
-            [](QList<AiRenameReviewItem> items, AiRenameApplyOptions,
+            [](JournalStepHandle step, QList<AiRenameReviewItem> items, AiRenameApplyOptions,
                AiRenameApplier::Progress) -> QCoro::Task<AiRenameApplyOutcome> {
                 const QString from = items.first().suggestion.originalPath;
                 const QString to = HostCalls::siblingPath(from, QStringLiteral("Harbour.jpg"));
-                QCoro::Task<ChannelReply> renaming = HostCalls::renameFile(from, to);
+                QCoro::Task<ChannelReply> renaming = HostCalls::renameFile(step, from, to);
                 co_await renaming;
                 co_return AiRenameApplyOutcome{};
             },

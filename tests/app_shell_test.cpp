@@ -5,6 +5,7 @@
 #include "screens/undo_flow.h"
 #include "screens/user_prompts.h"
 #include "services/writes/journal_step_recorder.h"
+#include "services/writes/journal_step_scope.h"
 #include "support/fixture_files.h"
 #include "services/platform/channel_transport.h"
 #include "services/platform/native_channel.h"
@@ -165,7 +166,7 @@ private Q_SLOTS:
             for (const QString &name : names) {
                 QVERIFY(FixtureFiles::write(folder.filePath(name), name.toUtf8()));
                 QVERIFY(FileServices()
-                            .renameFile(folder.filePath(name), folder.filePath(QStringLiteral("2011 - ") + name))
+                            .renameFile(step.handle(), folder.filePath(name), folder.filePath(QStringLiteral("2011 - ") + name))
                             .isSuccess());
             }
         }

@@ -10,6 +10,9 @@
 
 using namespace tarvik;
 
+// Each change made here is a step of its own.
+constexpr JournalStepHandle ownStep = JournalStepHandle::ownStep();
+
 namespace {
 
 std::function<bool(QIODevice &)> writing(const QByteArray &bytes)
@@ -37,7 +40,7 @@ private slots:
                                            AtomicFile::createdAttribute, "1000", 4, 0)
             == 0;
 
-        AtomicFileGroup group;
+        AtomicFileGroup group(ownStep);
         QVERIFY(group.stage(paths[0], writing("new 0")).ok);
         QVERIFY(!group.stage(paths[1], [](QIODevice &) { return false; }).ok);
         QVERIFY(group.stage(paths[2], writing("new 2")).ok);
@@ -70,7 +73,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("photo.jpg"));
         QVERIFY(FixtureFiles::write(path, "old"));
         {
-            AtomicFileGroup group;
+            AtomicFileGroup group(ownStep);
             QVERIFY(group.stage(path, writing("new")).ok);
         }
         QCOMPARE(FixtureFiles::read(path), QByteArray("old"));
@@ -84,7 +87,7 @@ private slots:
         const QString locked = dir.filePath(QStringLiteral("locked"));
         QVERIFY(FixtureFiles::write(locked, "old"));
         QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0444) == 0);
-        AtomicFileGroup group;
+        AtomicFileGroup group(ownStep);
         QVERIFY(!group.stage(locked, writing("new")).ok);
         QVERIFY(!group.stage(dir.filePath(QStringLiteral("missing")), writing("new")).ok);
         QVERIFY(!group.stage(dir.path(), writing("new")).ok);
@@ -96,7 +99,7 @@ private slots:
     void fillsAtItsBound()
     {
         QTemporaryDir dir;
-        AtomicFileGroup group;
+        AtomicFileGroup group(ownStep);
         for (qsizetype i = 0; i < AtomicFileGroup::maxFiles; ++i) {
             QVERIFY(!group.isFull());
             const QString path = dir.filePath(QStringLiteral("f%1").arg(i));

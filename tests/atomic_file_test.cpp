@@ -1,6 +1,7 @@
 #include "services/writes/atomic_file.h"
 #include "services/writes/atomic_file_group.h"
 #include "services/writes/journal_step_recorder.h"
+#include "services/writes/journal_step_scope.h"
 #include "support/fixture_files.h"
 
 #include <QDir>
@@ -17,6 +18,9 @@
 #include <sys/xattr.h>
 
 using namespace tarvik;
+
+// Each change made here is a step of its own.
+constexpr JournalStepHandle ownStep = JournalStepHandle::ownStep();
 
 namespace {
 
@@ -110,21 +114,22 @@ bool setAttribute(const QString &path, const char *name, const QByteArray &value
 }
 
 // Rewrites `path` with `content` in one of the three ways Tarvik has.
-AtomicFile::Result rewrite(const QString &way, const QString &path, const QByteArray &content)
+AtomicFile::Result rewrite(const QString &way, const QString &path, const QByteArray &content,
+                           const JournalStepHandle &step = ownStep)
 {
     const auto write = [&content](QIODevice &out) { return writeText(out, content); };
     if (way == QLatin1String("edit")) {
-        return AtomicFile::editCopy(path, [&content](const QString &copy) {
+        return AtomicFile::editCopy(step, path, [&content](const QString &copy) {
             return FixtureFiles::write(copy, content);
         });
     }
     if (way == QLatin1String("group")) {
-        AtomicFileGroup group;
+        AtomicFileGroup group(step);
         if (AtomicFile::Result staged = group.stage(path, write); !staged.ok)
             return staged;
         return group.commit().value(0);
     }
-    return AtomicFile::replace(path, write);
+    return AtomicFile::replace(step, path, write);
 }
 
 } // namespace
@@ -145,7 +150,7 @@ private Q_SLOTS:
         const bool xattrs = ::setxattr(native.constData(), AtomicFile::createdAttribute,
                                        "1234", 4, 0) == 0;
 
-        const AtomicFile::Result result = AtomicFile::replace(
+        const AtomicFile::Result result = AtomicFile::replace(ownStep, 
             path, [](QIODevice &out) { return writeText(out, "new content"); });
 
         QVERIFY2(result.ok, qPrintable(result.error));
@@ -174,7 +179,7 @@ private Q_SLOTS:
         const qint64 born = qint64(stx.stx_btime.tv_sec) * 1000 + stx.stx_btime.tv_nsec / 1000000;
         QTest::qWait(20);
         const auto write = [](QIODevice &out) { return writeText(out, "new"); };
-        QVERIFY(AtomicFile::replace(path, write).ok);
+        QVERIFY(AtomicFile::replace(ownStep, path, write).ok);
         char value[32] = {};
         if (::getxattr(native.constData(), AtomicFile::createdAttribute, value, sizeof value) < 0)
             QSKIP("no user extended attributes here");
@@ -185,7 +190,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = makeFile(dir.path(), QStringLiteral("a.bin"), "abc");
-        const AtomicFile::Result result = AtomicFile::editCopy(path, [](const QString &copy) {
+        const AtomicFile::Result result = AtomicFile::editCopy(ownStep, path, [](const QString &copy) {
             QFile file(copy);
             return file.open(QIODevice::Append) && file.write("def") == 3;
         });
@@ -220,25 +225,25 @@ private Q_SLOTS:
 
         AtomicFile::Result result;
         if (failure == QLatin1String("abandon")) {
-            result = AtomicFile::replace(path, [](QIODevice &out) {
+            result = AtomicFile::replace(ownStep, path, [](QIODevice &out) {
                 writeText(out, "partial");
                 return false;
             });
         } else if (failure == QLatin1String("full")) {
             FileSizeLimit limit(300000);
-            result = AtomicFile::replace(path, write);
+            result = AtomicFile::replace(ownStep, path, write);
         } else if (failure == QLatin1String("readonly-file")) {
             ::chmod(native.constData(), 0444);
-            result = AtomicFile::replace(path, write);
+            result = AtomicFile::replace(ownStep, path, write);
             QCOMPARE(modeOf(path), mode_t(0444));
         } else if (failure == QLatin1String("readonly-folder")) {
             ::chmod(folder.constData(), 0555);
-            result = AtomicFile::replace(path, write);
+            result = AtomicFile::replace(ownStep, path, write);
             ::chmod(folder.constData(), 0755);
         } else if (failure == QLatin1String("edit-abandon")) {
-            result = AtomicFile::editCopy(path, [](const QString &) { return false; });
+            result = AtomicFile::editCopy(ownStep, path, [](const QString &) { return false; });
         } else {
-            result = AtomicFile::replace(dir.filePath(QStringLiteral("gone.jpg")), write);
+            result = AtomicFile::replace(ownStep, dir.filePath(QStringLiteral("gone.jpg")), write);
             QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("gone.jpg"))));
         }
 
@@ -293,7 +298,7 @@ private Q_SLOTS:
         AtomicFile::Result result;
         {
             const JournalStepScope step(QStringLiteral("Rewrite"));
-            result = rewrite(way, named, "new content");
+            result = rewrite(way, named, "new content", step.handle());
             notices = step.notices();
         }
         QVERIFY2(result.ok, qPrintable(result.error));
@@ -358,16 +363,16 @@ private Q_SLOTS:
         };
         AtomicFile::Result result;
         if (way == QLatin1String("edit")) {
-            result = AtomicFile::editCopy(path, [&](const QString &copy) {
+            result = AtomicFile::editCopy(ownStep, path, [&](const QString &copy) {
                 return meanwhile() && FixtureFiles::write(copy, "ours");
             });
         } else if (way == QLatin1String("group")) {
-            AtomicFileGroup group;
+            AtomicFileGroup group(ownStep);
             QVERIFY(group.stage(path, [](QIODevice &out) { return writeText(out, "ours"); }).ok);
             QVERIFY(meanwhile());
             result = group.commit().value(0);
         } else {
-            result = AtomicFile::replace(path, [&](QIODevice &out) {
+            result = AtomicFile::replace(ownStep, path, [&](QIODevice &out) {
                 return meanwhile() && writeText(out, "ours");
             });
         }
@@ -415,7 +420,7 @@ private Q_SLOTS:
             QVERIFY(makeFile(folder, QStringLiteral("notes.md"), "older notes") == path);
 
         const AtomicFile::Result result =
-            AtomicFile::writeOwn(folder, QStringLiteral("notes.md"), "our notes");
+            AtomicFile::writeOwn(ownStep, folder, QStringLiteral("notes.md"), "our notes");
         QCOMPARE(FixtureFiles::read(victim), QByteArray("victim"));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("created.txt"))));
         if (place == QLatin1String("file") || place == QLatin1String("none")) {

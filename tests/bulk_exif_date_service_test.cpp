@@ -10,6 +10,9 @@
 
 using namespace tarvik;
 
+// Each change made here is a step of its own.
+constexpr JournalStepHandle ownStep = JournalStepHandle::ownStep();
+
 using namespace ServiceTestFiles;
 
 namespace {
@@ -41,7 +44,7 @@ private Q_SLOTS:
             files << FixtureFiles::itemAt(dir.filePath(name));
 
         BulkExifDateService service;
-        const BulkExifDateSummary summary = QCoro::waitFor(service.apply(files));
+        const BulkExifDateSummary summary = QCoro::waitFor(service.apply(ownStep, files));
         QCOMPARE(summary.images(), 3);
         QCOMPARE(summary.applied(), 2);
         QCOMPARE(summary.skipped(), 1);
@@ -68,7 +71,7 @@ private Q_SLOTS:
         QVERIFY(FixtureFiles::write(dir.filePath(QStringLiteral("2020-05-06 - B.jpg")), "x"));
 
         BulkExifDateService service;
-        const BulkExifDateSummary summary = QCoro::waitFor(service.apply(
+        const BulkExifDateSummary summary = QCoro::waitFor(service.apply(ownStep, 
             {FixtureFiles::itemAt(dir.filePath(QStringLiteral("A.jpg"))), FixtureFiles::itemAt(dir.filePath(QStringLiteral("B.jpg")))}));
         QCOMPARE(summary.message(), QStringLiteral("Applied EXIF dates to 1 file, 1 error"));
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("B.jpg"))));
@@ -83,7 +86,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
 
         BulkExifDateService service;
-        const BulkExifDateSummary summary = QCoro::waitFor(service.apply({FixtureFiles::itemAt(path)}));
+        const BulkExifDateSummary summary = QCoro::waitFor(service.apply(ownStep, {FixtureFiles::itemAt(path)}));
         QCOMPARE(summary.message(), QStringLiteral("Applied EXIF dates to 0 files, 1 error"));
         QCOMPARE(summary.firstError(),
                  QStringLiteral("2020-05-06 - A.jpg: EXIF dates not written: The file is read-only"));
@@ -96,7 +99,7 @@ private Q_SLOTS:
         QVERIFY(FixtureFiles::write(dir.filePath(QStringLiteral("a.pdf")), "x"));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Folder")));
         BulkExifDateService service;
-        const BulkExifDateSummary summary = QCoro::waitFor(service.apply(
+        const BulkExifDateSummary summary = QCoro::waitFor(service.apply(ownStep, 
             {FixtureFiles::itemAt(dir.filePath(QStringLiteral("a.pdf"))), FixtureFiles::itemAt(dir.filePath(QStringLiteral("Folder")))}));
         QCOMPARE(summary.images(), 0);
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("a.pdf"))));

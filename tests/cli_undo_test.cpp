@@ -5,6 +5,7 @@
 #include "host/file_services.h"
 #include "services/writes/journal_file_probe.h"
 #include "services/writes/journal_step_recorder.h"
+#include "services/writes/journal_step_scope.h"
 #include "services/writes/undo_runner.h"
 #include "support/cli_run.h"
 #include "support/fixture_files.h"
@@ -185,7 +186,7 @@ private Q_SLOTS:
         const auto original = snapshot(m_dir->path());
         for (const QString &file : {a, b}) {
             const JournalStepScope step(QStringLiteral("Rename ") + QFileInfo(file).fileName());
-            QVERIFY(FileServices().renameFile(file, file + QStringLiteral(".old")).isSuccess());
+            QVERIFY(FileServices().renameFile(step.handle(), file, file + QStringLiteral(".old")).isSuccess());
         }
         const Run run = cli({QStringLiteral("undo"), QStringLiteral("2")});
         QCOMPARE(run.exitCode, 0);
@@ -261,7 +262,9 @@ private Q_SLOTS:
     void clearForgetsEverything()
     {
         const QString a = photo(QStringLiteral("a.jpg"));
-        QVERIFY(FileServices().renameFile(a, a + QStringLiteral(".x")).isSuccess());
+        QVERIFY(FileServices()
+                    .renameFile(JournalStepHandle::ownStep(), a, a + QStringLiteral(".x"))
+                    .isSuccess());
         Run run = cli({QStringLiteral("history"), QStringLiteral("--clear")});
         QCOMPARE(run.exitCode, 0);
         run = cli({QStringLiteral("history")});

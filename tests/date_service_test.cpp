@@ -12,6 +12,9 @@
 
 using namespace tarvik;
 
+// Each change made here is a step of its own.
+constexpr JournalStepHandle ownStep = JournalStepHandle::ownStep();
+
 using namespace ServiceTestFiles;
 
 namespace {
@@ -85,7 +88,7 @@ private Q_SLOTS:
         const std::optional<QDateTime> explicitTime =
             timestamp.isValid() ? std::optional<QDateTime>(timestamp) : std::nullopt;
         const DateSyncResult result = QCoro::waitFor(
-            service.applyDate(FixtureFiles::itemAt(oldPath), *DateBucket::tryParse(bucket), explicitTime));
+            service.applyDate(ownStep, FixtureFiles::itemAt(oldPath), *DateBucket::tryParse(bucket), explicitTime));
 
         QVERIFY2(result.success(), qPrintable(result.error().value_or(QString())));
         QVERIFY(!result.error());
@@ -121,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(preview.newName(), QStringLiteral("2019 - A.jpg"));
         QCOMPARE(preview.newPath(), taken);
 
-        const DateSyncResult result = QCoro::waitFor(service.applyDate(FixtureFiles::itemAt(path), bucket("2019")));
+        const DateSyncResult result = QCoro::waitFor(service.applyDate(ownStep, FixtureFiles::itemAt(path), bucket("2019")));
         QVERIFY(!result.success());
         QCOMPARE(result.error(), std::optional<QString>(QStringLiteral("File already exists: 2019 - A.jpg")));
         QCOMPARE(result.path(), path);
@@ -158,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(writeJpeg(path));
 
         DateService service;
-        const DateSyncResult result = QCoro::waitFor(service.applyDate(FixtureFiles::itemAt(path), bucket("2019")));
+        const DateSyncResult result = QCoro::waitFor(service.applyDate(ownStep, FixtureFiles::itemAt(path), bucket("2019")));
         QVERIFY(!result.success());
         QVERIFY2(result.error()->startsWith(QStringLiteral("RENAME_ERROR")), qPrintable(*result.error()));
         QCOMPARE(result.path(), path);
@@ -174,7 +177,7 @@ private Q_SLOTS:
         const FileItem item = vanishedJpeg(path);
 
         DateService service;
-        const DateSyncResult result = QCoro::waitFor(service.applyDate(item, bucket("2019")));
+        const DateSyncResult result = QCoro::waitFor(service.applyDate(ownStep, item, bucket("2019")));
         QVERIFY(!result.success());
         QVERIFY(result.error().has_value() && !result.error()->isEmpty());
         QCOMPARE(result.path(), path);
@@ -210,7 +213,7 @@ private Q_SLOTS:
         const HostDates datesBefore = hostDates(path);
 
         DateService service;
-        const DateSyncResult result = QCoro::waitFor(service.applyDate(FixtureFiles::itemAt(path), bucket("2019")));
+        const DateSyncResult result = QCoro::waitFor(service.applyDate(ownStep, FixtureFiles::itemAt(path), bucket("2019")));
         QVERIFY(!result.success());
         QCOMPARE(result.error(), std::optional<QString>(error));
         QCOMPARE(result.path(), path);
@@ -234,7 +237,7 @@ private Q_SLOTS:
         for (const QString &name : names)
             files << FixtureFiles::itemAt(dir.filePath(name));
         const QList<DateSyncResult> results =
-            QCoro::waitFor(service.applyBatch(files, bucket("2019-07-04")));
+            QCoro::waitFor(service.applyBatch(ownStep, files, bucket("2019-07-04")));
 
         QCOMPARE(results.size(), 3);
         QVERIFY(results[0].success());

@@ -20,6 +20,9 @@
 
 using namespace tarvik;
 
+// Each change made here is a step of its own.
+constexpr JournalStepHandle ownStep = JournalStepHandle::ownStep();
+
 using namespace ServiceTestFiles;
 
 namespace {
@@ -175,7 +178,7 @@ private Q_SLOTS:
         QVERIFY2(previews[0].willShift(), qPrintable(previews[0].skipReason));
         QCOMPARE(previews[0].newName, newName);
         const QList<DateSyncResult> results =
-            QCoro::waitFor(service.apply(previews, seconds, choice));
+            QCoro::waitFor(service.apply(ownStep, previews, seconds, choice));
         QCOMPARE(results.size(), 1);
         QVERIFY2(results[0].success(), qPrintable(results[0].error().value_or(QString())));
         const QString newPath = dir.filePath(newName);
@@ -229,9 +232,9 @@ private Q_SLOTS:
         const QList<DateShiftPreview> previews =
             QCoro::waitFor(service.preview({FixtureFiles::itemAt(path)}, seconds));
         QCOMPARE(previews[0].skipReason, reason);
-        QVERIFY(QCoro::waitFor(service.apply(previews, seconds)).isEmpty());
+        QVERIFY(QCoro::waitFor(service.apply(ownStep, previews, seconds)).isEmpty());
         // The write refuses it too, should the file change after the preview.
-        QVERIFY(!ExifService::shiftDatesNow(path, seconds, ZoneChoice()).success());
+        QVERIFY(!ExifService::shiftDatesNow(ownStep, path, seconds, ZoneChoice()).success());
         QCOMPARE(FixtureFiles::read(path), before);
         QCOMPARE(hostDates(path).modified, datesBefore.modified);
     }
@@ -256,7 +259,7 @@ private Q_SLOTS:
         const QList<DateShiftPreview> previews =
             QCoro::waitFor(service.preview({item}, 3600));
         QCOMPARE(previews[0].newName, QStringLiteral("2019-07-05 - Scan.pdf"));
-        const QList<DateSyncResult> results = QCoro::waitFor(service.apply(previews, 3600));
+        const QList<DateSyncResult> results = QCoro::waitFor(service.apply(ownStep, previews, 3600));
         QVERIFY(results[0].success());
         const QString moved = dir.filePath(QStringLiteral("2019-07-05 - Scan.pdf"));
         QCOMPARE(FixtureFiles::read(moved), before);
@@ -299,7 +302,7 @@ private Q_SLOTS:
         const DateBucket day = *DateBucket::tryParse(bucket);
         const ZoneChoice choice = *ZoneChoice::parse(zone.isEmpty() ? "system" : zone);
         const QList<DateSyncResult> results =
-            QCoro::waitFor(service.applyBatch({FixtureFiles::itemAt(path)}, day, std::nullopt, choice));
+            QCoro::waitFor(service.applyBatch(ownStep, {FixtureFiles::itemAt(path)}, day, std::nullopt, choice));
         QVERIFY2(results[0].success(), qPrintable(results[0].error().value_or(QString())));
         const QString newPath = results[0].path();
         QCOMPARE(exifTag(newPath, QStringLiteral("DateTimeOriginal")),
@@ -315,7 +318,7 @@ private Q_SLOTS:
         // The single-file path gives the same.
         const QString other = photo(dir, QStringLiteral("q.jpg"), tags);
         const DateSyncResult single = QCoro::waitFor(
-            service.applyDate(FixtureFiles::itemAt(other), day, std::nullopt, choice));
+            service.applyDate(ownStep, FixtureFiles::itemAt(other), day, std::nullopt, choice));
         QVERIFY(single.success());
         QCOMPARE(exifTag(single.path(), QStringLiteral("OffsetTimeOriginal")), offset);
         QCOMPARE(hostDates(single.path()).modified, std::optional<qint64>(ms(instant)));
@@ -332,7 +335,7 @@ private Q_SLOTS:
         QVERIFY(!path.isEmpty());
         BulkExifDateService bulk;
         const BulkExifDateSummary summary =
-            QCoro::waitFor(bulk.apply({FixtureFiles::itemAt(path)}));
+            QCoro::waitFor(bulk.apply(ownStep, {FixtureFiles::itemAt(path)}));
         QCOMPARE(summary.applied(), 1);
         const QString dated = dir.filePath(QStringLiteral("2019-07-04 - phone.jpg"));
         QCOMPARE(exifTag(dated, QStringLiteral("DateTimeOriginal")),

@@ -14,6 +14,9 @@
 
 using namespace tarvik;
 
+// Each change made here is a step of its own.
+constexpr JournalStepHandle ownStep = JournalStepHandle::ownStep();
+
 namespace {
 
 // Where a maker note's own offsets count from.
@@ -313,10 +316,10 @@ private Q_SLOTS:
         const QString placed = m_dir.filePath(name + "-placed.jpg");
         QVERIFY(QFile::copy(original, dated) && QFile::copy(original, placed));
         const ExifWriteResult date =
-            ExifService::writeDatesNow(dated, QDateTime(QDate(2019, 7, 4), QTime(14, 0)));
+            ExifService::writeDatesNow(ownStep, dated, QDateTime(QDate(2019, 7, 4), QTime(14, 0)));
         QVERIFY2(date.success(), qPrintable(date.error()));
         const ExifWriteResult place =
-            ExifService::writeGpsLocationNow(placed, GpsLocation(48.8584, 2.2945, 35));
+            ExifService::writeGpsLocationNow(ownStep, placed, GpsLocation(48.8584, 2.2945, 35));
         QVERIFY2(place.success(), qPrintable(place.error()));
 
         const QStringList dates{"IFD0:ModifyDate", "ExifIFD:DateTimeOriginal",

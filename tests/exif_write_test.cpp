@@ -14,6 +14,9 @@
 
 using namespace tarvik;
 
+// Each change made here is a step of its own.
+constexpr JournalStepHandle ownStep = JournalStepHandle::ownStep();
+
 using namespace ExifTestFiles;
 
 namespace {
@@ -121,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(!path.isEmpty());
         const QByteArray before = FixtureFiles::read(path);
 
-        QVERIFY(QCoro::waitFor(ExifService().writeDates(path, july4)).success());
+        QVERIFY(QCoro::waitFor(ExifService().writeDates(ownStep, path, july4)).success());
 
         const QJsonObject after = tags(path);
         QCOMPARE(after["IFD0:ModifyDate"].toString(), july4Text);
@@ -174,7 +177,7 @@ private Q_SLOTS:
         const QString path = cameraPhoto(QStringLiteral("gps.jpg"));
         QVERIFY(!path.isEmpty());
 
-        QCoro::waitFor(ExifService().writeGpsLocation(path, GpsLocation(latitude, longitude, altitude)));
+        QCoro::waitFor(ExifService().writeGpsLocation(ownStep, path, GpsLocation(latitude, longitude, altitude)));
 
         const QJsonObject after = tags(path);
         gpsTags.sort();
@@ -218,12 +221,12 @@ private Q_SLOTS:
         const QByteArray before = exifTiff(FixtureFiles::read(path));
         QVERIFY(!before.isEmpty());
 
-        QVERIFY(ExifService::writeDatesNow(path, july4).success());
+        QVERIFY(ExifService::writeDatesNow(ownStep, path, july4).success());
         const QByteArray dated = exifTiff(FixtureFiles::read(path));
         QCOMPARE(dated.size(), before.size());
         QVERIFY(differingBytes(before, dated) <= 3 * 19);
 
-        QVERIFY(ExifService::writeGpsLocationNow(path, GpsLocation(1.5, 2.5, 3)).success());
+        QVERIFY(ExifService::writeGpsLocationNow(ownStep, path, GpsLocation(1.5, 2.5, 3)).success());
         const QByteArray placed = exifTiff(FixtureFiles::read(path));
         QVERIFY(placed.size() > dated.size());
         QVERIFY(differingBytes(dated, placed.left(dated.size())) <= 4);
@@ -254,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(FixtureFiles::write(path, withExifSegment(jpeg, tiff)));
         const QByteArray before = FixtureFiles::read(path);
 
-        const ExifWriteResult result = ExifService::writeDatesNow(path, july4);
+        const ExifWriteResult result = ExifService::writeDatesNow(ownStep, path, july4);
         QVERIFY(!result.success());
         QVERIFY2(result.error().contains(QStringLiteral("Exif.Image.ImageDescription")),
                  qPrintable(result.error()));
@@ -266,7 +269,7 @@ private Q_SLOTS:
     {
         const QString path = FixtureFiles::makeJpeg(m_dir.path(), QStringLiteral("undated.jpg"));
         QVERIFY(FixtureFiles::exiftool(path, {"-Orientation#=3"}));
-        QCoro::waitFor(ExifService().writeGpsLocation(path, GpsLocation(10, 20)));
+        QCoro::waitFor(ExifService().writeGpsLocation(ownStep, path, GpsLocation(10, 20)));
         const QJsonObject after = tags(path);
         QVERIFY(!after.contains("IFD0:ModifyDate"));
         QVERIFY(!after.contains("ExifIFD:DateTimeOriginal"));
@@ -280,7 +283,7 @@ private Q_SLOTS:
         const QByteArray before = FixtureFiles::read(path);
         QCOMPARE(before.indexOf("Exif"), -1);
 
-        const ExifWriteResult result = QCoro::waitFor(ExifService().writeDates(path, july4));
+        const ExifWriteResult result = QCoro::waitFor(ExifService().writeDates(ownStep, path, july4));
         QVERIFY2(result.success(), qPrintable(result.error()));
 
         const QByteArray after = FixtureFiles::read(path);
@@ -298,9 +301,9 @@ private Q_SLOTS:
         QVERIFY(FixtureFiles::exiftool(path, {"-ExifByteOrder=Little-endian", "-Model=Test",
                                 "-DateTimeOriginal=2001:01:01 01:01:01"}));
         QCOMPARE(exifByteOrder(FixtureFiles::read(path)), QByteArray("II"));
-        QCoro::waitFor(ExifService().writeDates(path, july4));
+        QCoro::waitFor(ExifService().writeDates(ownStep, path, july4));
         QCOMPARE(exifByteOrder(FixtureFiles::read(path)), QByteArray("II"));
-        QCoro::waitFor(ExifService().writeGpsLocation(path, GpsLocation(-1.5, -2.5, 7)));
+        QCoro::waitFor(ExifService().writeGpsLocation(ownStep, path, GpsLocation(-1.5, -2.5, 7)));
         QCOMPARE(exifByteOrder(FixtureFiles::read(path)), QByteArray("II"));
         const QJsonObject after = tags(path);
         QCOMPARE(after["ExifIFD:DateTimeOriginal"].toString(), july4Text);
@@ -380,10 +383,10 @@ private Q_SLOTS:
         // The host's metadata code mutes exiv2's log; damage must still be seen.
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         ExifService service;
-        const ExifWriteResult dates = QCoro::waitFor(service.writeDates(path, july4));
+        const ExifWriteResult dates = QCoro::waitFor(service.writeDates(ownStep, path, july4));
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         const ExifWriteResult gps =
-            QCoro::waitFor(service.writeGpsLocation(path, GpsLocation(1, 2, 3)));
+            QCoro::waitFor(service.writeGpsLocation(ownStep, path, GpsLocation(1, 2, 3)));
 
         for (const ExifWriteResult &result : {dates, gps}) {
             QVERIFY(!result.success());
@@ -401,9 +404,9 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("pipe.jpg"));
         QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
         ExifService service;
-        const ExifWriteResult dates = QCoro::waitFor(service.writeDates(path, july4));
+        const ExifWriteResult dates = QCoro::waitFor(service.writeDates(ownStep, path, july4));
         QCOMPARE(dates.error(), QStringLiteral("not a regular file"));
-        QVERIFY(!QCoro::waitFor(service.writeGpsLocation(path, GpsLocation(1, 2))).success());
+        QVERIFY(!QCoro::waitFor(service.writeGpsLocation(ownStep, path, GpsLocation(1, 2))).success());
         QVERIFY(!QCoro::waitFor(service.readDateTimeOriginal(path)));
         QVERIFY(!QCoro::waitFor(service.readGpsLocation(path)));
         QCOMPARE(entries(dir.path()), QStringList{"pipe.jpg"});
@@ -416,7 +419,7 @@ private Q_SLOTS:
         const QByteArray before = FixtureFiles::read(path);
         const QByteArray folder = QFile::encodeName(dir.path());
         QVERIFY(::chmod(folder.constData(), 0555) == 0);
-        const ExifWriteResult result = QCoro::waitFor(ExifService().writeDates(path, july4));
+        const ExifWriteResult result = QCoro::waitFor(ExifService().writeDates(ownStep, path, july4));
         ::chmod(folder.constData(), 0755);
         QCOMPARE(result.error(), QStringLiteral("The folder is read-only"));
         QCOMPARE(FixtureFiles::read(path), before);
@@ -428,9 +431,9 @@ private Q_SLOTS:
     {
         const QString path = m_dir.filePath(QStringLiteral("gone.jpg"));
         ExifService service;
-        QCOMPARE(QCoro::waitFor(service.writeDates(path, july4)).error(),
+        QCOMPARE(QCoro::waitFor(service.writeDates(ownStep, path, july4)).error(),
                  QStringLiteral("no such file"));
-        QCOMPARE(QCoro::waitFor(service.writeGpsLocation(path, GpsLocation(1, 2))).error(),
+        QCOMPARE(QCoro::waitFor(service.writeGpsLocation(ownStep, path, GpsLocation(1, 2))).error(),
                  QStringLiteral("no such file"));
         QVERIFY(!QFile::exists(path));
     }
@@ -455,7 +458,7 @@ private Q_SLOTS:
         transport.nextReply = ChannelReply::error("WRITE_ERROR", "refused");
         NativeChannel::instance().install(&transport);
         const QString path = QStringLiteral("/photos/") + fileName;
-        QCoro::waitFor(ExifService().writeImageMetadata(path, QStringLiteral("Title"), caption));
+        QCoro::waitFor(ExifService().writeImageMetadata(ownStep, path, QStringLiteral("Title"), caption));
         NativeChannel::instance().install(nullptr);
 
         QCOMPARE(transport.calls.size(), sent ? 1 : 0);

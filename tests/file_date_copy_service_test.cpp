@@ -10,6 +10,9 @@
 
 using namespace tarvik;
 
+// Each change made here is a step of its own.
+constexpr JournalStepHandle ownStep = JournalStepHandle::ownStep();
+
 using namespace ServiceTestFiles;
 
 namespace {
@@ -111,7 +114,7 @@ private Q_SLOTS:
 
         FileDateCopyService service;
         const FileDateCopyPlan plan = FileDateCopyService::plan(source(dir.path()), FixtureFiles::itemAt(targetPath), offset);
-        const FileDateCopyResult result = QCoro::waitFor(service.apply(plan));
+        const FileDateCopyResult result = QCoro::waitFor(service.apply(ownStep, plan));
         QVERIFY2(result.success(), qPrintable(result.error().value_or(QString())));
 
         const QString finalPath = dir.filePath(finalName);
@@ -141,7 +144,7 @@ private Q_SLOTS:
 
         FileDateCopyService service;
         const FileDateCopyResult result =
-            QCoro::waitFor(service.apply(FileDateCopyService::plan(source(dir.path()), target, 0)));
+            QCoro::waitFor(service.apply(ownStep, FileDateCopyService::plan(source(dir.path()), target, 0)));
         QVERIFY(!result.success());
         QVERIFY(!result.error()->isEmpty());
         QCOMPARE(result.targetPath(), targetPath);
@@ -159,7 +162,7 @@ private Q_SLOTS:
 
         FileDateCopyService service;
         const FileDateCopyResult result = QCoro::waitFor(
-            service.apply(FileDateCopyService::plan(source(dir.path()), FixtureFiles::itemAt(targetPath), 0)));
+            service.apply(ownStep, FileDateCopyService::plan(source(dir.path()), FixtureFiles::itemAt(targetPath), 0)));
         QVERIFY(!result.success());
         QCOMPARE(result.error(),
                  std::optional<QString>("EXIF dates not written: The file is read-only"));

@@ -10,6 +10,7 @@
 #include "screens/undo_flow.h"
 #include "screens/user_prompts.h"
 #include "services/operations/file_service.h"
+#include "services/platform/host_calls.h"
 #include "services/platform/preferences_service.h"
 #include "services/writes/journal_step_recorder.h"
 #include "services/writes/undo_runner.h"
@@ -367,6 +368,51 @@ private Q_SLOTS:
         QCoro::waitFor(undo.undo());
         QCOMPARE(m_prompts.notices.last(), QStringLiteral("Undone: Apply Date to 3 files"));
         QCOMPARE(names(), (QStringList{"a.txt", "b.txt", "c.txt", "other.txt"}));
+        JournalStepRecorder::instance().open(QString());
+    }
+
+    // A change made while a batch's step is open, but not by the batch (a call of
+    // the program's own with no step), is a step of its own: the batch's step holds
+    // exactly its files.
+    void changeMeanwhileStaysOutOfTheBatchStep()
+    {
+        QTemporaryDir data;
+        JournalStepRecorder::instance().open(data.filePath(QStringLiteral("undo")));
+        QStringList paths;
+        for (const char *name : {"a.txt", "b.txt", "c.txt"})
+            paths.append(touch(QString::fromLatin1(name)));
+        const QString other = touch(QStringLiteral("other.txt"));
+        navigate(m_dir->path());
+        DateAssignmentFlow batch(*m_state, m_prompts);
+
+        QCoro::Task<> running = batch.run(DateBucket(2011, 3, 13), paths);
+        QVERIFY(m_state->changeSlot().isTaken());
+        QCoro::Task<ChannelReply> renaming = HostCalls::renameFile(
+            JournalStepHandle::ownStep(), other, m_dir->filePath(QStringLiteral("renamed.txt")));
+        QVERIFY(QCoro::waitFor(std::move(renaming)).isSuccess());
+        QVERIFY(m_state->changeSlot().isTaken()); // the batch was still at work
+        QCoro::waitFor(std::move(running));
+
+        QCOMPARE(names(), (QStringList{"2011-03-13 - a.txt", "2011-03-13 - b.txt",
+                                       "2011-03-13 - c.txt", "renamed.txt"}));
+        const std::vector<JournalStep> steps =
+            JournalStepRecorder::instance().journal()->steps();
+        QCOMPARE(steps.size(), size_t(2));
+        const auto batchStep = std::find_if(steps.begin(), steps.end(), [](const JournalStep &s) {
+            return s.name == QLatin1String("Apply Date to 3 files");
+        });
+        QVERIFY(batchStep != steps.end());
+        QCOMPARE(batchStep->fileCount(), 3);
+        for (const JournalChange &change : batchStep->changes)
+            QVERIFY(!change.before.path.endsWith(QLatin1String("other.txt")));
+        const JournalStep &own = batchStep == steps.begin() ? steps.back() : steps.front();
+        QCOMPARE(own.name, QStringLiteral("Rename \u201Cother.txt\u201D"));
+        QCOMPARE(own.fileCount(), 1);
+
+        // The last step undoes alone: the batch's files stay dated.
+        UndoRunner(JournalStepRecorder::instance().journal()).undoLast();
+        QCOMPARE(names(), (QStringList{"2011-03-13 - a.txt", "2011-03-13 - b.txt",
+                                       "2011-03-13 - c.txt", "other.txt"}));
         JournalStepRecorder::instance().open(QString());
     }
 

@@ -21,6 +21,9 @@
 
 using namespace tarvik;
 
+// Each change made here is a step of its own.
+constexpr JournalStepHandle ownStep = JournalStepHandle::ownStep();
+
 using namespace HostileFiles;
 
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -110,10 +113,10 @@ private slots:
 
         const QDateTime date(QDate(2019, 7, 4), QTime(14, 0));
         const GpsLocation place(48.8584, 2.2945, std::nullopt);
-        QVERIFY(!ExifService::writeDatesNow(path, date).success());
-        QVERIFY(!ExifService::writeGpsLocationNow(path, place).success());
-        QVERIFY(!QCoro::waitFor(exif.writeDates(path, date)).success());
-        QVERIFY(!QCoro::waitFor(exif.writeGpsLocation(path, place)).success());
+        QVERIFY(!ExifService::writeDatesNow(ownStep, path, date).success());
+        QVERIFY(!ExifService::writeGpsLocationNow(ownStep, path, place).success());
+        QVERIFY(!QCoro::waitFor(exif.writeDates(ownStep, path, date)).success());
+        QVERIFY(!QCoro::waitFor(exif.writeGpsLocation(ownStep, path, place)).success());
 
         QCOMPARE(FixtureFiles::read(path), bytes);
 
@@ -219,7 +222,7 @@ private slots:
         const QString path = write(QStringLiteral("globe.jpg"), bytes);
         const GpsLocation place(latitude, longitude, altitude);
         QVERIFY(!place.dmsLabel().isEmpty());
-        QCOMPARE(ExifService::writeGpsLocationNow(path, place).success(), written);
+        QCOMPARE(ExifService::writeGpsLocationNow(ownStep, path, place).success(), written);
         if (written)
             QCOMPARE(ExifService::readGpsLocationNow(path), place);
         else

@@ -17,6 +17,9 @@
 
 using namespace tarvik;
 
+// Each change made here is a step of its own.
+constexpr JournalStepHandle ownStep = JournalStepHandle::ownStep();
+
 namespace {
 
 using Kind = ImageContentType::Kind;
@@ -114,7 +117,7 @@ private Q_SLOTS:
         const QFile::Permissions permissions = QFile::permissions(path);
 
         ImageServices services;
-        const ChannelReply written = services.writeImageMetadata(path, title, caption);
+        const ChannelReply written = services.writeImageMetadata(ownStep, path, title, caption);
         QVERIFY2(written.isSuccess(), qPrintable(written.errorText()));
         QVERIFY(written.value().isNull());
 
@@ -145,14 +148,14 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("twice.jpg"));
         QVERIFY(sampleImage().save(path));
         ImageServices services;
-        QVERIFY(services.writeImageMetadata(path, QStringLiteral("First"), caption).isSuccess());
-        QVERIFY(services.writeImageMetadata(path, QStringLiteral("Second"), std::nullopt)
+        QVERIFY(services.writeImageMetadata(ownStep, path, QStringLiteral("First"), caption).isSuccess());
+        QVERIFY(services.writeImageMetadata(ownStep, path, QStringLiteral("Second"), std::nullopt)
                     .isSuccess());
         const QVariantMap expected{{"headline", "Second"}, {"description", "Second"},
                                    {"caption", caption}};
         QCOMPARE(services.readImageMetadata(path).value().toMap(), expected);
         // Captions alone leave the title as it was.
-        QVERIFY(services.writeImageMetadata(path, std::nullopt, QStringLiteral("New")).isSuccess());
+        QVERIFY(services.writeImageMetadata(ownStep, path, std::nullopt, QStringLiteral("New")).isSuccess());
         QCOMPARE(services.readImageMetadata(path).value().toMap().value("headline"),
                  QVariant("Second"));
     }
@@ -165,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(sampleImage().save(path));
         runExiftool({"-Make=Tarvik Test Camera", "-DateTimeOriginal=2011:03:13 10:20:30",
                      "-IPTC:Keywords=beach", "-XMP-dc:Title-de=Sonnenuntergang", path});
-        QVERIFY(ImageServices().writeImageMetadata(path, title, caption).isSuccess());
+        QVERIFY(ImageServices().writeImageMetadata(ownStep, path, title, caption).isSuccess());
         const QVariantMap tags = exiftool(path, {"-EXIF:all", "-XMP-dc:Title-de"});
         QCOMPARE(tags.value("IFD0:Make").toString(), QStringLiteral("Tarvik Test Camera"));
         QCOMPARE(tags.value("ExifIFD:DateTimeOriginal").toString(),
@@ -232,7 +235,7 @@ private Q_SLOTS:
             QSKIP("root may write any file");
         const QString path = makeFixture(fixture);
         const QByteArray before = FixtureFiles::read(path);
-        const ChannelReply reply = ImageServices().writeImageMetadata(path, title, caption);
+        const ChannelReply reply = ImageServices().writeImageMetadata(ownStep, path, title, caption);
         QVERIFY(reply.isError());
         QCOMPARE(reply.code(), QStringLiteral("META_ERROR"));
         QCOMPARE(reply.message(), message);
@@ -258,7 +261,7 @@ private Q_SLOTS:
         QFETCH(QString, fixture);
         const QString path = makeFixture(fixture);
         const QByteArray before = FixtureFiles::read(path);
-        const ChannelReply reply = ImageServices().writeImageMetadata(path, title, caption);
+        const ChannelReply reply = ImageServices().writeImageMetadata(ownStep, path, title, caption);
         if (reply.isError()) {
             QCOMPARE(reply.code(), QStringLiteral("META_ERROR"));
             QCOMPARE(FixtureFiles::read(path), before);

@@ -10,6 +10,9 @@
 
 using namespace tarvik;
 
+// Each change made here is a step of its own.
+constexpr JournalStepHandle ownStep = JournalStepHandle::ownStep();
+
 using namespace ServiceTestFiles;
 
 namespace {
@@ -53,7 +56,7 @@ private Q_SLOTS:
         QVERIFY(preview.hasExistingGps());
 
         const QDateTime beforeWrite = QDateTime::currentDateTime().addSecs(-2);
-        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(FixtureFiles::itemAt(path), tower));
+        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(ownStep, FixtureFiles::itemAt(path), tower));
         QVERIFY2(result.success(), qPrintable(result.error().value_or(QString())));
 
         QCOMPARE(exifTag(path, QStringLiteral("GPSLatitude")).toDouble(), 48.8584);
@@ -96,7 +99,7 @@ private Q_SLOTS:
         const QDateTime before = QFileInfo(path).lastModified();
 
         LocationService service;
-        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(FixtureFiles::itemAt(path), tower));
+        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(ownStep, FixtureFiles::itemAt(path), tower));
         QCOMPARE(result.success(), error.isEmpty());
         QCOMPARE(result.error().value_or(QString()), error);
         if (!error.isEmpty() && !isFolder) {
@@ -128,7 +131,7 @@ private Q_SLOTS:
         // Whether the preview finds the position depends on the EXIF reader's
         // containers; the write is refused either way.
         LocationService service;
-        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(FixtureFiles::itemAt(heic), tower));
+        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(ownStep, FixtureFiles::itemAt(heic), tower));
         QCOMPARE(result.error(), std::optional<QString>(QStringLiteral("photo.heic: GPS can only be written to JPEG files")));
         QVERIFY(before.open(QIODevice::ReadOnly));
         QCOMPARE(before.readAll(), bytes);
@@ -154,7 +157,7 @@ private Q_SLOTS:
         for (const LocationSyncPreview &preview : previews)
             QVERIFY(!preview.hasExistingGps());
 
-        const QList<LocationSyncResult> results = QCoro::waitFor(service.applyBatch(files, tower));
+        const QList<LocationSyncResult> results = QCoro::waitFor(service.applyBatch(ownStep, files, tower));
         QCOMPARE(results.size(), 5);
         const QList<bool> expected{false, true, false, false, true};
         for (int i = 0; i < 5; ++i)
@@ -171,7 +174,7 @@ private Q_SLOTS:
         const FileItem item = vanishedJpeg(path);
 
         LocationService service;
-        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(item, tower));
+        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(ownStep, item, tower));
         QVERIFY(!result.success());
         // Named, so that a batch's report says which photo failed.
         QVERIFY2(result.error()->startsWith(QStringLiteral("gone.jpg: GET_DATES_ERROR")),
@@ -212,7 +215,7 @@ private Q_SLOTS:
         preferencesService().setLocationPreserveModified(preserveModified);
 
         LocationService service;
-        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(FixtureFiles::itemAt(path), tower));
+        const LocationSyncResult result = QCoro::waitFor(service.applyLocation(ownStep, FixtureFiles::itemAt(path), tower));
         QVERIFY(!result.success());
         QCOMPARE(result.error(), std::optional<QString>(error));
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -10,6 +10,7 @@
 #include "services/images/image_rotator.h"
 #include "services/writes/journal_file_probe.h"
 #include "services/writes/journal_step_recorder.h"
+#include "services/writes/journal_step_scope.h"
 #include "services/writes/undo_runner.h"
 #include "support/fixture_files.h"
 
@@ -27,6 +28,9 @@
 #include <sys/stat.h>
 
 using namespace tarvik;
+
+// Each change made here is a step of its own.
+constexpr JournalStepHandle ownStep = JournalStepHandle::ownStep();
 
 namespace {
 
@@ -69,7 +73,7 @@ QString siblingName(const QString &path, const QString &name)
 }
 
 // One kind of change applied to one file; gives an error text or nothing.
-using Change = std::function<QString(const QString &path)>;
+using Change = std::function<QString(const JournalStepHandle &step, const QString &path)>;
 
 QString replyText(const ChannelReply &reply)
 {
@@ -80,58 +84,58 @@ const QMap<QString, Change> &changes()
 {
     static const QMap<QString, Change> all = {
         {QStringLiteral("rename"),
-         Change([](const QString &path) {
-             return replyText(FileServices().renameFile(
+         Change([](const JournalStepHandle &step, const QString &path) {
+             return replyText(FileServices().renameFile(step, 
                  path, siblingName(path, QStringLiteral("2011 - ") + QFileInfo(path).fileName())));
          })},
         {QStringLiteral("file dates"),
-         Change([](const QString &path) {
+         Change([](const JournalStepHandle &step, const QString &path) {
              return replyText(
-                 FileServices().setFileDates(path, instant(2011, 3, 13), instant(2011, 3, 14)));
+                 FileServices().setFileDates(step, path, instant(2011, 3, 13), instant(2011, 3, 14)));
          })},
         {QStringLiteral("EXIF dates"),
-         Change([](const QString &path) {
-             const ExifWriteResult written = ExifService::writeDatesNow(
+         Change([](const JournalStepHandle &step, const QString &path) {
+             const ExifWriteResult written = ExifService::writeDatesNow(step, 
                  path, QDateTime(QDate(2011, 3, 13), QTime(14, 0)));
              return written.success() ? QString() : written.error();
          })},
         {QStringLiteral("GPS position"),
-         Change([](const QString &path) {
+         Change([](const JournalStepHandle &step, const QString &path) {
              const ExifWriteResult written =
-                 ExifService::writeGpsLocationNow(path, GpsLocation(48.8584, 2.2945, 35.0));
+                 ExifService::writeGpsLocationNow(step, path, GpsLocation(48.8584, 2.2945, 35.0));
              return written.success() ? QString() : written.error();
          })},
         {QStringLiteral("title and caption"),
-         Change([](const QString &path) {
-             const auto written = ImageMetadataStore().write(path, QStringLiteral("Tower"),
+         Change([](const JournalStepHandle &step, const QString &path) {
+             const auto written = ImageMetadataStore().write(step, path, QStringLiteral("Tower"),
                                                              QStringLiteral("At dusk"));
              return written.ok() ? QString() : QStringLiteral("not written: ") + written.detail;
          })},
         {QStringLiteral("rotation"),
-         Change([](const QString &path) -> QString {
+         Change([](const JournalStepHandle &step, const QString &path) -> QString {
              const ImageRotator::Prepared turned = ImageRotator::prepareNow(path, true);
              if (turned.status != ImageRotator::Status::Ready)
                  return QStringLiteral("not turned");
-             const AtomicFile::Result written = ImageRotator::writeNow(path, turned.bytes);
+             const AtomicFile::Result written = ImageRotator::writeNow(step, path, turned.bytes);
              return written.ok ? QString() : written.error;
          })},
         {QStringLiteral("Trash"),
-         Change([](const QString &path) {
-             return replyText(FileServices().moveToTrash(path));
+         Change([](const JournalStepHandle &step, const QString &path) {
+             return replyText(FileServices().moveToTrash(step, path));
          })},
         {QStringLiteral("date assignment"),
-         Change([](const QString &path) {
+         Change([](const JournalStepHandle &step, const QString &path) {
              // As the date flow does it: name, EXIF dates, then the file's dates.
              const QString renamed =
                  siblingName(path, QStringLiteral("2011-03-13 - ") + QFileInfo(path).fileName());
-             QString error = replyText(FileServices().renameFile(path, renamed));
+             QString error = replyText(FileServices().renameFile(step, path, renamed));
              if (error.isEmpty()) {
-                 const ExifWriteResult written = ExifService::writeDatesNow(
+                 const ExifWriteResult written = ExifService::writeDatesNow(step, 
                      renamed, QDateTime(QDate(2011, 3, 13), QTime(14, 0)));
                  error = written.success() ? QString() : written.error();
              }
              if (error.isEmpty())
-                 error = replyText(FileServices().setFileDates(renamed, instant(2011, 3, 13),
+                 error = replyText(FileServices().setFileDates(step, renamed, instant(2011, 3, 13),
                                                                instant(2011, 3, 13)));
              return error;
          })},
@@ -254,7 +258,7 @@ private Q_SLOTS:
         {
             const JournalStepScope step(QStringLiteral("Change 2 files"));
             for (const QString &file : files)
-                QCOMPARE(changes().value(change)(file), QString());
+                QCOMPARE(changes().value(change)(step.handle(), file), QString());
         }
         const Snapshot changed = snapshot(m_dir->path());
         QVERIFY(changed != original);
@@ -282,7 +286,7 @@ private Q_SLOTS:
     void metadataRewriteKeepsOnlyTheHead()
     {
         const QString file = photo(QStringLiteral("big.jpg"), {800, 600});
-        QCOMPARE(changes().value(QStringLiteral("EXIF dates"))(file), QString());
+        QCOMPARE(changes().value(QStringLiteral("EXIF dates"))(ownStep, file), QString());
         const JournalChange change = journal()->steps().front().changes.front();
         QCOMPARE(change.beforeBlobKind, QStringLiteral("head"));
         QCOMPARE(qint64(journal()->readBlob(change.beforeBlob)->size()), change.before.headSize);
@@ -312,7 +316,7 @@ private Q_SLOTS:
         {
             const JournalStepScope step(QStringLiteral("EXIF"));
             for (const QString &file : {a, b})
-                QCOMPARE(changes().value(QStringLiteral("EXIF dates"))(file), QString());
+                QCOMPARE(changes().value(QStringLiteral("EXIF dates"))(step.handle(), file), QString());
         }
         QFile handle(b);
         if (tamper == QLatin1String("content")) {
@@ -365,7 +369,7 @@ private Q_SLOTS:
     void renameBackRefusedWhenTheOldNameIsTaken()
     {
         const QString a = photo(QStringLiteral("a.jpg"));
-        QCOMPARE(changes().value(QStringLiteral("rename"))(a), QString());
+        QCOMPARE(changes().value(QStringLiteral("rename"))(ownStep, a), QString());
         QVERIFY(FixtureFiles::write(a, "a newer file under the old name"));
 
         const JournalOutcome outcome = undo();
@@ -399,7 +403,7 @@ private Q_SLOTS:
         const Snapshot original = snapshot(m_dir->path());
         {
             const JournalStepScope step(QStringLiteral("Date 1 file"));
-            QCOMPARE(changes().value(change)(a), QString());
+            QCOMPARE(changes().value(change)(step.handle(), a), QString());
         }
         const QString changedName = otherFile(m_dir->path(), QString());
         QVERIFY(!changedName.isEmpty());
@@ -436,7 +440,7 @@ private Q_SLOTS:
         {
             const JournalStepScope step(QStringLiteral("EXIF"));
             for (const QString &file : {a, b})
-                QCOMPARE(changes().value(QStringLiteral("EXIF dates"))(file), QString());
+                QCOMPARE(changes().value(QStringLiteral("EXIF dates"))(step.handle(), file), QString());
         }
         for (const QString &file : {a, b}) {
             QFile handle(file);
@@ -485,7 +489,7 @@ private Q_SLOTS:
         {
             const JournalStepScope step(QStringLiteral("Change 2 files"));
             for (const QString &file : files)
-                QCOMPARE(changes().value(change)(file), QString());
+                QCOMPARE(changes().value(change)(step.handle(), file), QString());
         }
         const Snapshot changed = snapshot(m_dir->path());
         if (redoing)
@@ -533,7 +537,7 @@ private Q_SLOTS:
         {
             const JournalStepScope step(QStringLiteral("EXIF"));
             for (const QString &file : {a, b})
-                QCOMPARE(changes().value(QStringLiteral("EXIF dates"))(file), QString());
+                QCOMPARE(changes().value(QStringLiteral("EXIF dates"))(step.handle(), file), QString());
         }
         QTemporaryDir elsewhere;
         const QString copy = elsewhere.filePath(QStringLiteral("b.jpg"));
@@ -587,13 +591,13 @@ private Q_SLOTS:
         const Snapshot original = snapshot(m_dir->path());
         {
             const JournalStepScope step(QStringLiteral("Cut short"));
-            QCOMPARE(changes().value(QStringLiteral("date assignment"))(a), QString());
+            QCOMPARE(changes().value(QStringLiteral("date assignment"))(step.handle(), a), QString());
             JournalStepRecorder &recorder = JournalStepRecorder::instance();
             // b's rename and a replacement of it were recorded; then the process died.
-            QVERIFY(recorder.beforeRename(b, path(QStringLiteral("b2.jpg"))).recorded());
+            QVERIFY(recorder.beforeRename(step.handle(), b, path(QStringLiteral("b2.jpg"))).recorded());
             const QString half = path(QStringLiteral(".b.jpg.tmp"));
             QVERIFY(FixtureFiles::write(half, "half of a new b"));
-            QVERIFY(recorder.beforeReplace(b, half).recorded());
+            QVERIFY(recorder.beforeReplace(step.handle(), b, half).recorded());
             QFile::remove(half);
         }
         const JournalOutcome outcome = undo();
@@ -622,7 +626,7 @@ private Q_SLOTS:
         {
             const JournalStepScope step(QStringLiteral("Cut short"));
             const std::vector<JournalStepRecorder::Ticket> tickets =
-                JournalStepRecorder::instance().beforeReplaceAll(replacements);
+                JournalStepRecorder::instance().beforeReplaceAll(step.handle(), replacements);
             QCOMPARE(tickets.size(), size_t(3));
             for (size_t i = 0; i < tickets.size(); ++i) {
                 QVERIFY(tickets[i].recorded());
@@ -664,7 +668,7 @@ private Q_SLOTS:
         QList<ExifWriteResult> results;
         {
             const JournalStepScope step(QStringLiteral("Date 3 files"));
-            results = ExifService::writeDatesGroupNow(files, QDateTime(QDate(2011, 3, 13),
+            results = ExifService::writeDatesGroupNow(step.handle(), files, QDateTime(QDate(2011, 3, 13),
                                                                        QTime(14, 0)));
         }
         QCOMPARE(results.size(), 3);
@@ -698,8 +702,8 @@ private Q_SLOTS:
         QFETCH(bool, stillUndoable);
         const QString a = photo(QStringLiteral("a.jpg"));
         const QString b = photo(QStringLiteral("b.jpg"));
-        QCOMPARE(changes().value(QStringLiteral("rename"))(a), QString());
-        QCOMPARE(changes().value(QStringLiteral("rename"))(b), QString());
+        QCOMPARE(changes().value(QStringLiteral("rename"))(ownStep, a), QString());
+        QCOMPARE(changes().value(QStringLiteral("rename"))(ownStep, b), QString());
         const QString stepFile = m_journalFolder + QStringLiteral("/steps/000000000002.jsonl");
         QByteArray text = FixtureFiles::read(stepFile);
         QVERIFY(!text.isEmpty());
@@ -747,8 +751,8 @@ private Q_SLOTS:
         const QString b = photo(QStringLiteral("b.jpg"));
         {
             const JournalStepScope step(QStringLiteral("Two renames"));
-            QCOMPARE(changes().value(QStringLiteral("rename"))(a), QString());
-            QCOMPARE(changes().value(QStringLiteral("rename"))(b), QString());
+            QCOMPARE(changes().value(QStringLiteral("rename"))(step.handle(), a), QString());
+            QCOMPARE(changes().value(QStringLiteral("rename"))(step.handle(), b), QString());
             QVERIFY(!step.warning().isEmpty());
         }
         QCOMPARE(warnings.size(), 1);
@@ -763,7 +767,7 @@ private Q_SLOTS:
         journal()->setLimits(3, qint64(1) << 30);
         for (int i = 0; i < 5; ++i) {
             const QString file = photo(QStringLiteral("p%1.jpg").arg(i));
-            QCOMPARE(changes().value(QStringLiteral("rename"))(file), QString());
+            QCOMPARE(changes().value(QStringLiteral("rename"))(ownStep, file), QString());
         }
         std::vector<JournalStep> steps = journal()->steps();
         QCOMPARE(steps.size(), size_t(3));
@@ -773,7 +777,7 @@ private Q_SLOTS:
         journal()->setLimits(200, 1);
         for (int i = 0; i < 2; ++i) {
             const QString file = photo(QStringLiteral("r%1.jpg").arg(i), {400, 300});
-            QCOMPARE(changes().value(QStringLiteral("rotation"))(file), QString());
+            QCOMPARE(changes().value(QStringLiteral("rotation"))(ownStep, file), QString());
         }
         steps = journal()->steps();
         QCOMPARE(steps.size(), size_t(1));
@@ -788,10 +792,10 @@ private Q_SLOTS:
     {
         const QString a = photo(QStringLiteral("a.jpg"));
         const QString b = photo(QStringLiteral("b.jpg"));
-        QCOMPARE(changes().value(QStringLiteral("rename"))(a), QString());
+        QCOMPARE(changes().value(QStringLiteral("rename"))(ownStep, a), QString());
         QCOMPARE(undo().files, 1);
         QVERIFY(UndoRunner(journal()).nextRedo());
-        QCOMPARE(changes().value(QStringLiteral("rename"))(b), QString());
+        QCOMPARE(changes().value(QStringLiteral("rename"))(ownStep, b), QString());
         QVERIFY(!UndoRunner(journal()).nextRedo());
         QCOMPARE(journal()->steps().size(), size_t(1));
     }

@@ -3,7 +3,7 @@
 #include "services/metadata/exif_service.h"
 #include "services/platform/host_calls.h"
 #include "services/images/image_rotator.h"
-#include "services/writes/journal_step_recorder.h"
+#include "services/writes/journal_step_scope.h"
 #include "services/platform/preferences_service.h"
 
 #include <QFileInfo>
@@ -78,7 +78,7 @@ QCoro::Task<FileOperationResult> FileOperations::rename(const FileItem &itemArgu
     // The rename and the title written with it are one step to undo.
     const JournalStepScope step(QStringLiteral("Rename ") + quoted(item.name())
                                 + QStringLiteral(" to ") + quoted(newName));
-    const ChannelReply reply = co_await HostCalls::renameFile(item.path(), newPath);
+    const ChannelReply reply = co_await HostCalls::renameFile(step.handle(), item.path(), newPath);
     if (!reply.isSuccess())
         co_return renameFailed(reply.errorText());
     const QString renamed = HostCalls::renamedPath(reply, newPath);
@@ -88,7 +88,7 @@ QCoro::Task<FileOperationResult> FileOperations::rename(const FileItem &itemArgu
         ExifService exif;
         const std::optional<QString> noCaption;
         // Ignores what it cannot write.
-        co_await exif.writeImageMetadata(renamed, title, noCaption);
+        co_await exif.writeImageMetadata(step.handle(), renamed, title, noCaption);
     }
     co_return FileOperationResult::succeeded(renamed);
 }
@@ -98,7 +98,7 @@ QCoro::Task<FileOperationResult> FileOperations::moveToTrash(const FileItem &ite
     const FileItem item = itemArgument;
     const JournalStepScope step(QStringLiteral("Move ") + quoted(item.name())
                                 + QStringLiteral(" to the Trash"));
-    QCoro::Task<ChannelReply> call = HostCalls::moveToTrash(item.path());
+    QCoro::Task<ChannelReply> call = HostCalls::moveToTrash(step.handle(), item.path());
     const ChannelReply reply = co_await call;
     if (!reply.isSuccess()) {
         co_return FileOperationResult::failed(
@@ -132,7 +132,8 @@ QCoro::Task<FileOperationResult> FileOperations::rotate(const FileItem &itemArgu
 
     // The turned picture, the EXIF put back and the dates are one step to undo.
     const JournalStepScope step(QStringLiteral("Rotate ") + quoted(item.name()));
-    const AtomicFile::Result written = co_await ImageRotator::write(item.path(), turned.bytes);
+    const AtomicFile::Result written = co_await ImageRotator::write(step.handle(), item.path(),
+                                                                    turned.bytes);
     if (!written.ok)
         co_return rotateFailed(written.error);
 
@@ -143,13 +144,14 @@ QCoro::Task<FileOperationResult> FileOperations::rotate(const FileItem &itemArgu
     if (!turned.metadataCarried) {
         ExifService exif;
         if (turned.dateTaken) {
-            const ExifWriteResult dated = co_await exif.writeDates(item.path(), *turned.dateTaken);
+            const ExifWriteResult dated = co_await exif.writeDates(step.handle(), item.path(),
+                                                              *turned.dateTaken);
             if (!dated.success())
                 exifFailure = tr("EXIF dates not written: %1").arg(dated.error());
         }
         if (turned.gpsLocation) {
             const ExifWriteResult placed =
-                co_await exif.writeGpsLocation(item.path(), *turned.gpsLocation);
+                co_await exif.writeGpsLocation(step.handle(), item.path(), *turned.gpsLocation);
             if (!placed.success() && exifFailure.isEmpty())
                 exifFailure = tr("GPS position not written: %1").arg(placed.error());
         }
@@ -167,7 +169,7 @@ QCoro::Task<FileOperationResult> FileOperations::rotate(const FileItem &itemArgu
         const std::optional<QDateTime> created = instant("created");
         const std::optional<QDateTime> modified = instant("modified");
         QCoro::Task<QList<ChannelReply>> call = HostCalls::setFileDatesBatch(
-            {{item.path(), created, modified, HostCalls::modifiedNs(dates)}});
+            step.handle(), {{item.path(), created, modified, HostCalls::modifiedNs(dates)}});
         const ChannelReply restored = (co_await call).front();
         if (!restored.isSuccess())
             co_return turnedButFailed(item.path(), restored.errorText());

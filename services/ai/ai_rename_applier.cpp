@@ -2,7 +2,6 @@
 
 #include "models/file_item.h"
 #include "services/writes/atomic_file.h"
-#include "services/writes/journal_step_recorder.h"
 #include "services/writes/no_replace_rename.h"
 #include "services/metadata/exif_service.h"
 #include "services/platform/host_calls.h"
@@ -111,7 +110,8 @@ struct ItemFailed
 
 } // namespace
 
-QCoro::Task<AiRenameApplyOutcome> AiRenameApplier::apply(QList<AiRenameReviewItem> items,
+QCoro::Task<AiRenameApplyOutcome> AiRenameApplier::apply(JournalStepHandle step,
+                                                         QList<AiRenameReviewItem> items,
                                                          AiRenameApplyOptions options,
                                                          Progress progress)
 {
@@ -155,7 +155,8 @@ QCoro::Task<AiRenameApplyOutcome> AiRenameApplier::apply(QList<AiRenameReviewIte
                         progress(i + 1, total);
                     continue;
                 }
-                QCoro::Task<ChannelReply> renaming = HostCalls::renameFile(original, newPath);
+                QCoro::Task<ChannelReply> renaming =
+                    HostCalls::renameFile(step, original, newPath);
                 const ChannelReply reply = co_await renaming;
                 if (!reply.isSuccess()) {
                     // The name was free a moment ago; the host never replaces a file.
@@ -177,7 +178,7 @@ QCoro::Task<AiRenameApplyOutcome> AiRenameApplier::apply(QList<AiRenameReviewIte
                 when = bucket->defaultDateTime();
             if (when && !exifDate && FileItem::isImageName(QFileInfo(path).fileName())
                 && ExifService::writesExif(path)) {
-                QCoro::Task<ExifWriteResult> writing = exif.writeDates(path, *when);
+                QCoro::Task<ExifWriteResult> writing = exif.writeDates(step, path, *when);
                 const ExifWriteResult written = co_await writing;
                 if (!written.success())
                     throw ItemFailed{QStringLiteral("EXIF dates: ") + written.error()};
@@ -201,13 +202,14 @@ QCoro::Task<AiRenameApplyOutcome> AiRenameApplier::apply(QList<AiRenameReviewIte
             if (titled) {
                 const QString title = FileItem::stripDatePrefixFrom(cleaned);
                 QCoro::Task<ChannelReply> titling =
-                    HostCalls::writeImageMetadata(path, title, captionOf(suggestion));
+                    HostCalls::writeImageMetadata(step, path, title, captionOf(suggestion));
                 const ChannelReply written = co_await titling;
                 if (!written.isSuccess())
                     throw ItemFailed{QStringLiteral("title and caption: ") + written.errorText()};
             }
             if (when || (titled && (created || modified))) {
-                QCoro::Task<ChannelReply> dating = HostCalls::setFileDates(path, created, modified);
+                QCoro::Task<ChannelReply> dating =
+                    HostCalls::setFileDates(step, path, created, modified);
                 const ChannelReply dated = co_await dating;
                 if (!dated.isSuccess())
                     throw ItemFailed{dated.errorText()};
@@ -229,15 +231,17 @@ QCoro::Task<AiRenameApplyOutcome> AiRenameApplier::apply(QList<AiRenameReviewIte
     co_return outcome;
 }
 
-bool AiRenameApplier::saveNarrative(const QString &folder, const QString &narrative)
+bool AiRenameApplier::saveNarrative(const JournalStepHandle &step, const QString &folder,
+                                    const QString &narrative)
 {
-    return writeNarrative(folder, narrative).ok;
+    return writeNarrative(step, folder, narrative).ok;
 }
 
-AtomicFile::Result AiRenameApplier::writeNarrative(const QString &folder,
+AtomicFile::Result AiRenameApplier::writeNarrative(const JournalStepHandle &step,
+                                                   const QString &folder,
                                                    const QString &narrative)
 {
-    return AtomicFile::writeOwn(folder, kNarrativeName, narrative.toUtf8());
+    return AtomicFile::writeOwn(step, folder, kNarrativeName, narrative.toUtf8());
 }
 
 } // namespace tarvik

@@ -20,17 +20,21 @@ class AiRenameApplier
 public:
     using Progress = std::function<void(int done, int total)>;
 
-    // One item after the other, each finished before the next starts.
-    QCoro::Task<AiRenameApplyOutcome> apply(QList<AiRenameReviewItem> items,
+    // One item after the other, each finished before the next starts; every
+    // change is recorded for undo in `step`.
+    QCoro::Task<AiRenameApplyOutcome> apply(JournalStepHandle step,
+                                            QList<AiRenameReviewItem> items,
                                             AiRenameApplyOptions options,
                                             Progress progress = {});
 
     // Writes "_AI_Photo_Narrative.md" into the folder, replacing it atomically.
     // False when it could not be written.
-    static bool saveNarrative(const QString &folder, const QString &narrative);
+    static bool saveNarrative(const JournalStepHandle &step, const QString &folder,
+                              const QString &narrative);
     // The same, saying why it failed. A link or anything but a regular file in the
     // narrative's place is refused and left alone.
-    static AtomicFile::Result writeNarrative(const QString &folder, const QString &narrative);
+    static AtomicFile::Result writeNarrative(const JournalStepHandle &step, const QString &folder,
+                                             const QString &narrative);
 
 };
 

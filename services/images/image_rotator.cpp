@@ -167,9 +167,10 @@ ImageRotator::Prepared ImageRotator::prepareNow(const QString &path, bool clockw
     return result;
 }
 
-AtomicFile::Result ImageRotator::writeNow(const QString &path, const QByteArray &bytes)
+AtomicFile::Result ImageRotator::writeNow(const JournalStepHandle &step, const QString &path,
+                                          const QByteArray &bytes)
 {
-    return AtomicFile::replace(path, [&bytes](QIODevice &out) {
+    return AtomicFile::replace(step, path, [&bytes](QIODevice &out) {
         return out.write(bytes) == bytes.size();
     });
 }
@@ -182,10 +183,11 @@ QCoro::Task<ImageRotator::Prepared> ImageRotator::prepare(const QString &path, b
     co_return co_await work;
 }
 
-QCoro::Task<AtomicFile::Result> ImageRotator::write(const QString &path, const QByteArray &bytes)
+QCoro::Task<AtomicFile::Result> ImageRotator::write(const JournalStepHandle &step,
+                                                    const QString &path, const QByteArray &bytes)
 {
     QFuture<AtomicFile::Result> work =
-        QtConcurrent::run(&rotationPool(), &ImageRotator::writeNow, path, bytes);
+        QtConcurrent::run(&rotationPool(), &ImageRotator::writeNow, step, path, bytes);
     co_return co_await work;
 }
 

@@ -43,11 +43,14 @@ public:
     };
 
     static QCoro::Task<Prepared> prepare(const QString &path, bool clockwise);
-    static QCoro::Task<AtomicFile::Result> write(const QString &path, const QByteArray &bytes);
+    // The replacement is recorded for undo in `step`.
+    static QCoro::Task<AtomicFile::Result> write(const JournalStepHandle &step,
+                                                 const QString &path, const QByteArray &bytes);
 
     // The blocking halves, for worker threads.
     static Prepared prepareNow(const QString &path, bool clockwise);
-    static AtomicFile::Result writeNow(const QString &path, const QByteArray &bytes);
+    static AtomicFile::Result writeNow(const JournalStepHandle &step, const QString &path,
+                                       const QByteArray &bytes);
 };
 
 } // namespace tarvik

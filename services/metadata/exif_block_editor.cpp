@@ -173,14 +173,14 @@ ExifBlockEditor::Edited ExifBlockEditor::edit(const QByteArray &tiff, const Exif
     }
 }
 
-ExifWriteResult ExifBlockEditor::rewrite(const QString &path, const ExifTagEdits &edits,
-                                         AtomicFileGroup *group)
+ExifWriteResult ExifBlockEditor::rewrite(const JournalStepHandle &step, const QString &path,
+                                         const ExifTagEdits &edits, AtomicFileGroup *group)
 {
-    return rewrite(path, [&edits](const QByteArray &) { return edits; }, group);
+    return rewrite(step, path, [&edits](const QByteArray &) { return edits; }, group);
 }
 
-ExifWriteResult ExifBlockEditor::rewrite(const QString &path, const EditsOf &editsOf,
-                                         AtomicFileGroup *group)
+ExifWriteResult ExifBlockEditor::rewrite(const JournalStepHandle &step, const QString &path,
+                                         const EditsOf &editsOf, AtomicFileGroup *group)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
@@ -208,7 +208,7 @@ ExifWriteResult ExifBlockEditor::rewrite(const QString &path, const EditsOf &edi
     };
     const AtomicFile::Result replaced =
         group ? group->stage(path, write, original.handle())
-              : AtomicFile::replace(path, write, AtomicFile::Links::FollowNamed,
+              : AtomicFile::replace(step, path, write, AtomicFile::Links::FollowNamed,
                                     original.handle());
     if (!refusal.isEmpty())
         return ExifWriteResult::failed(refusal);

@@ -2,6 +2,7 @@
 
 #include "models/exif_write_result.h"
 #include "models/gps_location.h"
+#include "models/journal_step_handle.h"
 #include "services/metadata/exif_tag_edits.h"
 
 #include <QByteArray>
@@ -42,16 +43,17 @@ public:
     // gone or read-only, when the content is no well-formed JPEG, when the block
     // cannot be edited without changing other tags or would not fit one
     // segment, or when the replacement fails.
-    // With a `group`, the new file is only staged in it: "written" then means that
+    // The replacement is recorded for undo in `step`. With a `group` (whose step
+    // `step` then is), the new file is only staged in it: "written" then means that
     // its replacement waits for the group's commit.
-    static ExifWriteResult rewrite(const QString &path, const ExifTagEdits &edits,
-                                   AtomicFileGroup *group = nullptr);
+    static ExifWriteResult rewrite(const JournalStepHandle &step, const QString &path,
+                                   const ExifTagEdits &edits, AtomicFileGroup *group = nullptr);
     // The same with the edits made from the file's block as it is read (empty
     // when it has none), for a write that depends on the photo's own tags: the
     // block is read once.
     using EditsOf = std::function<ExifTagEdits(const QByteArray &tiff)>;
-    static ExifWriteResult rewrite(const QString &path, const EditsOf &editsOf,
-                                   AtomicFileGroup *group = nullptr);
+    static ExifWriteResult rewrite(const JournalStepHandle &step, const QString &path,
+                                   const EditsOf &editsOf, AtomicFileGroup *group = nullptr);
 
     // DateTime, DateTimeOriginal and DateTimeDigitized, all to `text`, and when
     // `offset` is given ("+09:00") their offset tags OffsetTime,

@@ -4,10 +4,11 @@
 
 namespace tarvik {
 
-QList<ExifWriteResult> ExifGroupWrites::run(const QStringList &paths, const Stage &stage)
+QList<ExifWriteResult> ExifGroupWrites::run(const JournalStepHandle &step,
+                                            const QStringList &paths, const Stage &stage)
 {
     QList<ExifWriteResult> results(paths.size(), ExifWriteResult::written());
-    AtomicFileGroup group;
+    AtomicFileGroup group(step);
     QList<qsizetype> staged;
     const auto commit = [&] {
         const QList<AtomicFile::Result> done = group.commit();

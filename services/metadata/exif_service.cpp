@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <type_traits>
 
 #include <sys/stat.h>
 
@@ -88,19 +89,8 @@ std::optional<PhotoFacts> ExifService::readPhotoFactsNow(const QString &path)
     return PhotoFactsReader::read(path, takesMetadata(path));
 }
 
-ExifWriteResult ExifService::writeDatesNow(const QString &path, const QDateTime &dateTime)
-{
-    return writeDatesNow(path, dateTime, nullptr);
-}
-
-ExifWriteResult ExifService::writeGpsLocationNow(const QString &path,
-                                                 const GpsLocation &location)
-{
-    return writeGpsLocationNow(path, location, nullptr);
-}
-
-ExifWriteResult ExifService::writeDatesNow(const QString &path, const QDateTime &dateTime,
-                                           AtomicFileGroup *group)
+ExifWriteResult ExifService::writeDatesNow(const JournalStepHandle &step, const QString &path,
+                                           const QDateTime &dateTime, AtomicFileGroup *group)
 {
     if (!writesExif(path))
         return ExifWriteResult::failed(notJpegName);
@@ -111,7 +101,7 @@ ExifWriteResult ExifService::writeDatesNow(const QString &path, const QDateTime 
     // A local date-time takes the photo's own offset, else the system zone's on
     // that date; the block the edit starts from tells which.
     return ExifBlockEditor::rewrite(
-        path,
+        step, path,
         [&](const QByteArray &tiff) {
             int offset = 0;
             if (zoned) {
@@ -130,8 +120,9 @@ ExifWriteResult ExifService::writeDatesNow(const QString &path, const QDateTime 
         group);
 }
 
-ExifWriteResult ExifService::shiftDatesNow(const QString &path, qint64 seconds,
-                                           const ZoneChoice &zone, AtomicFileGroup *group)
+ExifWriteResult ExifService::shiftDatesNow(const JournalStepHandle &step, const QString &path,
+                                           qint64 seconds, const ZoneChoice &zone,
+                                           AtomicFileGroup *group)
 {
     if (!writesExif(path))
         return ExifWriteResult::failed(notJpegName);
@@ -148,7 +139,7 @@ ExifWriteResult ExifService::shiftDatesNow(const QString &path, qint64 seconds,
     const ExifCaptureTags::Shifted shifted = ExifCaptureTags::shift(*exif, seconds, zone, edits);
     if (!shifted.capture)
         return ExifWriteResult::failed(shifted.error);
-    return ExifBlockEditor::rewrite(path, edits, group);
+    return ExifBlockEditor::rewrite(step, path, edits, group);
 }
 
 std::optional<CaptureTime> ExifService::readCaptureTimeNow(const QString &path)
@@ -162,49 +153,55 @@ std::optional<CaptureTime> ExifService::readCaptureTimeNow(const QString &path)
 }
 
 
-QList<ExifWriteResult> ExifService::writeDatesGroupNow(const QStringList &paths,
+QList<ExifWriteResult> ExifService::writeDatesGroupNow(const JournalStepHandle &step,
+                                                       const QStringList &paths,
                                                        const QDateTime &dateTime)
 {
-    return ExifGroupWrites::run(paths, [&](const QString &path, AtomicFileGroup *group) {
-        return writeDatesNow(path, dateTime, group);
+    return ExifGroupWrites::run(step, paths, [&](const QString &path, AtomicFileGroup *group) {
+        return writeDatesNow(step, path, dateTime, group);
     });
 }
 
-QList<ExifWriteResult> ExifService::writeGpsLocationGroupNow(const QStringList &paths,
+QList<ExifWriteResult> ExifService::writeGpsLocationGroupNow(const JournalStepHandle &step,
+                                                             const QStringList &paths,
                                                              const GpsLocation &location)
 {
-    return ExifGroupWrites::run(paths, [&](const QString &path, AtomicFileGroup *group) {
-        return writeGpsLocationNow(path, location, group);
+    return ExifGroupWrites::run(step, paths, [&](const QString &path, AtomicFileGroup *group) {
+        return writeGpsLocationNow(step, path, location, group);
     });
 }
 
-QList<ExifWriteResult> ExifService::writeDatesGroupNow(const QStringList &paths,
+QList<ExifWriteResult> ExifService::writeDatesGroupNow(const JournalStepHandle &step,
+                                                       const QStringList &paths,
                                                        const QList<QDateTime> &dateTimes)
 {
     qsizetype next = 0; // the group writes stage the paths in order
-    return ExifGroupWrites::run(paths, [&](const QString &path, AtomicFileGroup *group) {
-        return writeDatesNow(path, dateTimes.value(next++), group);
+    return ExifGroupWrites::run(step, paths, [&](const QString &path, AtomicFileGroup *group) {
+        return writeDatesNow(step, path, dateTimes.value(next++), group);
     });
 }
 
-QList<ExifWriteResult> ExifService::writeGpsLocationGroupNow(const QStringList &paths,
+QList<ExifWriteResult> ExifService::writeGpsLocationGroupNow(const JournalStepHandle &step,
+                                                             const QStringList &paths,
                                                              const QList<GpsLocation> &locations)
 {
     qsizetype next = 0; // the group writes stage the paths in order
-    return ExifGroupWrites::run(paths, [&](const QString &path, AtomicFileGroup *group) {
-        return writeGpsLocationNow(path, locations.at(next++), group);
+    return ExifGroupWrites::run(step, paths, [&](const QString &path, AtomicFileGroup *group) {
+        return writeGpsLocationNow(step, path, locations.at(next++), group);
     });
 }
 
-QList<ExifWriteResult> ExifService::shiftDatesGroupNow(const QStringList &paths, qint64 seconds,
+QList<ExifWriteResult> ExifService::shiftDatesGroupNow(const JournalStepHandle &step,
+                                                       const QStringList &paths, qint64 seconds,
                                                        const ZoneChoice &zone)
 {
-    return ExifGroupWrites::run(paths, [&](const QString &path, AtomicFileGroup *group) {
-        return shiftDatesNow(path, seconds, zone, group);
+    return ExifGroupWrites::run(step, paths, [&](const QString &path, AtomicFileGroup *group) {
+        return shiftDatesNow(step, path, seconds, zone, group);
     });
 }
 
-ExifWriteResult ExifService::writeGpsLocationNow(const QString &path,
+ExifWriteResult ExifService::writeGpsLocationNow(const JournalStepHandle &step,
+                                                 const QString &path,
                                                  const GpsLocation &location,
                                                  AtomicFileGroup *group)
 {
@@ -222,7 +219,7 @@ ExifWriteResult ExifService::writeGpsLocationNow(const QString &path,
         return ExifWriteResult::failed(QStringLiteral("the altitude is out of range"));
     // The dates take the capture date, as after any date write of it.
     return ExifBlockEditor::rewrite(
-        path,
+        step, path,
         [&](const QByteArray &tiff) {
             ExifTagEdits edits;
             const std::optional<Exiv2::ExifData> exif = ExifBlockReader::decodeBlock(tiff);
@@ -301,81 +298,81 @@ QCoro::Task<std::optional<ImageMetadata>> ExifService::readImageMetadata(const Q
                             replyText(map, QStringLiteral("description"))};
 }
 
-QCoro::Task<ExifWriteResult> ExifService::writeDates(const QString &path,
+namespace {
+
+// Runs `write` on the write pool's thread; it carries its step there by value.
+template<typename Write>
+QCoro::Task<std::invoke_result_t<Write>> onWritePool(Write write)
+{
+    QFuture<std::invoke_result_t<Write>> writing = QtConcurrent::run(&writePool(), write);
+    co_return co_await writing;
+}
+
+} // namespace
+
+QCoro::Task<ExifWriteResult> ExifService::writeDates(const JournalStepHandle &step,
+                                                     const QString &path,
                                                      const QDateTime &dateTime)
 {
-    QFuture<ExifWriteResult> writing =
-        QtConcurrent::run(&writePool(),
-                          qOverload<const QString &, const QDateTime &>(&writeDatesNow), path,
-                          dateTime);
-    co_return co_await writing;
+    return onWritePool([step, path, dateTime] { return writeDatesNow(step, path, dateTime); });
 }
 
-QCoro::Task<ExifWriteResult> ExifService::writeGpsLocation(const QString &path,
+QCoro::Task<ExifWriteResult> ExifService::writeGpsLocation(const JournalStepHandle &step,
+                                                           const QString &path,
                                                            const GpsLocation &location)
 {
-    QFuture<ExifWriteResult> writing =
-        QtConcurrent::run(&writePool(),
-                          qOverload<const QString &, const GpsLocation &>(&writeGpsLocationNow),
-                          path, location);
-    co_return co_await writing;
+    return onWritePool(
+        [step, path, location] { return writeGpsLocationNow(step, path, location); });
 }
 
-QCoro::Task<QList<ExifWriteResult>> ExifService::writeDatesGroup(QStringList paths,
+QCoro::Task<QList<ExifWriteResult>> ExifService::writeDatesGroup(JournalStepHandle step,
+                                                                 QStringList paths,
                                                                  QDateTime dateTime)
 {
-    QFuture<QList<ExifWriteResult>> writing =
-        QtConcurrent::run(&writePool(),
-                          qOverload<const QStringList &, const QDateTime &>(&writeDatesGroupNow),
-                          paths, dateTime);
-    co_return co_await writing;
+    return onWritePool(
+        [step, paths, dateTime] { return writeDatesGroupNow(step, paths, dateTime); });
 }
 
-QCoro::Task<QList<ExifWriteResult>> ExifService::writeDatesGroup(QStringList paths,
+QCoro::Task<QList<ExifWriteResult>> ExifService::writeDatesGroup(JournalStepHandle step,
+                                                                 QStringList paths,
                                                                  QList<QDateTime> dateTimes)
 {
-    QFuture<QList<ExifWriteResult>> writing = QtConcurrent::run(
-        &writePool(),
-        qOverload<const QStringList &, const QList<QDateTime> &>(&writeDatesGroupNow), paths,
-        dateTimes);
-    co_return co_await writing;
+    return onWritePool(
+        [step, paths, dateTimes] { return writeDatesGroupNow(step, paths, dateTimes); });
 }
 
-QCoro::Task<QList<ExifWriteResult>> ExifService::shiftDatesGroup(QStringList paths,
+QCoro::Task<QList<ExifWriteResult>> ExifService::shiftDatesGroup(JournalStepHandle step,
+                                                                 QStringList paths,
                                                                  qint64 seconds, ZoneChoice zone)
 {
-    QFuture<QList<ExifWriteResult>> writing =
-        QtConcurrent::run(&writePool(), shiftDatesGroupNow, paths, seconds, zone);
-    co_return co_await writing;
+    return onWritePool([step, paths, seconds, zone] {
+        return shiftDatesGroupNow(step, paths, seconds, zone);
+    });
 }
 
-QCoro::Task<QList<ExifWriteResult>> ExifService::writeGpsLocationGroup(QStringList paths,
+QCoro::Task<QList<ExifWriteResult>> ExifService::writeGpsLocationGroup(JournalStepHandle step,
+                                                                       QStringList paths,
                                                                        GpsLocation location)
 {
-    QFuture<QList<ExifWriteResult>> writing =
-        QtConcurrent::run(&writePool(),
-                          qOverload<const QStringList &, const GpsLocation &>(
-                              &writeGpsLocationGroupNow),
-                          paths, location);
-    co_return co_await writing;
+    return onWritePool(
+        [step, paths, location] { return writeGpsLocationGroupNow(step, paths, location); });
 }
 
-QCoro::Task<QList<ExifWriteResult>> ExifService::writeGpsLocationGroup(QStringList paths,
+QCoro::Task<QList<ExifWriteResult>> ExifService::writeGpsLocationGroup(JournalStepHandle step,
+                                                                       QStringList paths,
                                                                        QList<GpsLocation> locations)
 {
-    QFuture<QList<ExifWriteResult>> writing = QtConcurrent::run(
-        &writePool(),
-        qOverload<const QStringList &, const QList<GpsLocation> &>(&writeGpsLocationGroupNow),
-        paths, locations);
-    co_return co_await writing;
+    return onWritePool(
+        [step, paths, locations] { return writeGpsLocationGroupNow(step, paths, locations); });
 }
 
-QCoro::Task<> ExifService::writeImageMetadata(const QString &path, const QString &title,
+QCoro::Task<> ExifService::writeImageMetadata(const JournalStepHandle &step, const QString &path,
+                                              const QString &title,
                                               const std::optional<QString> &caption)
 {
     if (!takesMetadata(path))
         co_return;
-    QCoro::Task<ChannelReply> writing = HostCalls::writeImageMetadata(path, title, caption);
+    QCoro::Task<ChannelReply> writing = HostCalls::writeImageMetadata(step, path, title, caption);
     co_await writing;
 }
 

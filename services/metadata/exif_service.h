@@ -4,6 +4,7 @@
 #include "models/exif_write_result.h"
 #include "models/gps_location.h"
 #include "models/image_metadata.h"
+#include "models/journal_step_handle.h"
 #include "models/zone_choice.h"
 #include "services/metadata/photo_facts_reader.h"
 
@@ -43,28 +44,34 @@ public:
     // test for beforehand with `writesExif`. The three dates get the wall-clock
     // time of `dateTime` and their offset tags: a date-time with an offset or a
     // zone is written in it; a local one keeps the photo's own offset, else gets
-    // the system zone's on that date.
-    QCoro::Task<ExifWriteResult> writeDates(const QString &path, const QDateTime &dateTime);
-    QCoro::Task<ExifWriteResult> writeGpsLocation(const QString &path,
+    // the system zone's on that date. Every write is recorded for undo in `step`.
+    QCoro::Task<ExifWriteResult> writeDates(const JournalStepHandle &step, const QString &path,
+                                            const QDateTime &dateTime);
+    QCoro::Task<ExifWriteResult> writeGpsLocation(const JournalStepHandle &step,
+                                                  const QString &path,
                                                   const GpsLocation &location);
     // The same writes for many photos at once, committed in groups (AtomicFileGroup):
     // the replacements of a group are written, flushed together, then each renames
     // over its original. One result per path, in order.
-    QCoro::Task<QList<ExifWriteResult>> writeDatesGroup(QStringList paths, QDateTime dateTime);
+    QCoro::Task<QList<ExifWriteResult>> writeDatesGroup(JournalStepHandle step, QStringList paths,
+                                                        QDateTime dateTime);
     // A date-time of its own for each path.
-    QCoro::Task<QList<ExifWriteResult>> writeDatesGroup(QStringList paths,
+    QCoro::Task<QList<ExifWriteResult>> writeDatesGroup(JournalStepHandle step, QStringList paths,
                                                         QList<QDateTime> dateTimes);
     // Moves every EXIF date of each photo by `seconds` (ExifCaptureTags::shift);
     // a photo without a date, or whose dates would leave the calendar's range,
     // fails and is left as it was.
-    QCoro::Task<QList<ExifWriteResult>> shiftDatesGroup(QStringList paths, qint64 seconds,
-                                                        ZoneChoice zone);
-    QCoro::Task<QList<ExifWriteResult>> writeGpsLocationGroup(QStringList paths,
+    QCoro::Task<QList<ExifWriteResult>> shiftDatesGroup(JournalStepHandle step, QStringList paths,
+                                                        qint64 seconds, ZoneChoice zone);
+    QCoro::Task<QList<ExifWriteResult>> writeGpsLocationGroup(JournalStepHandle step,
+                                                              QStringList paths,
                                                               GpsLocation location);
     // A position of its own for each path.
-    QCoro::Task<QList<ExifWriteResult>> writeGpsLocationGroup(QStringList paths,
+    QCoro::Task<QList<ExifWriteResult>> writeGpsLocationGroup(JournalStepHandle step,
+                                                              QStringList paths,
                                                               QList<GpsLocation> locations);
-    QCoro::Task<> writeImageMetadata(const QString &path, const QString &title,
+    QCoro::Task<> writeImageMetadata(const JournalStepHandle &step, const QString &path,
+                                     const QString &title,
                                      const std::optional<QString> &caption = std::nullopt);
 
     // "yyyy:MM:dd HH:mm:ss" and its variants; nothing when the text is no date.
@@ -85,25 +92,31 @@ public:
     static std::optional<GpsLocation> readGpsLocationNow(const QString &path);
     static std::optional<PhotoFacts> readPhotoFactsNow(const QString &path);
     static std::optional<CaptureTime> readCaptureTimeNow(const QString &path);
-    static ExifWriteResult shiftDatesNow(const QString &path, qint64 seconds,
-                                         const ZoneChoice &zone, AtomicFileGroup *group = nullptr);
-    static QList<ExifWriteResult> shiftDatesGroupNow(const QStringList &paths, qint64 seconds,
+    // With a group, the write is only staged in it and recorded in the group's
+    // step, which `step` then is (see ExifBlockEditor::rewrite).
+    static ExifWriteResult shiftDatesNow(const JournalStepHandle &step, const QString &path,
+                                         qint64 seconds, const ZoneChoice &zone,
+                                         AtomicFileGroup *group = nullptr);
+    static QList<ExifWriteResult> shiftDatesGroupNow(const JournalStepHandle &step,
+                                                     const QStringList &paths, qint64 seconds,
                                                      const ZoneChoice &zone);
-    static ExifWriteResult writeDatesNow(const QString &path, const QDateTime &dateTime);
-    static ExifWriteResult writeGpsLocationNow(const QString &path,
-                                               const GpsLocation &location);
-    // With a group, the write is only staged in it (see ExifBlockEditor::rewrite).
-    static ExifWriteResult writeDatesNow(const QString &path, const QDateTime &dateTime,
-                                         AtomicFileGroup *group);
-    static ExifWriteResult writeGpsLocationNow(const QString &path, const GpsLocation &location,
-                                               AtomicFileGroup *group);
-    static QList<ExifWriteResult> writeDatesGroupNow(const QStringList &paths,
+    static ExifWriteResult writeDatesNow(const JournalStepHandle &step, const QString &path,
+                                         const QDateTime &dateTime,
+                                         AtomicFileGroup *group = nullptr);
+    static ExifWriteResult writeGpsLocationNow(const JournalStepHandle &step, const QString &path,
+                                               const GpsLocation &location,
+                                               AtomicFileGroup *group = nullptr);
+    static QList<ExifWriteResult> writeDatesGroupNow(const JournalStepHandle &step,
+                                                     const QStringList &paths,
                                                      const QDateTime &dateTime);
-    static QList<ExifWriteResult> writeDatesGroupNow(const QStringList &paths,
+    static QList<ExifWriteResult> writeDatesGroupNow(const JournalStepHandle &step,
+                                                     const QStringList &paths,
                                                      const QList<QDateTime> &dateTimes);
-    static QList<ExifWriteResult> writeGpsLocationGroupNow(const QStringList &paths,
+    static QList<ExifWriteResult> writeGpsLocationGroupNow(const JournalStepHandle &step,
+                                                           const QStringList &paths,
                                                            const GpsLocation &location);
-    static QList<ExifWriteResult> writeGpsLocationGroupNow(const QStringList &paths,
+    static QList<ExifWriteResult> writeGpsLocationGroupNow(const JournalStepHandle &step,
+                                                           const QStringList &paths,
                                                            const QList<GpsLocation> &locations);
 };
 

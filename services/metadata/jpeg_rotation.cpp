@@ -283,7 +283,8 @@ JpegRotation::Result JpegRotation::turn(const QByteArray &jpeg, Turn turn)
     return result;
 }
 
-JpegRotation::Result JpegRotation::turnFile(const QString &path, Turn turn)
+JpegRotation::Result JpegRotation::turnFile(const JournalStepHandle &step, const QString &path,
+                                            Turn turn)
 {
     Result result;
     if (!QFileInfo(path).isFile()) {
@@ -304,7 +305,7 @@ JpegRotation::Result JpegRotation::turnFile(const QString &path, Turn turn)
     result = JpegRotation::turn(original, turn);
     if (!result.error.isEmpty())
         return result;
-    const AtomicFile::Result written = AtomicFile::replace(path, [&](QIODevice &out) {
+    const AtomicFile::Result written = AtomicFile::replace(step, path, [&](QIODevice &out) {
         return out.write(result.jpeg) == result.jpeg.size();
     });
     if (!written.ok)

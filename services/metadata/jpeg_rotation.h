@@ -28,7 +28,7 @@ public:
     static Result turn(const QByteArray &jpeg, Turn turn);
 
     // Reads the file, turns it and replaces it atomically.
-    static Result turnFile(const QString &path, Turn turn);
+    static Result turnFile(const JournalStepHandle &step, const QString &path, Turn turn);
 };
 
 } // namespace tarvik

@@ -4,7 +4,8 @@
 
 namespace tarvik {
 
-QCoro::Task<BulkExifDateSummary> BulkExifDateService::apply(QList<FileItem> files,
+QCoro::Task<BulkExifDateSummary> BulkExifDateService::apply(JournalStepHandle step,
+                                                            QList<FileItem> files,
                                                             ZoneChoice zone)
 {
     int images = 0;
@@ -28,7 +29,8 @@ QCoro::Task<BulkExifDateSummary> BulkExifDateService::apply(QList<FileItem> file
             }
             const QDate day = taken->date();
             const DateSyncResult result =
-                co_await m_dates.applyDate(file, DateBucket(day.year(), day.month(), day.day()),
+                co_await m_dates.applyDate(step, file,
+                                           DateBucket(day.year(), day.month(), day.day()),
                                            taken->wallTime(), zone);
             if (result.success())
                 ++applied;

@@ -20,7 +20,9 @@ public:
     // every image is tried, one after the other.
     // The capture dates are read with the photo's own offset unless `zone` is
     // chosen, in which case their wall-clock times are taken to be in it.
-    QCoro::Task<BulkExifDateSummary> apply(QList<FileItem> files, ZoneChoice zone = {});
+    // Every change is recorded for undo in `step`.
+    QCoro::Task<BulkExifDateSummary> apply(JournalStepHandle step, QList<FileItem> files,
+                                           ZoneChoice zone = {});
 
 private:
     ExifService m_exif;

@@ -57,7 +57,8 @@ QCoro::Task<std::optional<int>> DateService::existingOffset(QString path)
     co_return capture ? capture->offsetSeconds() : std::nullopt;
 }
 
-QCoro::Task<DateSyncResult> DateService::applyDate(FileItem file, DateBucket bucket,
+QCoro::Task<DateSyncResult> DateService::applyDate(JournalStepHandle step, FileItem file,
+                                                   DateBucket bucket,
                                                    std::optional<QDateTime> timestamp,
                                                    ZoneChoice zone)
 {
@@ -69,7 +70,7 @@ QCoro::Task<DateSyncResult> DateService::applyDate(FileItem file, DateBucket buc
         QString path = file.path();
         if (preview.newPath() != file.path()) {
             const ChannelReply renamed =
-                co_await HostCalls::renameFile(file.path(), preview.newPath());
+                co_await HostCalls::renameFile(step, file.path(), preview.newPath());
             if (!renamed.isSuccess())
                 co_return DateSyncResult::failed(renamed.errorText(), file.path());
             path = HostCalls::renamedPath(renamed, preview.newPath());
@@ -80,13 +81,14 @@ QCoro::Task<DateSyncResult> DateService::applyDate(FileItem file, DateBucket buc
         const QDateTime dateTime = zoned(timestamp.value_or(bucket.defaultDateTime()), zone,
                                          existing);
         if (ExifService::writesExif(path)) {
-            const ExifWriteResult written = co_await m_exif.writeDates(path, dateTime);
+            const ExifWriteResult written = co_await m_exif.writeDates(step, path, dateTime);
             if (!written.success())
                 co_return DateSyncResult::failed(exifFailure(written), file.path());
         }
 
         // Last, because the EXIF rewrite above changes the modified time.
-        const ChannelReply dated = co_await HostCalls::setFileDates(path, dateTime, dateTime);
+        const ChannelReply dated =
+            co_await HostCalls::setFileDates(step, path, dateTime, dateTime);
         if (!dated.isSuccess())
             co_return DateSyncResult::failed(dated.errorText(), file.path());
         co_return DateSyncResult::succeeded(path);
@@ -95,7 +97,9 @@ QCoro::Task<DateSyncResult> DateService::applyDate(FileItem file, DateBucket buc
     }
 }
 
-QCoro::Task<QList<DateSyncResult>> DateService::applyBatch(QList<FileItem> files, DateBucket bucket,
+QCoro::Task<QList<DateSyncResult>> DateService::applyBatch(JournalStepHandle step,
+                                                           QList<FileItem> files,
+                                                           DateBucket bucket,
                                                            std::optional<QDateTime> timestamp,
                                                            ZoneChoice zone)
 {
@@ -123,7 +127,7 @@ QCoro::Task<QList<DateSyncResult>> DateService::applyBatch(QList<FileItem> files
     }
     if (!renames.isEmpty()) {
         try {
-            const QList<ChannelReply> replies = co_await HostCalls::renameFiles(renames);
+            const QList<ChannelReply> replies = co_await HostCalls::renameFiles(step, renames);
             for (qsizetype k = 0; k < renamed.size(); ++k) {
                 const qsizetype i = renamed[k];
                 if (!replies[k].isSuccess())
@@ -156,7 +160,8 @@ QCoro::Task<QList<DateSyncResult>> DateService::applyBatch(QList<FileItem> files
         }
     }
     if (!photos.isEmpty()) {
-        const QList<ExifWriteResult> written = co_await m_exif.writeDatesGroup(photos, photoDates);
+        const QList<ExifWriteResult> written =
+            co_await m_exif.writeDatesGroup(step, photos, photoDates);
         for (qsizetype k = 0; k < photoIndex.size(); ++k) {
             if (!written[k].success())
                 outcome[photoIndex[k]] =
@@ -175,7 +180,8 @@ QCoro::Task<QList<DateSyncResult>> DateService::applyBatch(QList<FileItem> files
     }
     if (!dating.isEmpty()) {
         try {
-            const QList<ChannelReply> replies = co_await HostCalls::setFileDatesBatch(dating);
+            const QList<ChannelReply> replies =
+                co_await HostCalls::setFileDatesBatch(step, dating);
             for (qsizetype k = 0; k < dated.size(); ++k) {
                 const qsizetype i = dated[k];
                 outcome[i] = replies[k].isSuccess()

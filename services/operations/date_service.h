@@ -17,7 +17,7 @@ namespace tarvik {
 
 // Applies one date to files: the date prefix in the name, the EXIF dates of
 // images, then the created and modified times. Results come back per file; nothing
-// is thrown.
+// is thrown. Every change is recorded for undo in the step the caller names.
 class DateService
 {
 public:
@@ -32,13 +32,14 @@ public:
     // that date), which the EXIF offset tags get and the file times follow. Steps done before a
     // failure stay done (a renamed file stays renamed); an EXIF write that fails
     // is a failure too, and the file's times are then left as they were.
-    QCoro::Task<DateSyncResult> applyDate(FileItem file, DateBucket bucket,
+    QCoro::Task<DateSyncResult> applyDate(JournalStepHandle step, FileItem file, DateBucket bucket,
                                           std::optional<QDateTime> timestamp = std::nullopt,
                                           ZoneChoice zone = {});
     // The same for many files, with the same results in list order; a failure does
     // not stop the rest. Each step is taken for all files before the next, so that
     // the EXIF rewrites are committed in groups (see ExifService::writeDatesGroup).
-    QCoro::Task<QList<DateSyncResult>> applyBatch(QList<FileItem> files, DateBucket bucket,
+    QCoro::Task<QList<DateSyncResult>> applyBatch(JournalStepHandle step, QList<FileItem> files,
+                                                  DateBucket bucket,
                                                   std::optional<QDateTime> timestamp = std::nullopt,
                                                   ZoneChoice zone = {});
 

@@ -124,7 +124,8 @@ QCoro::Task<QList<DateShiftPreview>> DateShiftService::preview(QList<FileItem> f
     co_return previews;
 }
 
-QCoro::Task<QList<DateSyncResult>> DateShiftService::apply(QList<DateShiftPreview> previews,
+QCoro::Task<QList<DateSyncResult>> DateShiftService::apply(JournalStepHandle step,
+                                                           QList<DateShiftPreview> previews,
                                                            qint64 seconds, ZoneChoice zone)
 {
     // As a date batch does: each step for all files before the next, so that
@@ -147,7 +148,7 @@ QCoro::Task<QList<DateSyncResult>> DateShiftService::apply(QList<DateShiftPrevie
     }
     if (!renames.isEmpty()) {
         try {
-            const QList<ChannelReply> replies = co_await HostCalls::renameFiles(renames);
+            const QList<ChannelReply> replies = co_await HostCalls::renameFiles(step, renames);
             for (qsizetype k = 0; k < renamed.size(); ++k) {
                 const qsizetype i = renamed[k];
                 if (!replies[k].isSuccess())
@@ -171,7 +172,8 @@ QCoro::Task<QList<DateSyncResult>> DateShiftService::apply(QList<DateShiftPrevie
     }
     if (!photos.isEmpty()) {
         ExifService exif;
-        QCoro::Task<QList<ExifWriteResult>> writing = exif.shiftDatesGroup(photos, seconds, zone);
+        QCoro::Task<QList<ExifWriteResult>> writing =
+            exif.shiftDatesGroup(step, photos, seconds, zone);
         const QList<ExifWriteResult> written = co_await writing;
         for (qsizetype k = 0; k < photoIndex.size(); ++k) {
             const qsizetype i = photoIndex[k];
@@ -200,7 +202,8 @@ QCoro::Task<QList<DateSyncResult>> DateShiftService::apply(QList<DateShiftPrevie
     }
     if (!dating.isEmpty()) {
         try {
-            const QList<ChannelReply> replies = co_await HostCalls::setFileDatesBatch(dating);
+            const QList<ChannelReply> replies =
+                co_await HostCalls::setFileDatesBatch(step, dating);
             for (qsizetype k = 0; k < dated.size(); ++k) {
                 const qsizetype i = dated[k];
                 outcome[i] = replies[k].isSuccess()

@@ -36,7 +36,9 @@ public:
                                                  ZoneChoice zone = {});
     // Applies the previews that will shift (others are not touched); one result
     // per such preview, in order. Steps done before a failure stay done.
-    QCoro::Task<QList<DateSyncResult>> apply(QList<DateShiftPreview> previews, qint64 seconds,
+    // Every change is recorded for undo in `step`.
+    QCoro::Task<QList<DateSyncResult>> apply(JournalStepHandle step,
+                                             QList<DateShiftPreview> previews, qint64 seconds,
                                              ZoneChoice zone = {});
 };
 

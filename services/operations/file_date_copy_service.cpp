@@ -35,8 +35,8 @@ FileDateCopyPlan FileDateCopyService::plan(const FileItem &source, const FileIte
                             source.modified().addSecs(offsetSeconds), offsetSeconds);
 }
 
-QCoro::Task<FileDateCopyResult> FileDateCopyService::apply(FileDateCopyPlan plan,
-                                                           ZoneChoice zone)
+QCoro::Task<FileDateCopyResult> FileDateCopyService::apply(JournalStepHandle step,
+                                                           FileDateCopyPlan plan, ZoneChoice zone)
 {
     const FileItem &target = plan.target();
     try {
@@ -55,7 +55,7 @@ QCoro::Task<FileDateCopyResult> FileDateCopyService::apply(FileDateCopyPlan plan
             const QFileInfo existing(newPath);
             // A taken name is not a failure here: the dates are still copied.
             if (newPath != path && !existing.exists() && !existing.isSymLink()) {
-                const ChannelReply renamed = co_await HostCalls::renameFile(path, newPath);
+                const ChannelReply renamed = co_await HostCalls::renameFile(step, path, newPath);
                 if (!renamed.isSuccess())
                     co_return FileDateCopyResult(target.path(), renamed.errorText());
                 path = HostCalls::renamedPath(renamed, newPath);
@@ -65,7 +65,7 @@ QCoro::Task<FileDateCopyResult> FileDateCopyService::apply(FileDateCopyPlan plan
         // EXIF receives the created time, not the modified one.
         if (ExifService::writesExif(path)) {
             const ExifWriteResult written = co_await m_exif.writeDates(
-                path, created.instant().toOffsetFromUtc(created.effectiveOffset()));
+                step, path, created.instant().toOffsetFromUtc(created.effectiveOffset()));
             if (!written.success())
                 co_return FileDateCopyResult(target.path(), DateService::exifFailure(written));
         }
@@ -81,7 +81,7 @@ QCoro::Task<FileDateCopyResult> FileDateCopyService::apply(FileDateCopyPlan plan
                 modifiedNs = *exact + plan.offsetSeconds() * 1000000000;
         }
         QCoro::Task<QList<ChannelReply>> dating = HostCalls::setFileDatesBatch(
-            {{path, plan.newCreated(), plan.newModified(), modifiedNs}});
+            step, {{path, plan.newCreated(), plan.newModified(), modifiedNs}});
         const ChannelReply dated = (co_await dating).front();
         if (!dated.isSuccess())
             co_return FileDateCopyResult(target.path(), dated.errorText());

@@ -34,7 +34,9 @@ public:
     // The EXIF dates show the new created time in `zone` (by default the photo's
     // own offset, else the system zone's on that date), so they name the same
     // instant as the file times.
-    QCoro::Task<FileDateCopyResult> apply(FileDateCopyPlan plan, ZoneChoice zone = {});
+    // Every change is recorded for undo in `step`.
+    QCoro::Task<FileDateCopyResult> apply(JournalStepHandle step, FileDateCopyPlan plan,
+                                          ZoneChoice zone = {});
 
     // What the copy does besides the times, one line each: the rename with the
     // date prefix (when the setting asks for one and the name is free) and the

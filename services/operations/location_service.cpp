@@ -64,12 +64,13 @@ QCoro::Task<KeptModified> keptModifiedOf(QString path)
                            std::nullopt, HostCalls::modifiedNs(dates)};
 }
 
-QCoro::Task<LocationSyncResult> restoreModified(QString path, KeptModified kept)
+QCoro::Task<LocationSyncResult> restoreModified(JournalStepHandle step, QString path,
+                                                KeptModified kept)
 {
     if (kept.modified) {
         QCoro::Task<ChannelReply> call = kept.modifiedNs
-            ? HostCalls::keepModified(path, *kept.modifiedNs)
-            : HostCalls::setFileDates(path, std::nullopt, kept.modified);
+            ? HostCalls::keepModified(step, path, *kept.modifiedNs)
+            : HostCalls::setFileDates(step, path, std::nullopt, kept.modified);
         const ChannelReply restored = co_await call;
         if (!restored.isSuccess())
             co_return LocationSyncResult::failed(restored.errorText());
@@ -91,7 +92,9 @@ bool takesGps(const FileItem &file)
 
 } // namespace
 
-QCoro::Task<LocationSyncResult> LocationService::applyLocation(FileItem file, LocationBucket bucket)
+QCoro::Task<LocationSyncResult> LocationService::applyLocation(JournalStepHandle step,
+                                                               FileItem file,
+                                                               LocationBucket bucket)
 {
     if (!takesGps(file))
         co_return LocationSyncResult::failed(file.name() + jpegOnlySuffix);
@@ -100,27 +103,28 @@ QCoro::Task<LocationSyncResult> LocationService::applyLocation(FileItem file, Lo
         if (kept.failure)
             co_return failedFor(file, *kept.failure);
         const ExifWriteResult written =
-            co_await m_exif.writeGpsLocation(file.path(), bucket.location());
+            co_await m_exif.writeGpsLocation(step, file.path(), bucket.location());
         if (!written.success())
             co_return LocationSyncResult::failed(file.name() + QStringLiteral(": ")
                                                  + written.error());
-        const LocationSyncResult restored = co_await restoreModified(file.path(), kept);
+        const LocationSyncResult restored = co_await restoreModified(step, file.path(), kept);
         co_return restored.success() ? restored : failedFor(file, restored.error().value_or(QString()));
     } catch (const std::exception &e) {
         co_return failedFor(file, QString::fromLocal8Bit(e.what()));
     }
 }
 
-QCoro::Task<QList<LocationSyncResult>> LocationService::applyBatch(QList<FileItem> files,
+QCoro::Task<QList<LocationSyncResult>> LocationService::applyBatch(JournalStepHandle step,
+                                                                   QList<FileItem> files,
                                                                    LocationBucket bucket)
 {
     QList<GpsLocation> positions(files.size(), bucket.location());
-    QCoro::Task<QList<LocationSyncResult>> applying = applyPositions(files, positions);
+    QCoro::Task<QList<LocationSyncResult>> applying = applyPositions(step, files, positions);
     co_return co_await applying;
 }
 
 QCoro::Task<QList<LocationSyncResult>> LocationService::applyPositions(
-    QList<FileItem> files, QList<GpsLocation> positions)
+    JournalStepHandle step, QList<FileItem> files, QList<GpsLocation> positions)
 {
     // The steps of applyLocation, each taken for the whole batch before the next,
     // so that the rewrites are committed in groups: one flush to disk per group
@@ -151,7 +155,7 @@ QCoro::Task<QList<LocationSyncResult>> LocationService::applyPositions(
     }
     if (!photos.isEmpty()) {
         const QList<ExifWriteResult> written =
-            co_await m_exif.writeGpsLocationGroup(photos, photoPositions);
+            co_await m_exif.writeGpsLocationGroup(step, photos, photoPositions);
         for (qsizetype k = 0; k < photoIndex.size(); ++k) {
             if (!written[k].success())
                 outcome[photoIndex[k]] = LocationSyncResult::failed(
@@ -174,7 +178,8 @@ QCoro::Task<QList<LocationSyncResult>> LocationService::applyPositions(
     }
     if (!restoring.isEmpty()) {
         try {
-            const QList<ChannelReply> replies = co_await HostCalls::setFileDatesBatch(restoring);
+            const QList<ChannelReply> replies =
+                co_await HostCalls::setFileDatesBatch(step, restoring);
             for (qsizetype k = 0; k < restored.size(); ++k) {
                 outcome[restored[k]] = replies[k].isSuccess()
                     ? LocationSyncResult::succeeded()

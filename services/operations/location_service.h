@@ -22,13 +22,18 @@ public:
     QCoro::Task<LocationSyncPreview> previewSync(FileItem file);
     QCoro::Task<QList<LocationSyncPreview>> previewBatch(QList<FileItem> files);
 
-    QCoro::Task<LocationSyncResult> applyLocation(FileItem file, LocationBucket bucket);
+    // Every change is recorded for undo in `step`.
+    QCoro::Task<LocationSyncResult> applyLocation(JournalStepHandle step, FileItem file,
+                                                  LocationBucket bucket);
     // The same for many files, with the same results in list order; a failure does
     // not stop the rest. Each step is taken for all files before the next, so that
     // the rewrites are committed in groups (see ExifService::writeGpsLocationGroup).
-    QCoro::Task<QList<LocationSyncResult>> applyBatch(QList<FileItem> files, LocationBucket bucket);
+    QCoro::Task<QList<LocationSyncResult>> applyBatch(JournalStepHandle step,
+                                                      QList<FileItem> files,
+                                                      LocationBucket bucket);
     // The same with a position of its own for each file (as many as files).
-    QCoro::Task<QList<LocationSyncResult>> applyPositions(QList<FileItem> files,
+    QCoro::Task<QList<LocationSyncResult>> applyPositions(JournalStepHandle step,
+                                                          QList<FileItem> files,
                                                           QList<GpsLocation> positions);
 
 private:

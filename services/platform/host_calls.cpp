@@ -22,6 +22,14 @@ QCoro::Task<ChannelReply> send(const char *method, const QVariant &argument)
     co_return co_await call;
 }
 
+// A map argument with the step its change is recorded in.
+QVariantMap inStep(QVariantMap argument, const JournalStepHandle &step)
+{
+    if (const QVariant id = step.toVariant(); id.isValid())
+        argument.insert(QStringLiteral("step"), id);
+    return argument;
+}
+
 QVariantMap datesArgument(const HostCalls::DatesChange &change)
 {
     QVariantMap argument{{QStringLiteral("path"), change.path}};
@@ -61,11 +69,11 @@ QList<ChannelReply> eachReply(const ChannelReply &reply, qsizetype count)
 
 // A batch call: the entries under `key`, each answered on its own. Its arguments
 // are read before it first waits.
-QCoro::Task<QList<ChannelReply>> sendEach(const char *method, const QString &key,
-                                          const QVariantList &entries)
+QCoro::Task<QList<ChannelReply>> sendEach(const char *method, const JournalStepHandle &step,
+                                          const QString &key, const QVariantList &entries)
 {
     const qsizetype count = entries.size();
-    const QVariant argument = QVariantMap{{key, entries}};
+    const QVariant argument = inStep({{key, entries}}, step);
     QCoro::Task<ChannelReply> call = send(method, argument);
     const ChannelReply reply = co_await call;
     co_return eachReply(reply, count);
@@ -73,10 +81,12 @@ QCoro::Task<QList<ChannelReply>> sendEach(const char *method, const QString &key
 
 } // namespace
 
-QCoro::Task<ChannelReply> HostCalls::renameFile(const QString &oldPath, const QString &newPath)
+QCoro::Task<ChannelReply> HostCalls::renameFile(const JournalStepHandle &step,
+                                                const QString &oldPath, const QString &newPath)
 {
-    return send("renameFile", QVariantMap{{QStringLiteral("oldPath"), oldPath},
-                                          {QStringLiteral("newPath"), newPath}});
+    return send("renameFile", inStep({{QStringLiteral("oldPath"), oldPath},
+                                      {QStringLiteral("newPath"), newPath}},
+                                     step));
 }
 
 QString HostCalls::renamedPath(const ChannelReply &reply, const QString &newPath)
@@ -87,9 +97,10 @@ QString HostCalls::renamedPath(const ChannelReply &reply, const QString &newPath
     return newPath;
 }
 
-QCoro::Task<ChannelReply> HostCalls::moveToTrash(const QString &path)
+QCoro::Task<ChannelReply> HostCalls::moveToTrash(const JournalStepHandle &step,
+                                                 const QString &path)
 {
-    return send("moveToTrash", path);
+    return send("moveToTrash", inStep({{QStringLiteral("path"), path}}, step));
 }
 
 QCoro::Task<ChannelReply> HostCalls::getFileDates(const QString &path)
@@ -109,9 +120,11 @@ std::optional<qint64> HostCalls::modifiedNs(const ChannelReply &dates)
     return qint64(value.toLongLong());
 }
 
-QCoro::Task<ChannelReply> HostCalls::keepModified(const QString &path, qint64 modifiedNs)
+QCoro::Task<ChannelReply> HostCalls::keepModified(const JournalStepHandle &step,
+                                                  const QString &path, qint64 modifiedNs)
 {
-    const QVariant argument = datesArgument({path, std::nullopt, std::nullopt, modifiedNs});
+    const QVariant argument =
+        inStep(datesArgument({path, std::nullopt, std::nullopt, modifiedNs}), step);
     QCoro::Task<ChannelReply> call = send("setFileDates", argument);
     co_return co_await call;
 }
@@ -121,29 +134,31 @@ QCoro::Task<ChannelReply> HostCalls::getFileDatesBatch(const QStringList &paths)
     return send("getFileDatesBatch", QVariantMap{{QStringLiteral("paths"), paths}});
 }
 
-QCoro::Task<ChannelReply> HostCalls::setFileDates(const QString &path,
+QCoro::Task<ChannelReply> HostCalls::setFileDates(const JournalStepHandle &step,
+                                                  const QString &path,
                                                   const std::optional<QDateTime> &created,
                                                   const std::optional<QDateTime> &modified)
 {
-    return send("setFileDates", datesArgument({path, created, modified}));
+    return send("setFileDates", inStep(datesArgument({path, created, modified}), step));
 }
 
 QCoro::Task<QList<ChannelReply>> HostCalls::renameFiles(
-    const QList<QPair<QString, QString>> &renames)
+    const JournalStepHandle &step, const QList<QPair<QString, QString>> &renames)
 {
     QVariantList list;
     for (const auto &[oldPath, newPath] : renames)
         list.append(QVariantMap{{QStringLiteral("oldPath"), oldPath},
                                 {QStringLiteral("newPath"), newPath}});
-    return sendEach("renameFiles", QStringLiteral("renames"), list);
+    return sendEach("renameFiles", step, QStringLiteral("renames"), list);
 }
 
-QCoro::Task<QList<ChannelReply>> HostCalls::setFileDatesBatch(const QList<DatesChange> &changes)
+QCoro::Task<QList<ChannelReply>> HostCalls::setFileDatesBatch(const JournalStepHandle &step,
+                                                              const QList<DatesChange> &changes)
 {
     QVariantList list;
     for (const DatesChange &change : changes)
         list.append(datesArgument(change));
-    return sendEach("setFileDatesBatch", QStringLiteral("changes"), list);
+    return sendEach("setFileDatesBatch", step, QStringLiteral("changes"), list);
 }
 
 QCoro::Task<ChannelReply> HostCalls::revealInFinder(const QString &path)
@@ -187,13 +202,14 @@ QCoro::Task<ChannelReply> HostCalls::readImageMetadata(const QString &path)
     return send("readImageMetadata", path);
 }
 
-QCoro::Task<ChannelReply> HostCalls::writeImageMetadata(const QString &path, const QString &title,
+QCoro::Task<ChannelReply> HostCalls::writeImageMetadata(const JournalStepHandle &step,
+                                                        const QString &path, const QString &title,
                                                         const std::optional<QString> &caption)
 {
     QVariantMap argument{{QStringLiteral("path"), path}, {QStringLiteral("title"), title}};
     if (caption)
         argument.insert(QStringLiteral("caption"), *caption);
-    return send("writeImageMetadata", argument);
+    return send("writeImageMetadata", inStep(argument, step));
 }
 
 QCoro::Task<ChannelReply> HostCalls::geocodeAddress(const QString &address)

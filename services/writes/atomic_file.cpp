@@ -126,12 +126,14 @@ QString changedOr(int err)
 
 // The original's other hard links keep its old content once the replacement takes
 // its name: the user is told, as the change made this name a file of its own.
-void noteSplitLinks(const QByteArray &native, const struct stat &original)
+void noteSplitLinks(const JournalStepHandle &step, const QByteArray &native,
+                    const struct stat &original)
 {
     if (original.st_nlink <= 1)
         return;
     const qint64 others = qint64(original.st_nlink) - 1;
     JournalStepRecorder::instance().notice(
+        step,
         QStringLiteral("%1: %2 other hard link%3 of it keep%4 the old content; this name is a "
                        "file of its own now")
             .arg(QFile::decodeName(native))
@@ -165,7 +167,7 @@ private:
 
 } // namespace
 
-AtomicFile::Result AtomicFile::replace(const QString &path,
+AtomicFile::Result AtomicFile::replace(const JournalStepHandle &step, const QString &path,
                                        const std::function<bool(QIODevice &)> &write,
                                        Links links, int readFd)
 {
@@ -187,10 +189,10 @@ AtomicFile::Result AtomicFile::replace(const QString &path,
         return {false, systemError(errno)};
     // The undo journal reads the finished replacement through its descriptor.
     const JournalStepRecorder::Ticket ticket = JournalStepRecorder::instance().beforeReplace(
-        info.filePath(), QStringLiteral("/proc/self/fd/%1").arg(out.handle()));
+        step, info.filePath(), QStringLiteral("/proc/self/fd/%1").arg(out.handle()));
     if (ticket.refused)
         return {false, ticket.error};
-    const Result committed = commitOver(QFile::encodeName(out.fileName()), target);
+    const Result committed = commitOver(step, QFile::encodeName(out.fileName()), target);
     if (!committed.ok) {
         JournalStepRecorder::instance().abandon(ticket);
         return committed;
@@ -199,7 +201,7 @@ AtomicFile::Result AtomicFile::replace(const QString &path,
     return committed;
 }
 
-AtomicFile::Result AtomicFile::editCopy(const QString &path,
+AtomicFile::Result AtomicFile::editCopy(const JournalStepHandle &step, const QString &path,
                                         const std::function<bool(const QString &)> &edit)
 {
     QByteArray named = QFile::encodeName(path);
@@ -251,10 +253,10 @@ AtomicFile::Result AtomicFile::editCopy(const QString &path,
     if (!kept.ok)
         return kept;
     const JournalStepRecorder::Ticket ticket =
-        JournalStepRecorder::instance().beforeReplace(real, copy.fileName());
+        JournalStepRecorder::instance().beforeReplace(step, real, copy.fileName());
     if (ticket.refused)
         return {false, ticket.error};
-    const Result committed = commitOver(tempNative, target);
+    const Result committed = commitOver(step, tempNative, target);
     if (!committed.ok) {
         JournalStepRecorder::instance().abandon(ticket);
         return committed;
@@ -263,8 +265,8 @@ AtomicFile::Result AtomicFile::editCopy(const QString &path,
     return committed;
 }
 
-AtomicFile::Result AtomicFile::writeOwn(const QString &folder, const QString &name,
-                                        const QByteArray &bytes)
+AtomicFile::Result AtomicFile::writeOwn(const JournalStepHandle &step, const QString &folder,
+                                        const QString &name, const QByteArray &bytes)
 {
     const QString path = QDir(folder).filePath(name);
     const QByteArray native = QFile::encodeName(path);
@@ -274,8 +276,9 @@ AtomicFile::Result AtomicFile::writeOwn(const QString &folder, const QString &na
             return {false, QStringLiteral("a symbolic link is in its place; it was left alone")};
         if (!S_ISREG(st.st_mode))
             return {false, QStringLiteral("something that is not a file is in its place")};
-        return replace(path, [&bytes](QIODevice &out) { return out.write(bytes) == bytes.size(); },
-                       Links::Refuse);
+        return replace(
+            step, path, [&bytes](QIODevice &out) { return out.write(bytes) == bytes.size(); },
+            Links::Refuse);
     }
     if (errno != ENOENT)
         return {false, systemError(errno)};
@@ -293,7 +296,7 @@ AtomicFile::Result AtomicFile::writeOwn(const QString &folder, const QString &na
         return {false, systemError(errno)};
     // Recorded first, so that undoing the step takes the new file away again.
     JournalStepRecorder &journal = JournalStepRecorder::instance();
-    const JournalStepRecorder::Ticket ticket = journal.beforeCreate(path, out.fileName());
+    const JournalStepRecorder::Ticket ticket = journal.beforeCreate(step, path, out.fileName());
     if (ticket.refused)
         return {false, ticket.error};
     if (const int err = NoReplaceRename::move(QFile::encodeName(out.fileName()), native);
@@ -351,7 +354,8 @@ AtomicFile::Result AtomicFile::carryOver(int fd, const Target &target)
     return carryOverTo(fd, target.native, st);
 }
 
-AtomicFile::Result AtomicFile::commitOver(const QByteArray &tempNative, const Target &target)
+AtomicFile::Result AtomicFile::commitOver(const JournalStepHandle &step,
+                                          const QByteArray &tempNative, const Target &target)
 {
     const OriginalLock lock(target.native);
     struct stat now {};
@@ -367,7 +371,7 @@ AtomicFile::Result AtomicFile::commitOver(const QByteArray &tempNative, const Ta
         if (::lstat(temp, &out) == 0 && quint64(out.st_dev) == target.device
             && quint64(out.st_ino) == target.inode) {
             ::unlink(temp);
-            noteSplitLinks(target.native, out);
+            noteSplitLinks(step, target.native, out);
             return {true, {}};
         }
         ::renameat2(AT_FDCWD, temp, AT_FDCWD, original, RENAME_EXCHANGE);
@@ -378,7 +382,7 @@ AtomicFile::Result AtomicFile::commitOver(const QByteArray &tempNative, const Ta
     // File systems without the exchange: the check above under the lock must do.
     if (::rename(temp, original) != 0)
         return {false, changedOr(errno)};
-    noteSplitLinks(target.native, now);
+    noteSplitLinks(step, target.native, now);
     return {true, {}};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/journal_step_handle.h"
+
 #include <QIODevice>
 #include <QString>
 
@@ -10,7 +12,8 @@ namespace tarvik {
 // The one way Tarvik rewrites a user's file: the new content goes to a temporary
 // file in the same folder, is flushed to disk, takes the original's permissions
 // and its creation record, and only then is renamed over the original. Any
-// failure leaves the original byte for byte as it was.
+// failure leaves the original byte for byte as it was. Each change is recorded for
+// undo in the step `step` names.
 class AtomicFile
 {
 public:
@@ -28,18 +31,21 @@ public:
     // `readFd`, when given, is the open original the new content is read from; the
     // original must still be that very file when the replacement takes its place.
     enum class Links { FollowNamed, Refuse };
-    static Result replace(const QString &path, const std::function<bool(QIODevice &)> &write,
+    static Result replace(const JournalStepHandle &step, const QString &path,
+                          const std::function<bool(QIODevice &)> &write,
                           Links links = Links::FollowNamed, int readFd = -1);
 
     // For libraries that can only edit a file in place: the original is copied to a
     // temporary file beside it, `edit` changes that copy (by its path), and the copy
     // then replaces the original. Returning false from `edit` abandons the change.
-    static Result editCopy(const QString &path, const std::function<bool(const QString &)> &edit);
+    static Result editCopy(const JournalStepHandle &step, const QString &path,
+                           const std::function<bool(const QString &)> &edit);
 
     // Writes a file Tarvik names itself (`name` in `folder`): a new one, or the
     // replacement of a regular file of that name. A link, a folder or anything else
     // in that place is refused, never written through.
-    static Result writeOwn(const QString &folder, const QString &name, const QByteArray &bytes);
+    static Result writeOwn(const JournalStepHandle &step, const QString &folder,
+                           const QString &name, const QByteArray &bytes);
 
     // The failure of a replacement whose original changed after it was read.
     static QString changedMeanwhile();
@@ -68,7 +74,8 @@ public:
     static Result carryOver(int fd, const Target &target);
     // Puts the flushed replacement `tempNative` in the original's place if the
     // original is still the file that was read; the temporary name is gone after.
-    static Result commitOver(const QByteArray &tempNative, const Target &target);
+    static Result commitOver(const JournalStepHandle &step, const QByteArray &tempNative,
+                             const Target &target);
 };
 
 } // namespace tarvik

@@ -30,7 +30,7 @@ QString systemError(int err)
 
 } // namespace
 
-AtomicFileGroup::AtomicFileGroup() = default;
+AtomicFileGroup::AtomicFileGroup(const JournalStepHandle &step) : m_step(step) {}
 AtomicFileGroup::~AtomicFileGroup() = default;
 
 AtomicFile::Result AtomicFileGroup::stage(const QString &path,
@@ -83,7 +83,8 @@ QList<AtomicFile::Result> AtomicFileGroup::commit()
     std::vector<int> flushErrors;
     std::thread flusher([&fds, &flushErrors] { DurableWrite::syncAll(fds, &flushErrors); });
     JournalStepRecorder &journal = JournalStepRecorder::instance();
-    const std::vector<JournalStepRecorder::Ticket> tickets = journal.beforeReplaceAll(replacements);
+    const std::vector<JournalStepRecorder::Ticket> tickets =
+        journal.beforeReplaceAll(m_step, replacements);
     flusher.join();
 
     QList<AtomicFile::Result> results;
@@ -97,7 +98,7 @@ QList<AtomicFile::Result> AtomicFileGroup::commit()
         } else if (flushErrors[i] != 0) {
             staged.result = {false, systemError(flushErrors[i])};
             journal.abandon(ticket);
-        } else if (staged.result = AtomicFile::commitOver(temp, staged.target);
+        } else if (staged.result = AtomicFile::commitOver(m_step, temp, staged.target);
                    staged.result.ok) {
             staged.temp->setAutoRemove(false); // it is the original now
         } else {

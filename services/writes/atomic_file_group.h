@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/journal_step_handle.h"
 #include "services/writes/atomic_file.h"
 
 #include <QIODevice>
@@ -23,14 +24,15 @@ namespace tarvik {
 //
 // A group is bounded (`maxFiles` files, `maxBytes` of temporary files) so that a
 // batch never needs twice its folder's space; callers commit when `isFull()`.
-// What was staged and not committed is removed with the group.
+// What was staged and not committed is removed with the group. Its replacements
+// are recorded in the undo step `step`.
 class AtomicFileGroup
 {
 public:
     static constexpr qsizetype maxFiles = 32;
     static constexpr qint64 maxBytes = qint64(256) * 1024 * 1024;
 
-    AtomicFileGroup();
+    explicit AtomicFileGroup(const JournalStepHandle &step);
     ~AtomicFileGroup();
     AtomicFileGroup(const AtomicFileGroup &) = delete;
     AtomicFileGroup &operator=(const AtomicFileGroup &) = delete;
@@ -52,6 +54,7 @@ public:
 
 private:
     struct Staged;
+    JournalStepHandle m_step;
     std::vector<std::unique_ptr<Staged>> m_staged;
     qint64 m_bytes = 0;
 };

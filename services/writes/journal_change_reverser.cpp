@@ -265,9 +265,10 @@ Result JournalChangeReverser::rewrite(const QString &path, const JournalFileStat
     if (JournalFileProbe::digest(bytes) != target.hash)
         return leftAlone(QStringLiteral("the kept copy does not rebuild it exactly"));
 
-    const JournalStepRecorder::Suppress notRecorded;
+    // Undo itself is not a step to undo.
     const AtomicFile::Result written = AtomicFile::replace(
-        path, [&bytes](QIODevice &out) { return out.write(bytes) == bytes.size(); },
+        JournalStepHandle::unrecorded(), path,
+        [&bytes](QIODevice &out) { return out.write(bytes) == bytes.size(); },
         AtomicFile::Links::Refuse);
     if (!written.ok)
         return leftAlone(written.error);

@@ -2,7 +2,7 @@
 
 #include "services/writes/journal_file_probe.h"
 #include "services/writes/journal_line_format.h"
-#include "services/writes/journal_step_recorder.h"
+#include "services/writes/journal_step_scope.h"
 
 #include <QFileInfo>
 

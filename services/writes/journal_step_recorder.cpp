@@ -16,8 +16,6 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-thread_local int suppressed = 0;
-
 JournalStepRecorder::Ticket refusal(const UndoJournal::Status &status)
 {
     JournalStepRecorder::Ticket ticket;
@@ -40,7 +38,12 @@ void JournalStepRecorder::open(const QString &folder)
 {
     const std::lock_guard guard(m_mutex);
     m_journal = folder.isEmpty() ? nullptr : std::make_shared<UndoJournal>(folder);
-    m_scope = {};
+    // The steps still open begin again in the new journal.
+    for (auto &[id, scope] : m_scopes) {
+        scope.step = 0;
+        scope.nextChange = 0;
+        scope.broken = false;
+    }
     m_warnedAlone = false;
 }
 
@@ -56,14 +59,22 @@ void JournalStepRecorder::setWarningHandler(std::function<void(const QString &)>
     m_warningHandler = std::move(handler);
 }
 
-void JournalStepRecorder::notice(const QString &text)
+JournalStepRecorder::Scope *JournalStepRecorder::scopeOf(const JournalStepHandle &step)
+{
+    if (!step.namesStep())
+        return nullptr;
+    const auto found = m_scopes.find(step.id());
+    return found == m_scopes.end() ? nullptr : &found->second;
+}
+
+void JournalStepRecorder::notice(const JournalStepHandle &step, const QString &text)
 {
     std::function<void(const QString &)> handler;
     {
         const std::lock_guard guard(m_mutex);
-        if (m_scope.depth > 0) {
-            m_scope.notices.append(text);
-            if (m_scope.notices.size() > 1)
+        if (Scope *scope = scopeOf(step)) {
+            scope->notices.append(text);
+            if (scope->notices.size() > 1)
                 return;
         }
         handler = m_warningHandler;
@@ -74,21 +85,21 @@ void JournalStepRecorder::notice(const QString &text)
 
 bool JournalStepRecorder::ignores(const QString &path) const
 {
-    return suppressed > 0 || !m_journal
+    return !m_journal
            || QFileInfo(path).absoluteFilePath().startsWith(m_journal->folder() + QLatin1Char('/'));
 }
 
-void JournalStepRecorder::warn(const QString &reason)
+void JournalStepRecorder::warn(Scope *scope, const QString &reason)
 {
     const QString text =
         QStringLiteral("This change cannot be undone: the undo history could not be "
                        "written (%1)")
             .arg(reason);
-    if (m_scope.depth > 0) {
-        if (m_scope.broken)
+    if (scope) {
+        if (scope->broken)
             return;
-        m_scope.broken = true;
-        m_scope.warning = text;
+        scope->broken = true;
+        scope->warning = text;
     } else {
         if (m_warnedAlone)
             return;
@@ -98,19 +109,22 @@ void JournalStepRecorder::warn(const QString &reason)
         m_warningHandler(text);
 }
 
-std::shared_ptr<UndoJournal> JournalStepRecorder::recordingJournal() const
+std::shared_ptr<UndoJournal> JournalStepRecorder::recordingJournal(const JournalStepHandle &step)
 {
     const std::lock_guard guard(m_mutex);
-    if (suppressed > 0 || !m_journal || (m_scope.depth > 0 && m_scope.broken))
+    if (step.isUnrecorded() || !m_journal)
+        return nullptr;
+    if (const Scope *scope = scopeOf(step); scope && scope->broken)
         return nullptr;
     return m_journal;
 }
 
 std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::recordAll(
-    const QString &action, const QStringList &paths, const std::function<Line(size_t)> &describe)
+    const JournalStepHandle &step, const QString &action, const QStringList &paths,
+    const std::function<Line(size_t)> &describe)
 {
     std::vector<Line> lines(size_t(paths.size()));
-    const std::shared_ptr<UndoJournal> journal = recordingJournal();
+    const std::shared_ptr<UndoJournal> journal = recordingJournal(step);
     if (!journal)
         return std::vector<Ticket>(lines.size());
     std::vector<bool> recorded(lines.size());
@@ -124,29 +138,31 @@ std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::recordAll(
         if (recorded[i])
             lines[i] = describe(i);
     }
-    return commitLines(journal, JournalStepLines::stepName(action, paths), lines);
+    return commitLines(step, journal, JournalStepLines::stepName(action, paths), lines);
 }
 
 std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::commitLines(
-    const std::shared_ptr<UndoJournal> &journal, const QString &implicitName,
-    std::vector<Line> &lines)
+    const JournalStepHandle &handle, const std::shared_ptr<UndoJournal> &journal,
+    const QString &implicitName, std::vector<Line> &lines)
 {
     std::vector<Ticket> tickets(lines.size());
     if (std::none_of(lines.begin(), lines.end(), [](const Line &line) { return bool(line); }))
         return tickets;
     const std::lock_guard guard(m_mutex);
-    if (journal != m_journal || (m_scope.depth > 0 && m_scope.broken))
+    // A handle whose step has closed records a step of its own, as one never opened.
+    Scope *scope = scopeOf(handle);
+    if (journal != m_journal || (scope && scope->broken))
         return tickets;
     UndoJournal::Status status;
     qint64 step = 0;
     int change = 0;
-    if (m_scope.depth > 0) {
-        if (m_scope.step == 0)
-            status = journal->beginStep(m_scope.name, step);
-        if (status.ok() && m_scope.step == 0)
-            m_scope.step = step;
-        step = m_scope.step;
-        change = m_scope.nextChange;
+    if (scope) {
+        if (scope->step == 0)
+            status = journal->beginStep(scope->name, step);
+        if (status.ok() && scope->step == 0)
+            scope->step = step;
+        step = scope->step;
+        change = scope->nextChange;
     } else {
         status = journal->beginStep(implicitName, step);
     }
@@ -165,27 +181,28 @@ std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::commitLines(
     if (!status.ok()) {
         if (status.diskFull())
             return std::vector<Ticket>(lines.size(), refusal(status));
-        warn(status.text);
+        warn(scope, status.text);
         return std::vector<Ticket>(lines.size());
     }
-    if (m_scope.depth > 0)
-        m_scope.nextChange = change;
+    if (scope)
+        scope->nextChange = change;
     else
         m_warnedAlone = false;
     return tickets;
 }
 
-JournalStepRecorder::Ticket JournalStepRecorder::beforeReplace(const QString &original,
+JournalStepRecorder::Ticket JournalStepRecorder::beforeReplace(const JournalStepHandle &step,
+                                                              const QString &original,
                                                               const QString &replacement)
 {
-    return beforeReplaceAll({{original, replacement}}).front();
+    return beforeReplaceAll(step, {{original, replacement}}).front();
 }
 
 std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeReplaceAll(
-    const std::vector<Replacement> &replacements)
+    const JournalStepHandle &step, const std::vector<Replacement> &replacements)
 {
     std::vector<Ticket> tickets(replacements.size());
-    const std::shared_ptr<UndoJournal> journal = recordingJournal();
+    const std::shared_ptr<UndoJournal> journal = recordingJournal(step);
     if (!journal)
         return tickets;
     struct Described
@@ -223,7 +240,7 @@ std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeReplaceAll(
         // warning; one that fails to keep what undoes these must not see them made.
         if (!stored.diskFull() && !journal->checkWritable().ok()) {
             const std::lock_guard guard(m_mutex);
-            warn(stored.text);
+            warn(scopeOf(step), stored.text);
             return tickets;
         }
         return std::vector<Ticket>(replacements.size(), refusal(stored));
@@ -240,22 +257,24 @@ std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeReplaceAll(
     QStringList paths;
     for (const Replacement &replacement : replacements)
         paths.append(replacement.original);
-    return commitLines(journal, JournalStepLines::stepName(QStringLiteral("Change"), paths), lines);
+    return commitLines(step, journal, JournalStepLines::stepName(QStringLiteral("Change"), paths),
+                       lines);
 }
 
-JournalStepRecorder::Ticket JournalStepRecorder::beforeRename(const QString &from,
+JournalStepRecorder::Ticket JournalStepRecorder::beforeRename(const JournalStepHandle &step,
+                                                             const QString &from,
                                                              const QString &to)
 {
-    return beforeRenameAll({{from, to}}).front();
+    return beforeRenameAll(step, {{from, to}}).front();
 }
 
 std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeRenameAll(
-    const std::vector<std::pair<QString, QString>> &renames)
+    const JournalStepHandle &step, const std::vector<std::pair<QString, QString>> &renames)
 {
     QStringList paths;
     for (const auto &rename : renames)
         paths.append(rename.first);
-    return recordAll(QStringLiteral("Rename"), paths, [&renames](size_t i) -> Line {
+    return recordAll(step, QStringLiteral("Rename"), paths, [&renames](size_t i) -> Line {
         JournalFileState before;
         if (JournalFileProbe::probe(renames[i].first, before) != 0)
             return std::nullopt;
@@ -265,20 +284,21 @@ std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeRenameAll(
     });
 }
 
-JournalStepRecorder::Ticket JournalStepRecorder::beforeSetDates(const QString &path,
+JournalStepRecorder::Ticket JournalStepRecorder::beforeSetDates(const JournalStepHandle &step,
+                                                               const QString &path,
                                                                std::optional<double> createdMs,
                                                                std::optional<double> modifiedMs)
 {
-    return beforeSetDatesAll({{path, createdMs, modifiedMs}}).front();
+    return beforeSetDatesAll(step, {{path, createdMs, modifiedMs}}).front();
 }
 
 std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeSetDatesAll(
-    const std::vector<DatesChange> &changes)
+    const JournalStepHandle &step, const std::vector<DatesChange> &changes)
 {
     QStringList paths;
     for (const DatesChange &change : changes)
         paths.append(change.path);
-    return recordAll(QStringLiteral("Change dates of"), paths, [&changes](size_t i) -> Line {
+    return recordAll(step, QStringLiteral("Change dates of"), paths, [&changes](size_t i) -> Line {
         const DatesChange &change = changes[i];
         JournalFileState before;
         if (JournalFileProbe::probe(change.path, before) != 0)
@@ -297,10 +317,11 @@ std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::beforeSetDatesAll(
     });
 }
 
-JournalStepRecorder::Ticket JournalStepRecorder::beforeTrash(const QString &path)
+JournalStepRecorder::Ticket JournalStepRecorder::beforeTrash(const JournalStepHandle &step,
+                                                            const QString &path)
 {
     const std::vector<Ticket> tickets =
-        recordAll(QStringLiteral("Move"), {path}, [&path](size_t) -> Line {
+        recordAll(step, QStringLiteral("Move"), {path}, [&path](size_t) -> Line {
             JournalFileState before;
             if (JournalFileProbe::probe(path, before) != 0)
                 return std::nullopt;
@@ -309,11 +330,12 @@ JournalStepRecorder::Ticket JournalStepRecorder::beforeTrash(const QString &path
     return tickets.front();
 }
 
-JournalStepRecorder::Ticket JournalStepRecorder::beforeCreate(const QString &path,
+JournalStepRecorder::Ticket JournalStepRecorder::beforeCreate(const JournalStepHandle &step,
+                                                             const QString &path,
                                                              const QString &replacement)
 {
     const std::vector<Ticket> tickets =
-        recordAll(QStringLiteral("Create"), {path}, [&path, &replacement](size_t) -> Line {
+        recordAll(step, QStringLiteral("Create"), {path}, [&path, &replacement](size_t) -> Line {
             JournalFileState after;
             if (JournalFileProbe::probeWithDigest(replacement, after) != 0)
                 return std::nullopt;
@@ -347,16 +369,6 @@ void JournalStepRecorder::abandon(const Ticket &ticket)
     line["abandoned"] = ticket.change;
     if (const auto journal = this->journal())
         journal->append(ticket.step, line);
-}
-
-JournalStepRecorder::Suppress::Suppress()
-{
-    ++suppressed;
-}
-
-JournalStepRecorder::Suppress::~Suppress()
-{
-    --suppressed;
 }
 
 } // namespace tarvik

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/journal_step_handle.h"
 #include "services/writes/undo_journal.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,9 +19,11 @@ namespace tarvik {
 // Records every change Tarvik makes to a user's file in the undo journal, before
 // the change is made. The write paths call it at their lowest level (the atomic
 // replacement, the host's rename, file dates and Trash), so every flow is recorded
-// without knowing of the journal. A flow that changes many files opens a
-// `JournalStepScope`; its changes become one step. A change made with no scope open
-// is a step of its own.
+// without knowing of the journal, only of the step handle they were given. A flow
+// that changes many files opens a `JournalStepScope` and passes its handle down;
+// the changes made with that handle become one step. Several steps may be open at
+// once, each with its own handle; a change made with `JournalStepHandle::ownStep()`
+// (or with the handle of a step already closed) is a step of its own.
 //
 // Callable from any thread. When the journal cannot be written the change still
 // goes ahead and the user is warned once that it cannot be undone; a full disk
@@ -38,9 +42,9 @@ public:
     void setWarningHandler(std::function<void(const QString &)> handler);
     // Something a change did beside what was asked, for the user to know (a file
     // that had other hard links is a file of its own after its rewrite). Kept with
-    // the open step's notices; the handler hears the first of a step, or each
-    // one made outside a step.
-    void notice(const QString &text);
+    // the notices of `step`; the handler hears the first of a step, or each one
+    // made outside a step.
+    void notice(const JournalStepHandle &step, const QString &text);
 
     // The answer to an announced change. A refused change must not be made.
     struct Ticket
@@ -55,7 +59,8 @@ public:
     // THE hook for content: call it once `replacement` (a complete, flushed file,
     // or /proc/self/fd/N of one) is ready and just before it is renamed over
     // `original`. If the rename then fails, call abandon().
-    Ticket beforeReplace(const QString &original, const QString &replacement);
+    Ticket beforeReplace(const JournalStepHandle &step, const QString &original,
+                         const QString &replacement);
     struct Replacement
     {
         QString original;
@@ -63,16 +68,18 @@ public:
     };
     // beforeReplace() for replacements renamed together (a group commit): what
     // undoes each is written and flushed together, then their entries with one
-    // flush. One ticket each, in order; a refusal refuses them all. Without a step
-    // open they become one step.
-    std::vector<Ticket> beforeReplaceAll(const std::vector<Replacement> &replacements);
-    Ticket beforeRename(const QString &from, const QString &to);
+    // flush. One ticket each, in order; a refusal refuses them all. As a step of
+    // their own they become one step.
+    std::vector<Ticket> beforeReplaceAll(const JournalStepHandle &step,
+                                         const std::vector<Replacement> &replacements);
+    Ticket beforeRename(const JournalStepHandle &step, const QString &from, const QString &to);
     // Instants in milliseconds since the epoch, as the host gets them.
-    Ticket beforeSetDates(const QString &path, std::optional<double> createdMs,
-                          std::optional<double> modifiedMs);
+    Ticket beforeSetDates(const JournalStepHandle &step, const QString &path,
+                          std::optional<double> createdMs, std::optional<double> modifiedMs);
     // The same for changes made one after the other: their entries go to the
     // disk together with one flush. One ticket each, in order.
-    std::vector<Ticket> beforeRenameAll(const std::vector<std::pair<QString, QString>> &renames);
+    std::vector<Ticket> beforeRenameAll(const JournalStepHandle &step,
+                                        const std::vector<std::pair<QString, QString>> &renames);
     struct DatesChange
     {
         QString path;
@@ -81,32 +88,23 @@ public:
         // The modified time exactly as it will be set; wins over `modifiedMs`.
         std::optional<qint64> modifiedNs = std::nullopt;
     };
-    std::vector<Ticket> beforeSetDatesAll(const std::vector<DatesChange> &changes);
-    Ticket beforeTrash(const QString &path);
+    std::vector<Ticket> beforeSetDatesAll(const JournalStepHandle &step,
+                                          const std::vector<DatesChange> &changes);
+    Ticket beforeTrash(const JournalStepHandle &step, const QString &path);
     // `replacement` (a complete, flushed file) is about to be moved to `path`,
     // where no file is yet.
-    Ticket beforeCreate(const QString &path, const QString &replacement);
+    Ticket beforeCreate(const JournalStepHandle &step, const QString &path,
+                        const QString &replacement);
     // Where the Trash put the item.
     void trashed(const Ticket &ticket, const QString &trashedPath);
     // The announced change failed and changed nothing.
     void abandon(const Ticket &ticket);
 
-    // While one lives, changes made on this thread are not recorded: undo and redo
-    // themselves, and files that are Tarvik's own (the Trash's index).
-    class Suppress
-    {
-    public:
-        Suppress();
-        ~Suppress();
-        Suppress(const Suppress &) = delete;
-        Suppress &operator=(const Suppress &) = delete;
-    };
-
 private:
     friend class JournalStepScope;
     struct Scope
     {
-        int depth = 0;
+        int depth = 0; // scopes opened with its handle that are still alive
         QString name;
         qint64 step = 0;
         int nextChange = 0;
@@ -117,43 +115,29 @@ private:
 
     using Line = std::optional<nlohmann::ordered_json>;
 
-    // The journal to record in now, if any.
-    std::shared_ptr<UndoJournal> recordingJournal() const;
+    // The open step `step` names, if any (under the lock).
+    Scope *scopeOf(const JournalStepHandle &step);
+    // The journal to record `step`'s changes in now, if any.
+    std::shared_ptr<UndoJournal> recordingJournal(const JournalStepHandle &step);
     // Describes (outside the lock) and records a change of each of `paths` that is
     // not ignored; a step opened for them is named after `action`.
-    std::vector<Ticket> recordAll(const QString &action, const QStringList &paths,
+    std::vector<Ticket> recordAll(const JournalStepHandle &step, const QString &action,
+                                  const QStringList &paths,
                                   const std::function<Line(size_t)> &describe);
-    // Appends the lines that are there, numbered, to the open step or to a new one
-    // called `implicitName`, with one flush; a ticket for each line.
-    std::vector<Ticket> commitLines(const std::shared_ptr<UndoJournal> &journal,
+    // Appends the lines that are there, numbered, to `step` when it is open, else
+    // to a new one called `implicitName`, with one flush; a ticket for each line.
+    std::vector<Ticket> commitLines(const JournalStepHandle &step,
+                                    const std::shared_ptr<UndoJournal> &journal,
                                     const QString &implicitName, std::vector<Line> &lines);
-    void warn(const QString &reason);
+    void warn(Scope *scope, const QString &reason);
     bool ignores(const QString &path) const;
 
     mutable std::mutex m_mutex;
     std::shared_ptr<UndoJournal> m_journal;
     std::function<void(const QString &)> m_warningHandler;
-    Scope m_scope;
+    std::unordered_map<qint64, Scope> m_scopes;
+    qint64 m_lastHandle = 0;
     bool m_warnedAlone = false;
-};
-
-// Groups the changes made while it lives into one step called `name` ("Apply Date
-// to 12 files"). Scopes opened inside one join it.
-class JournalStepScope
-{
-public:
-    explicit JournalStepScope(const QString &name);
-    ~JournalStepScope();
-    JournalStepScope(const JournalStepScope &) = delete;
-    JournalStepScope &operator=(const JournalStepScope &) = delete;
-
-    // The warning given when the step could not be recorded, if any.
-    QString warning() const;
-    // What the step's changes did beside what was asked, one line each.
-    QStringList notices() const;
-
-    // "<action> 12 files", "<action> 1 file".
-    static QString filesName(const QString &action, int files);
 };
 
 } // namespace tarvik

@@ -1,44 +1,57 @@
+#include "services/writes/journal_step_scope.h"
+
 #include "services/writes/journal_step_recorder.h"
 
 namespace tarvik {
 
-// The scope is the recorder's state for the step being recorded; it holds no
-// state of its own, so scopes opened inside one simply deepen it.
+// The scope's state is the recorder's, kept under the scope's handle; scopes that
+// join a step share it and the last one to go closes the step.
 
 JournalStepScope::JournalStepScope(const QString &name)
+    : JournalStepScope(JournalStepHandle::ownStep(), name)
 {
+}
+
+JournalStepScope::JournalStepScope(const JournalStepHandle &step, const QString &name)
+    : m_handle(step)
+{
+    if (step.isUnrecorded())
+        return;
     JournalStepRecorder &recorder = JournalStepRecorder::instance();
     const std::lock_guard guard(recorder.m_mutex);
-    if (recorder.m_scope.depth++ == 0) {
-        recorder.m_scope.name = name;
-        recorder.m_scope.step = 0;
-        recorder.m_scope.nextChange = 0;
-        recorder.m_scope.broken = false;
-        recorder.m_scope.warning.clear();
-        recorder.m_scope.notices.clear();
+    if (JournalStepRecorder::Scope *open = recorder.scopeOf(step)) {
+        ++open->depth;
+        return;
     }
+    m_handle = JournalStepHandle(++recorder.m_lastHandle);
+    JournalStepRecorder::Scope &opened = recorder.m_scopes[m_handle.id()];
+    opened.depth = 1;
+    opened.name = name;
 }
 
 JournalStepScope::~JournalStepScope()
 {
     JournalStepRecorder &recorder = JournalStepRecorder::instance();
     const std::lock_guard guard(recorder.m_mutex);
-    if (--recorder.m_scope.depth == 0)
-        recorder.m_scope.step = 0;
+    const auto found = recorder.m_scopes.find(m_handle.id());
+    if (m_handle.namesStep() && found != recorder.m_scopes.end() && --found->second.depth == 0)
+        recorder.m_scopes.erase(found);
 }
 
 QString JournalStepScope::warning() const
 {
     JournalStepRecorder &recorder = JournalStepRecorder::instance();
     const std::lock_guard guard(recorder.m_mutex);
-    return recorder.m_scope.warning;
+    const JournalStepRecorder::Scope *scope = recorder.scopeOf(m_handle);
+    return scope ? scope->warning : QString();
 }
 
 QStringList JournalStepScope::notices() const
 {
     JournalStepRecorder &recorder = JournalStepRecorder::instance();
     const std::lock_guard guard(recorder.m_mutex);
-    return recorder.m_scope.notices;
+    const JournalStepRecorder::Scope *scope = recorder.scopeOf(m_handle);
+    return scope ? scope->notices : QStringList();
 }
 
 QString JournalStepScope::filesName(const QString &action, int files)

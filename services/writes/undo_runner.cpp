@@ -2,7 +2,6 @@
 
 #include "services/writes/journal_change_reverser.h"
 #include "services/writes/journal_line_format.h"
-#include "services/writes/journal_step_recorder.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -113,7 +112,6 @@ JournalOutcome UndoRunner::run(const JournalStep &stepArgument, bool undo)
         return outcome;
     }
     const JournalStep &step = *fresh;
-    const JournalStepRecorder::Suppress notRecorded;
     JournalChangeReverser reverser(*m_journal, step.id);
 
     // What this run left at each path, and the paths of files left alone.
