@@ -17,15 +17,12 @@ DateShiftFlow::DateShiftFlow(HomeState &state, UserPrompts &prompts, QObject *pa
 QString DateShiftFlow::summaryText(int shifted, qint64 seconds, int leftAlone, int errors,
                                    const QString &firstError)
 {
-    QString text = QStringLiteral("Shifted %1 file%2 by %3")
-                       .arg(shifted)
-                       .arg(shifted == 1 ? "" : "s")
+    QString text = tr("Shifted %n file(s) by %1", nullptr, shifted)
                        .arg(DateShiftService::formatOffset(seconds));
     if (leftAlone > 0)
-        text += QStringLiteral(", %1 left alone").arg(leftAlone);
+        text += tr(", %n left alone", nullptr, leftAlone);
     if (errors > 0)
-        text += QStringLiteral(", %1 error%2: ").arg(errors).arg(errors == 1 ? "" : "s")
-            + firstError;
+        text += tr(", %n error(s): ", nullptr, errors) + firstError;
     return text;
 }
 

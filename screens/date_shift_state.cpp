@@ -4,15 +4,6 @@
 
 namespace tarvik {
 
-namespace {
-
-QString fileCount(int count)
-{
-    return QStringLiteral("%1 file%2").arg(count).arg(count == 1 ? "" : "s");
-}
-
-} // namespace
-
 DateShiftState::DateShiftState(QList<FileItem> files, QObject *parent)
     : QObject(parent), m_files(std::move(files))
 {
@@ -93,10 +84,10 @@ QList<DateShiftState::Row> DateShiftState::rows() const
                 preview.newCapture ? preview.newCapture->displayText() : QString(),
                 QString()};
         if (!preview.skipReason.isEmpty()) {
-            row.newName = QStringLiteral("left alone: ") + preview.skipReason;
+            row.newName = tr("left alone: %1").arg(preview.skipReason);
             row.problem = true;
         } else if (preview.hasConflict) {
-            row.newName = QStringLiteral("CONFLICT: ") + preview.newName;
+            row.newName = tr("CONFLICT: %1").arg(preview.newName);
             row.problem = true;
         } else if (preview.renames()) {
             row.newName = preview.newName;
@@ -116,15 +107,15 @@ int DateShiftState::shiftCount() const
 
 QString DateShiftState::applyLabel() const
 {
-    return QStringLiteral("Apply (%1)").arg(shiftCount());
+    return tr("Apply (%1)").arg(shiftCount());
 }
 
 QString DateShiftState::summary() const
 {
     if (m_loading)
-        return QStringLiteral("Reading the dates…");
-    QString text = QStringLiteral("%1 will be shifted by %2")
-                       .arg(fileCount(shiftCount()), DateShiftService::formatOffset(m_seconds));
+        return tr("Reading the dates…");
+    QString text = tr("%n file(s) will be shifted by %1", nullptr, shiftCount())
+                       .arg(DateShiftService::formatOffset(m_seconds));
     int left = 0;
     int conflicts = 0;
     for (const DateShiftPreview &preview : m_previews) {
@@ -132,9 +123,9 @@ QString DateShiftState::summary() const
         conflicts += preview.skipReason.isEmpty() && preview.hasConflict ? 1 : 0;
     }
     if (left > 0)
-        text += QStringLiteral(", %1 left alone").arg(left);
+        text += tr(", %n left alone", nullptr, left);
     if (conflicts > 0)
-        text += QStringLiteral(", %1 skipped due to naming conflicts").arg(conflicts);
+        text += tr(", %n skipped due to naming conflicts", nullptr, conflicts);
     return text;
 }
 

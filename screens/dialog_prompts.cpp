@@ -145,8 +145,7 @@ QCoro::Task<bool> DialogPrompts::confirmGeotag(GeotagState &state)
 
 std::unique_ptr<BatchProgress> DialogPrompts::geotagProgress(int files)
 {
-    return progress(DialogPrompts::tr("Placing %1 from the track…")
-                        .arg(DateAssignmentConfirmDialog::fileCount(files)),
+    return progress(DialogPrompts::tr("Placing %n file(s) from the track…", nullptr, files),
                     files);
 }
 

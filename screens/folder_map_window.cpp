@@ -19,7 +19,6 @@ FolderMapWindow::FolderMapWindow(HomeState &state, MapTileService *tiles, QWidge
     setModal(false);
     m_map->setClustering(true);
     m_map->setAccessibleName(tr("Folder map"));
-    m_summary->setAccessibleName(tr("Summary"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_map, 1);
     layout->addWidget(m_summary);
@@ -43,9 +42,12 @@ void FolderMapWindow::showState()
         pins.append(TrackMapView::Pin{int(i), shown[i].position});
     m_map->setPins(pins);
     m_map->setSelectedRow(m_state->selectedPin());
-    m_summary->setText(m_state->isLoading()
-                           ? tr("Reading the photos' positions…")
-                           : tr("%n photo(s) with a position", nullptr, int(shown.size())));
+    const QString summary = m_state->isLoading()
+        ? tr("Reading the photos' positions…")
+        : tr("%n photo(s) with a position", nullptr, int(shown.size()));
+    m_summary->setText(summary);
+    // A screen reader reads the label's value, not a fixed name in front of it.
+    m_summary->setAccessibleName(summary);
 }
 
 } // namespace tarvik

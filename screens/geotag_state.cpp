@@ -4,7 +4,9 @@
 #include "services/operations/track_file_reader.h"
 #include "services/operations/track_matcher.h"
 
+#include <QDateTime>
 #include <QPointer>
+#include <QStringList>
 
 namespace tarvik {
 
@@ -146,7 +148,37 @@ QString GeotagState::summary() const
         text += tr(", %n keep(s) its position", nullptr, kept);
     if (alone > 0)
         text += tr(", %n left alone", nullptr, alone);
-    return text + QStringLiteral(". ") + tr("Track: %1").arg(m_track.summary());
+    return text + QStringLiteral(". ") + tr("Track: %1").arg(trackText(m_track));
+}
+
+// The track's own summary is the command line's English one; the same facts
+// in the catalogue's words.
+QString GeotagState::trackText(const Track &track)
+{
+    const std::vector<TrackFix> &timed = track.timedFixes();
+    QString text = tr("%n fix(es)", nullptr, int(timed.size()));
+    if (!timed.empty()) {
+        const QDateTime first = QDateTime::fromMSecsSinceEpoch(timed.front().msecs, Qt::UTC);
+        const QDateTime last = QDateTime::fromMSecsSinceEpoch(timed.back().msecs, Qt::UTC);
+        text += tr(" from %1 to %2 UTC")
+                    .arg(first.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                         last.toString(first.date() == last.date()
+                                           ? QStringLiteral("HH:mm:ss")
+                                           : QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+    QStringList notes;
+    if (!track.untimedFixes().empty())
+        notes << tr("%n without a time", nullptr, int(track.untimedFixes().size()));
+    const Track::Dropped &dropped = track.dropped();
+    if (dropped.duplicates > 0)
+        notes << tr("%n duplicate(s) dropped", nullptr, int(dropped.duplicates));
+    if (dropped.offGlobe > 0)
+        notes << tr("%n off the globe dropped", nullptr, int(dropped.offGlobe));
+    if (dropped.unreadable > 0)
+        notes << tr("%n unreadable skipped", nullptr, int(dropped.unreadable));
+    if (!notes.isEmpty())
+        text += QStringLiteral(" (") + notes.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return text;
 }
 
 void GeotagState::selectRow(int row)

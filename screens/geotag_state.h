@@ -80,6 +80,7 @@ Q_SIGNALS:
 
 private:
     void replan();
+    static QString trackText(const Track &track);
 
     QList<FileItem> m_files;
     QStringList m_trackPaths;

@@ -2,6 +2,7 @@
 
 #include "screens/change_slot.h"
 #include "screens/home_state.h"
+#include "screens/step_name_text.h"
 #include "screens/user_prompts.h"
 #include "services/writes/journal_step_recorder.h"
 #include "services/writes/undo_runner.h"
@@ -98,8 +99,8 @@ QCoro::Task<> UndoFlow::refresh()
     // Only the latest reading counts.
     if (!self || refresh != m_refreshes)
         co_return;
-    m_undoName = next.undo;
-    m_redoName = next.redo;
+    m_undoName = StepNameText::shown(next.undo);
+    m_redoName = StepNameText::shown(next.redo);
     Q_EMIT changed();
 }
 
@@ -164,11 +165,12 @@ void UndoFlow::report(const JournalOutcome &outcome, bool redo)
                          UserPrompts::Notice::FailureNoClose);
         return;
     }
+    const QString step = StepNameText::shown(outcome.stepName);
     QString text;
     if (outcome.complete)
-        text = (redo ? tr("Redone: %1") : tr("Undone: %1")).arg(outcome.stepName);
+        text = (redo ? tr("Redone: %1") : tr("Undone: %1")).arg(step);
     else
-        text = (redo ? tr("Not redone: %1") : tr("Not undone: %1")).arg(outcome.stepName);
+        text = (redo ? tr("Not redone: %1") : tr("Not undone: %1")).arg(step);
     const int left = int(outcome.leftAlone.size());
     if (left > 0) {
         const JournalFileProblem &first = outcome.leftAlone.front();

@@ -97,6 +97,20 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY2(faults(&dialog).isEmpty(), qPrintable(faults(&dialog).join("; ")));
     }
+
+    // The bar's action button is in the tree while hidden too: named by its label when
+    // it has one, by what it is when it has none.
+    void notificationActionIsNamedByItsText()
+    {
+        NotificationBar bar;
+        const QString unlabelled = heard(bar.actionButton());
+        QVERIFY2(unlabelled.size() >= 2, qPrintable(unlabelled));
+        bar.showMessage(QStringLiteral("Rename failed: taken"), 0, true,
+                        QStringLiteral("Open Folder"), [] {});
+        QCOMPARE(heard(bar.actionButton()), QStringLiteral("Open Folder"));
+        bar.showMessage(QStringLiteral("Renamed"));
+        QCOMPARE(heard(bar.actionButton()), unlabelled);
+    }
 };
 
 QTEST_MAIN(AccessibilityTest)

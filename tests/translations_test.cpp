@@ -1,11 +1,14 @@
 #include "app/start_up.h"
 #include "app/tarvik_app.h"
 #include "screens/date_assignment_flow.h"
+#include "screens/step_name_text.h"
+#include "services/operations/track_matcher.h"
 #include "services/platform/platform_plugins.h"
 #include "support/host_fixture.h"
 #include "support/memory_preference_store.h"
 #include "views/date_assignment_confirm_dialog.h"
 #include "views/file_row_menu.h"
+#include "views/file_type_text.h"
 #include "views/help_dialog.h"
 #include "views/home_toolbar.h"
 
@@ -18,10 +21,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QXmlStreamReader>
 
 using namespace tarvik;
 
@@ -108,6 +113,55 @@ private Q_SLOTS:
         QCOMPARE(shown, expected);
     }
 
+    // The history keeps its step names in English (tarvik-cli reads the same history);
+    // the Edit menu says them in German, and leaves a name it does not know as it is.
+    void stepNamesAreGerman_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("files") << "Apply Date to 12 files" << "Datum auf 12 Dateien anwenden";
+        QTest::newRow("one file") << "Apply Location to 1 file" << "Ort auf 1 Datei anwenden";
+        QTest::newRow("track") << "Place from Track 3 files" << "3 Dateien aus Track verorten";
+        QTest::newRow("trash")
+            << "Move \u201Ca.jpg\u201D to the Trash"
+            << "\u201Ea.jpg\u201C in den Papierkorb verschieben";
+        QTest::newRow("rename") << "Rename \u201Ca.jpg\u201D to \u201Cb.jpg\u201D"
+                                << "\u201Ea.jpg\u201C in \u201Eb.jpg\u201C umbenennen";
+        QTest::newRow("date copy")
+            << "Copy Dates to \u201Cto the sea.jpg\u201D"
+            << "Daten auf \u201Eto the sea.jpg\u201C kopieren";
+        QTest::newRow("command line") << "tarvik-cli shift --by 1:00 a.jpg"
+                                      << "tarvik-cli shift --by 1:00 a.jpg";
+        QTest::newRow("unknown action") << "Sort 4 files" << "Sort 4 files";
+    }
+
+    void stepNamesAreGerman()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(StepNameText::shown(stored), shown);
+    }
+
+    // Kinds and spans that the items and services name in English for tarvik-cli.
+    void sharedWordsAreGerman_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("image") << FileTypeText::shown(QStringLiteral("JPEG Image")) << "JPEG-Bild";
+        QTest::newRow("other file") << FileTypeText::shown(QStringLiteral("TXT File"))
+                                    << "TXT-Datei";
+        QTest::newRow("folder") << FileTypeText::shown(QStringLiteral("Folder")) << "Ordner";
+        QTest::newRow("hours") << TrackMatcher::durationText(90 * 60 * 1000) << "1 Std. 30 Min.";
+        QTest::newRow("days") << TrackMatcher::durationText(72 * 3600 * 1000LL) << "3 Tage";
+    }
+
+    void sharedWordsAreGerman()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, expected);
+        QCOMPARE(shown, expected);
+    }
+
     void dialogsAreGerman()
     {
         QCOMPARE(HelpDialog::sections().first().title, QStringLiteral("Erste Schritte"));
@@ -126,7 +180,81 @@ private Q_SLOTS:
         QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
     }
 
+    // Every text lupdate gathered has its translation, with the same placeholders, so
+    // no German window shows an English line or loses a number.
+    void catalogueIsComplete_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("German") << QStringLiteral("tarvik_de.ts");
+        QTest::newRow("English plurals") << QStringLiteral("tarvik_en.ts");
+    }
+
+    void catalogueIsComplete()
+    {
+        QFETCH(QString, file);
+        QFile catalogue(QStringLiteral(TARVIK_TEST_DATA "/../../translations/") + file);
+        QVERIFY2(catalogue.open(QIODevice::ReadOnly), qPrintable(catalogue.fileName()));
+        QStringList faults;
+        int messages = 0;
+        QXmlStreamReader xml(&catalogue);
+        QString context;
+        bool numerus = false;
+        QString source;
+        QString state;
+        QStringList forms;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            const QStringView name = xml.name();
+            if (xml.isStartElement() && name == QLatin1String("name")) {
+                context = xml.readElementText();
+            } else if (xml.isStartElement() && name == QLatin1String("message")) {
+                numerus = xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes");
+                forms.clear();
+            } else if (xml.isStartElement() && name == QLatin1String("source")) {
+                source = xml.readElementText();
+            } else if (xml.isStartElement() && name == QLatin1String("translation")) {
+                state = xml.attributes().value(QLatin1String("type")).toString();
+                if (!numerus)
+                    forms << xml.readElementText();
+            } else if (xml.isStartElement() && name == QLatin1String("numerusform")) {
+                forms << xml.readElementText();
+            } else if (xml.isEndElement() && name == QLatin1String("message")) {
+                ++messages;
+                if (const QString fault = messageFault(source, state, forms); !fault.isEmpty())
+                    faults << QStringLiteral("%1 \"%2\": %3").arg(context, source, fault);
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QVERIFY(messages > 0);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
 private:
+    static QString messageFault(const QString &source, const QString &state,
+                                const QStringList &forms)
+    {
+        if (!state.isEmpty())
+            return state; // unfinished, vanished or obsolete
+        if (forms.isEmpty() || forms.contains(QString()))
+            return QStringLiteral("no translation");
+        for (const QString &form : forms) {
+            if (placeholders(form) != placeholders(source))
+                return QStringLiteral("placeholders differ in \"%1\"").arg(form);
+        }
+        return {};
+    }
+
+    static QStringList placeholders(const QString &text)
+    {
+        static const QRegularExpression marker(QStringLiteral("%(\\d|n)"));
+        QStringList found;
+        for (const QRegularExpressionMatch &match : marker.globalMatch(text))
+            found << match.captured();
+        found.sort();
+        found.removeDuplicates();
+        return found;
+    }
+
     bool hasLabel(const QString &text) const
     {
         const QList<QLabel *> labels = m_window.findChildren<QLabel *>();

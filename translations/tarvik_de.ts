@@ -42,6 +42,21 @@
         <source>Applying EXIF dates to %1…</source>
         <translation>EXIF-Daten werden auf %1 angewendet …</translation>
     </message>
+    <message>
+        <source>Choose Track Logs</source>
+        <translation>GPS-Tracks auswählen</translation>
+    </message>
+    <message>
+        <source>Track logs (*.gpx *.kml *.nmea *.nma *.log *.txt *.json);;All files (*)</source>
+        <translation>GPS-Tracks (*.gpx *.kml *.nmea *.nma *.log *.txt *.json);;Alle Dateien (*)</translation>
+    </message>
+    <message numerus="yes">
+        <source>Placing %n file(s) from the track…</source>
+        <translation>
+            <numerusform>%n Datei wird anhand des Tracks verortet …</numerusform>
+            <numerusform>%n Dateien werden anhand des Tracks verortet …</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>FileDialogFolderPicker</name>
@@ -96,6 +111,44 @@
     </message>
 </context>
 <context>
+    <name>FileTypeText</name>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>PDF Document</source>
+        <translation>PDF-Dokument</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>%1 Image</source>
+        <translation>%1-Bild</translation>
+    </message>
+    <message>
+        <source>%1 File</source>
+        <translation>%1-Datei</translation>
+    </message>
+</context>
+<context>
+    <name>GeotagPlanner</name>
+    <message>
+        <source>only JPEG files take GPS data</source>
+        <translation>nur JPEG-Dateien nehmen GPS-Daten auf</translation>
+    </message>
+    <message>
+        <source>no capture date</source>
+        <translation>kein Aufnahmedatum</translation>
+    </message>
+    <message>
+        <source>already has a position</source>
+        <translation>hat schon eine Position</translation>
+    </message>
+</context>
+<context>
     <name>PlatformWords</name>
     <message>
         <source>Ctrl</source>
@@ -115,6 +168,143 @@
     <message>
         <source>Tarvik could not read its settings, so it starts with the default settings. Changes made in this session are not saved.</source>
         <translation>Tarvik konnte seine Einstellungen nicht lesen und startet deshalb mit den Standardeinstellungen. Änderungen in dieser Sitzung werden nicht gespeichert.</translation>
+    </message>
+</context>
+<context>
+    <name>StepNameText</name>
+    <message>
+        <source>Rename “%1” to “%2”</source>
+        <translation>„%1“ in „%2“ umbenennen</translation>
+    </message>
+    <message>
+        <source>Move “%1” to the Trash</source>
+        <translation>„%1“ in den Papierkorb verschieben</translation>
+    </message>
+    <message numerus="yes">
+        <source>Apply Date to %n file(s)</source>
+        <translation>
+            <numerusform>Datum auf %n Datei anwenden</numerusform>
+            <numerusform>Datum auf %n Dateien anwenden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Apply EXIF Dates to %n file(s)</source>
+        <translation>
+            <numerusform>EXIF-Daten auf %n Datei anwenden</numerusform>
+            <numerusform>EXIF-Daten auf %n Dateien anwenden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Apply Location to %n file(s)</source>
+        <translation>
+            <numerusform>Ort auf %n Datei anwenden</numerusform>
+            <numerusform>Ort auf %n Dateien anwenden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Apply AI Names to %n file(s)</source>
+        <translation>
+            <numerusform>KI-Namen auf %n Datei anwenden</numerusform>
+            <numerusform>KI-Namen auf %n Dateien anwenden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Shift Dates of %n file(s)</source>
+        <translation>
+            <numerusform>Daten von %n Datei verschieben</numerusform>
+            <numerusform>Daten von %n Dateien verschieben</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Place from Track %n file(s)</source>
+        <translation>
+            <numerusform>%n Datei aus Track verorten</numerusform>
+            <numerusform>%n Dateien aus Track verorten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Change %n file(s)</source>
+        <translation>
+            <numerusform>%n Datei ändern</numerusform>
+            <numerusform>%n Dateien ändern</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Change dates of %n file(s)</source>
+        <translation>
+            <numerusform>Daten von %n Datei ändern</numerusform>
+            <numerusform>Daten von %n Dateien ändern</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Rename %n file(s)</source>
+        <translation>
+            <numerusform>%n Datei umbenennen</numerusform>
+            <numerusform>%n Dateien umbenennen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Copy Dates to “%1”</source>
+        <translation>Daten auf „%1“ kopieren</translation>
+    </message>
+    <message>
+        <source>Change “%1”</source>
+        <translation>„%1“ ändern</translation>
+    </message>
+    <message>
+        <source>Change dates of “%1”</source>
+        <translation>Daten von „%1“ ändern</translation>
+    </message>
+    <message>
+        <source>Rename “%1”</source>
+        <translation>„%1“ umbenennen</translation>
+    </message>
+    <message>
+        <source>Rotate “%1”</source>
+        <translation>„%1“ drehen</translation>
+    </message>
+    <message>
+        <source>Create “%1”</source>
+        <translation>„%1“ anlegen</translation>
+    </message>
+</context>
+<context>
+    <name>TrackMatcher</name>
+    <message>
+        <source>the track has no times</source>
+        <translation>der Track hat keine Zeitangaben</translation>
+    </message>
+    <message>
+        <source>no fix within %1</source>
+        <translation>kein Messpunkt innerhalb von %1</translation>
+    </message>
+    <message>
+        <source>in a gap of %1 in the track (more than %2)</source>
+        <translation>in einer Lücke von %1 im Track (mehr als %2)</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 Sek.</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 Min.</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 Min. %2 Sek.</translation>
+    </message>
+    <message>
+        <source>%1 h</source>
+        <translation>%1 Std.</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 Std. %2 Min.</translation>
+    </message>
+    <message>
+        <source>%1 days</source>
+        <translation>%1 Tage</translation>
     </message>
 </context>
 <context>
@@ -274,11 +464,11 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     </message>
     <message>
         <source> (from cache)</source>
-        <translation type="unfinished"></translation>
+        <translation> (aus dem Zwischenspeicher)</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished">Schließen</translation>
+        <translation>Schließen</translation>
     </message>
 </context>
 <context>
@@ -383,15 +573,15 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     <name>tarvik::AiRenameService</name>
     <message>
         <source>Budget of $%1 reached after %2 %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Budget von $%1 nach %2 %3 erreicht</translation>
     </message>
     <message>
         <source>image</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild</translation>
     </message>
     <message>
         <source>images</source>
-        <translation type="unfinished"></translation>
+        <translation>Bildern</translation>
     </message>
 </context>
 <context>
@@ -466,19 +656,19 @@ So geht es los:</translation>
     </message>
     <message>
         <source>Budget for this run (US dollars, optional)</source>
-        <translation type="unfinished"></translation>
+        <translation>Budget für diesen Lauf (US-Dollar, optional)</translation>
     </message>
     <message>
         <source>No limit</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Grenze</translation>
     </message>
     <message>
         <source>Analyse again</source>
-        <translation type="unfinished"></translation>
+        <translation>Erneut analysieren</translation>
     </message>
     <message>
         <source>Sends every photo, also those analysed before with the same choices</source>
-        <translation type="unfinished"></translation>
+        <translation>Sendet jedes Foto, auch die schon mit denselben Einstellungen analysierten</translation>
     </message>
 </context>
 <context>
@@ -558,27 +748,29 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
         <source>
 2. Open Settings (Ctrl+,)
 3. Paste your key in the &quot;AI Image Analysis&quot; section; it is saved as you type</source>
-        <translation type="unfinished"></translation>
+        <translation>
+2. Öffnen Sie die Einstellungen (Strg+,)
+3. Fügen Sie Ihren Schlüssel im Abschnitt „KI-Bildanalyse“ ein; er wird beim Tippen gespeichert</translation>
     </message>
     <message>
         <source>Photos are sent to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Fotos werden an %1 gesendet</translation>
     </message>
     <message>
         <source>The budget is an amount of US dollars, such as 2.50</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Budget ist ein Betrag in US-Dollar, etwa 2.50</translation>
     </message>
     <message>
         <source>The server address in Settings is not an http or https address</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Serveradresse in den Einstellungen ist keine http- oder https-Adresse</translation>
     </message>
     <message>
         <source>Choose the server&apos;s model in Settings first</source>
-        <translation type="unfinished"></translation>
+        <translation>Wählen Sie zuerst in den Einstellungen das Modell des Servers</translation>
     </message>
     <message>
         <source>Estimated cost: $0.00 (local)</source>
-        <translation type="unfinished"></translation>
+        <translation>Geschätzte Kosten: $0.00 (lokal)</translation>
     </message>
 </context>
 <context>
@@ -592,70 +784,70 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     <name>tarvik::AiServerSettingsState</name>
     <message>
         <source>Anthropic</source>
-        <translation type="unfinished"></translation>
+        <translation>Anthropic</translation>
     </message>
     <message>
         <source>Local or compatible server</source>
-        <translation type="unfinished"></translation>
+        <translation>Lokaler oder kompatibler Server</translation>
     </message>
     <message>
         <source>Enter an http or https address, such as %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Geben Sie eine http- oder https-Adresse ein, etwa %1</translation>
     </message>
     <message>
         <source>Photos are sent to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Fotos werden an %1 gesendet</translation>
     </message>
     <message>
         <source>Asking the server for its models…</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Server wird nach seinen Modellen gefragt …</translation>
     </message>
     <message>
         <source>The server lists no models; type the name</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Server nennt keine Modelle; geben Sie den Namen ein</translation>
     </message>
     <message>
         <source>The server&apos;s list could not be had (%1); type the model&apos;s name</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Liste des Servers war nicht zu bekommen (%1); geben Sie den Namen des Modells ein</translation>
     </message>
 </context>
 <context>
     <name>tarvik::AiServerSettingsView</name>
     <message>
         <source>Send photos to</source>
-        <translation type="unfinished"></translation>
+        <translation>Fotos senden an</translation>
     </message>
     <message>
         <source>Server address</source>
-        <translation type="unfinished"></translation>
+        <translation>Serveradresse</translation>
     </message>
     <message>
         <source>Server model</source>
-        <translation type="unfinished"></translation>
+        <translation>Modell des Servers</translation>
     </message>
     <message>
         <source>Refresh List</source>
-        <translation type="unfinished"></translation>
+        <translation>Liste aktualisieren</translation>
     </message>
     <message>
         <source>Refresh the server&apos;s model list</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Modellliste des Servers aktualisieren</translation>
     </message>
     <message>
         <source>Model</source>
-        <translation type="unfinished">Modell</translation>
+        <translation>Modell</translation>
     </message>
     <message>
         <source>Server key (optional)</source>
-        <translation type="unfinished"></translation>
+        <translation>Serverschlüssel (optional)</translation>
     </message>
     <message>
         <source>Key for the server (optional)</source>
-        <translation type="unfinished"></translation>
+        <translation>Schlüssel für den Server (optional)</translation>
     </message>
     <message>
         <source>Key</source>
-        <translation type="unfinished"></translation>
+        <translation>Schlüssel</translation>
     </message>
 </context>
 <context>
@@ -757,6 +949,14 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     <message>
         <source>Shift Dates…</source>
         <translation>Daten verschieben …</translation>
+    </message>
+    <message>
+        <source>Place from Track…</source>
+        <translation>Aus Track verorten …</translation>
+    </message>
+    <message>
+        <source>Folder Map</source>
+        <translation>Ordnerkarte</translation>
     </message>
 </context>
 <context>
@@ -940,6 +1140,157 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     <message>
         <source>YYYY, YYYY-MM, or YYYY-MM-DD</source>
         <translation>JJJJ, JJJJ-MM oder JJJJ-MM-TT</translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::DateShiftDialog</name>
+    <message>
+        <source>Shift Dates</source>
+        <translation>Daten verschieben</translation>
+    </message>
+    <message>
+        <source>Shift by</source>
+        <translation>Verschieben um</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Richtung</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>Tage</translation>
+    </message>
+    <message>
+        <source> d</source>
+        <comment>days</comment>
+        <translation> Tg.</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Stunden</translation>
+    </message>
+    <message>
+        <source> h</source>
+        <comment>hours</comment>
+        <translation> Std.</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Minuten</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <comment>minutes</comment>
+        <translation> Min.</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <comment>seconds</comment>
+        <translation> Sek.</translation>
+    </message>
+    <message>
+        <source>This photo was taken at</source>
+        <translation>Dieses Foto wurde aufgenommen am</translation>
+    </message>
+    <message>
+        <source>Taken at</source>
+        <translation>Aufgenommen am</translation>
+    </message>
+    <message>
+        <source>For one selected photo with a capture date</source>
+        <translation>Für ein einzelnes ausgewähltes Foto mit Aufnahmedatum</translation>
+    </message>
+    <message>
+        <source>Time zone:</source>
+        <translation>Zeitzone:</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Capture Date</source>
+        <translation>Aufnahmedatum</translation>
+    </message>
+    <message>
+        <source>New Capture Date</source>
+        <translation>Neues Aufnahmedatum</translation>
+    </message>
+    <message>
+        <source>New Name</source>
+        <translation>Neuer Name</translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::DateShiftFlow</name>
+    <message numerus="yes">
+        <source>Shifted %n file(s) by %1</source>
+        <translation>
+            <numerusform>%n Datei um %1 verschoben</numerusform>
+            <numerusform>%n Dateien um %1 verschoben</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n left alone</source>
+        <translation>
+            <numerusform>, %n ausgelassen</numerusform>
+            <numerusform>, %n ausgelassen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n error(s): </source>
+        <translation>
+            <numerusform>, %n Fehler: </numerusform>
+            <numerusform>, %n Fehler: </numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::DateShiftState</name>
+    <message>
+        <source>left alone: %1</source>
+        <translation>ausgelassen: %1</translation>
+    </message>
+    <message>
+        <source>CONFLICT: %1</source>
+        <translation>KONFLIKT: %1</translation>
+    </message>
+    <message>
+        <source>Apply (%1)</source>
+        <translation>Anwenden (%1)</translation>
+    </message>
+    <message>
+        <source>Reading the dates…</source>
+        <translation>Die Daten werden gelesen …</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) will be shifted by %1</source>
+        <translation>
+            <numerusform>%n Datei wird um %1 verschoben</numerusform>
+            <numerusform>%n Dateien werden um %1 verschoben</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n left alone</source>
+        <translation>
+            <numerusform>, %n ausgelassen</numerusform>
+            <numerusform>, %n ausgelassen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n skipped due to naming conflicts</source>
+        <translation>
+            <numerusform>, %n wegen Namenskonflikt übersprungen</numerusform>
+            <numerusform>, %n wegen Namenskonflikten übersprungen</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1243,6 +1594,221 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
+    <name>tarvik::FolderMapWindow</name>
+    <message>
+        <source>Folder Map</source>
+        <translation>Ordnerkarte</translation>
+    </message>
+    <message>
+        <source>Folder map</source>
+        <translation>Ordnerkarte</translation>
+    </message>
+    <message>
+        <source>Reading the photos&apos; positions…</source>
+        <translation>Die Positionen der Fotos werden gelesen …</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photo(s) with a position</source>
+        <translation>
+            <numerusform>%n Foto mit Position</numerusform>
+            <numerusform>%n Fotos mit Position</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::GeotagDialog</name>
+    <message>
+        <source>Place from Track</source>
+        <translation>Aus Track verorten</translation>
+    </message>
+    <message>
+        <source>Time zone</source>
+        <translation>Zeitzone</translation>
+    </message>
+    <message>
+        <source>The zone of capture times that do not say their own</source>
+        <translation>Die Zeitzone für Aufnahmezeiten, die keine eigene angeben</translation>
+    </message>
+    <message>
+        <source>Camera offset</source>
+        <translation>Kameraversatz</translation>
+    </message>
+    <message>
+        <source>How far the camera&apos;s clock was behind the track&apos;s, as +H:MM:SS; or drag a photo&apos;s pin onto the track</source>
+        <translation>Wie weit die Uhr der Kamera hinter der des Tracks lag, als +H:MM:SS; oder ziehen Sie die Nadel eines Fotos auf den Track</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> Min.</translation>
+    </message>
+    <message>
+        <source>Max gap</source>
+        <translation>Größte Lücke</translation>
+    </message>
+    <message>
+        <source>Replace existing positions</source>
+        <translation>Vorhandene Positionen ersetzen</translation>
+    </message>
+    <message>
+        <source>Time zone:</source>
+        <translation>Zeitzone:</translation>
+    </message>
+    <message>
+        <source>Camera offset:</source>
+        <translation>Kameraversatz:</translation>
+    </message>
+    <message>
+        <source>Max gap:</source>
+        <translation>Größte Lücke:</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Photo</source>
+        <translation>Foto</translation>
+    </message>
+    <message>
+        <source>Capture Time</source>
+        <translation>Aufnahmezeit</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>To Nearest Fix</source>
+        <translation>Zum nächsten Messpunkt</translation>
+    </message>
+    <message>
+        <source>Track map</source>
+        <translation>Track-Karte</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::GeotagFlow</name>
+    <message numerus="yes">
+        <source>Placed %n photo(s) from the track</source>
+        <translation>
+            <numerusform>%n Foto anhand des Tracks verortet</numerusform>
+            <numerusform>%n Fotos anhand des Tracks verortet</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n left alone</source>
+        <translation>
+            <numerusform>, %n ausgelassen</numerusform>
+            <numerusform>, %n ausgelassen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n error(s): </source>
+        <translation>
+            <numerusform>, %n Fehler: </numerusform>
+            <numerusform>, %n Fehler: </numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Place from Track</source>
+        <translation>Aus Track verorten</translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::GeotagState</name>
+    <message>
+        <source>No date</source>
+        <translation>Kein Datum</translation>
+    </message>
+    <message>
+        <source>Keeps %1</source>
+        <translation>Behält %1</translation>
+    </message>
+    <message>
+        <source>Left alone: %1</source>
+        <translation>Ausgelassen: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Place %n photo(s)</source>
+        <translation>
+            <numerusform>%n Foto verorten</numerusform>
+            <numerusform>%n Fotos verorten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Reading the track and the photos…</source>
+        <translation>Der Track und die Fotos werden gelesen …</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n photo(s) will be placed</source>
+        <translation>
+            <numerusform>%1 von %n Foto wird verortet</numerusform>
+            <numerusform>%1 von %n Fotos werden verortet</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n keep(s) its position</source>
+        <translation>
+            <numerusform>, %n behält seine Position</numerusform>
+            <numerusform>, %n behalten ihre Position</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n left alone</source>
+        <translation>
+            <numerusform>, %n ausgelassen</numerusform>
+            <numerusform>, %n ausgelassen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Track: %1</source>
+        <translation>Track: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fix(es)</source>
+        <translation>
+            <numerusform>%n Messpunkt</numerusform>
+            <numerusform>%n Messpunkte</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> from %1 to %2 UTC</source>
+        <translation> von %1 bis %2 UTC</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n without a time</source>
+        <translation>
+            <numerusform>%n ohne Zeitangabe</numerusform>
+            <numerusform>%n ohne Zeitangabe</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n duplicate(s) dropped</source>
+        <translation>
+            <numerusform>%n doppelter verworfen</numerusform>
+            <numerusform>%n doppelte verworfen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n off the globe dropped</source>
+        <translation>
+            <numerusform>%n außerhalb der Erdkugel verworfen</numerusform>
+            <numerusform>%n außerhalb der Erdkugel verworfen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n unreadable skipped</source>
+        <translation>
+            <numerusform>%n unlesbarer übersprungen</numerusform>
+            <numerusform>%n unlesbare übersprungen</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>tarvik::HelpDialog</name>
     <message>
         <source>Tarvik Help</source>
@@ -1346,79 +1912,83 @@ Geändert: %2</translation>
     </message>
     <message>
         <source>Places</source>
-        <translation type="unfinished"></translation>
+        <translation>Orte</translation>
     </message>
     <message>
         <source>Toggle the location panel with the pin icon in the toolbar.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Nadelsymbol in der Werkzeugleiste blendet die Ortsfächer ein und aus.</translation>
     </message>
     <message>
         <source>Add a place by searching for an address, typing coordinates (lat, lng), or taking the position of the selected photo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Fügen Sie einen Ort hinzu, indem Sie nach einer Adresse suchen, Koordinaten eingeben (Breite, Länge) oder die Position des ausgewählten Fotos übernehmen.</translation>
     </message>
     <message>
         <source>Drag JPEG images onto a place, or a place onto images, to write its GPS position into them.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ziehen Sie JPEG-Bilder auf einen Ort oder einen Ort auf Bilder, um seine GPS-Position in sie zu schreiben.</translation>
     </message>
     <message>
         <source>AI Naming</source>
-        <translation type="unfinished"></translation>
+        <translation>Benennen mit KI</translation>
     </message>
     <message>
         <source>Select images and press the sparkle button in the toolbar (%1+Shift+A) to have descriptive names suggested.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wählen Sie Bilder aus und drücken Sie den Funkelknopf in der Werkzeugleiste (%1+Umschalt+A), um treffende Namen vorschlagen zu lassen.</translation>
     </message>
     <message>
         <source>It uses your own Anthropic API key, entered in Settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dafür wird Ihr eigener API-Schlüssel von Anthropic verwendet, den Sie in den Einstellungen eingeben.</translation>
     </message>
     <message>
         <source>You review and edit every suggestion before a file is renamed; a narrative of the set is saved in the folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie prüfen und bearbeiten jeden Vorschlag, bevor eine Datei umbenannt wird; eine Erzählung zu den Fotos wird im Ordner gespeichert.</translation>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished">Rückgängig</translation>
+        <translation>Rückgängig</translation>
     </message>
     <message>
         <source>Edit &gt; Undo (%1+Z) takes back the last change made to your files; Edit &gt; Redo (%1+Shift+Z) makes it again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bearbeiten &gt; Rückgängig (%1+Z) nimmt die letzte Änderung an Ihren Dateien zurück; Bearbeiten &gt; Wiederholen (%1+Umschalt+Z) führt sie erneut aus.</translation>
     </message>
     <message>
         <source>The history is kept between launches and shared with tarvik-cli.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Verlauf bleibt zwischen den Starts erhalten und wird mit tarvik-cli geteilt.</translation>
     </message>
     <message>
         <source>Keyboard</source>
-        <translation type="unfinished"></translation>
+        <translation>Tastatur</translation>
     </message>
     <message>
         <source>Arrow keys, Home, End, Page Up and Page Down move through the list; with Shift they extend the selection, and %1+A selects everything.</source>
-        <translation type="unfinished"></translation>
+        <translation>Pfeiltasten, Pos1, Ende, Bild auf und Bild ab bewegen durch die Liste; mit Umschalt erweitern sie die Auswahl, und %1+A wählt alles aus.</translation>
     </message>
     <message>
         <source>Enter opens a file or folder; Backspace or Alt+Up goes to the parent folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Eingabetaste öffnet eine Datei oder einen Ordner; die Rücktaste oder Alt+Pfeil nach oben wechselt in den übergeordneten Ordner.</translation>
     </message>
     <message>
         <source>F2 renames, Delete moves to the Trash and %1+C copies the file; the Menu key or Shift+F10 opens its menu.</source>
-        <translation type="unfinished"></translation>
+        <translation>F2 benennt um, Entf verschiebt in den Papierkorb und %1+C kopiert die Datei; die Menütaste oder Umschalt+F10 öffnet ihr Menü.</translation>
     </message>
     <message>
         <source>Tab moves between the toolbar, the panels, the list and the detail panel; F10 opens the menus.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tab wechselt zwischen Werkzeugleiste, Fächern, Liste und Detailbereich; F10 öffnet die Menüs.</translation>
     </message>
     <message>
         <source>Command Line</source>
-        <translation type="unfinished"></translation>
+        <translation>Befehlszeile</translation>
     </message>
     <message>
         <source>tarvik FOLDER opens that folder; tarvik FILE opens its folder with the file selected.</source>
-        <translation type="unfinished"></translation>
+        <translation>tarvik ORDNER öffnet diesen Ordner; tarvik DATEI öffnet ihren Ordner und wählt die Datei aus.</translation>
     </message>
     <message>
         <source>tarvik-cli does the same work in a terminal; tarvik-cli --help lists its commands.</source>
-        <translation type="unfinished"></translation>
+        <translation>tarvik-cli erledigt dieselbe Arbeit im Terminal; tarvik-cli --help listet seine Befehle auf.</translation>
+    </message>
+    <message>
+        <source>Offset target date — shift the target&apos;s date relative to the source (useful for sequencing photos).</source>
+        <translation>Zieldatum versetzen – verschiebt das Datum des Ziels gegenüber der Quelle (nützlich, um Fotos in eine Reihenfolge zu bringen).</translation>
     </message>
 </context>
 <context>
@@ -1607,6 +2177,18 @@ Geändert: %2</translation>
         <source>Location buckets</source>
         <translation>Ortsfächer</translation>
     </message>
+    <message>
+        <source>Place from Track…</source>
+        <translation>Aus Track verorten …</translation>
+    </message>
+    <message>
+        <source>Place from Track</source>
+        <translation>Aus Track verorten</translation>
+    </message>
+    <message>
+        <source>Place the selected photos where a GPS track log was when they were taken</source>
+        <translation>Die ausgewählten Fotos dort verorten, wo ein GPS-Track zur Aufnahmezeit war</translation>
+    </message>
 </context>
 <context>
     <name>tarvik::MapView</name>
@@ -1624,6 +2206,10 @@ Geändert: %2</translation>
     <message>
         <source>Close</source>
         <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Notification action</source>
+        <translation>Aktion der Benachrichtigung</translation>
     </message>
 </context>
 <context>
@@ -1852,6 +2438,20 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
+    <name>tarvik::TrackMapView</name>
+    <message>
+        <source>Map</source>
+        <translation>Karte</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pin(s)</source>
+        <translation>
+            <numerusform>%n Nadel</numerusform>
+            <numerusform>%n Nadeln</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>tarvik::UndoFlow</name>
     <message>
         <source>Undo</source>
@@ -1924,6 +2524,41 @@ Geändert: %2</translation>
     <message>
         <source>. Undo tries them again.</source>
         <translation>. „Rückgängig“ versucht es erneut.</translation>
+    </message>
+    <message>
+        <source>content</source>
+        <translation>Inhalt</translation>
+    </message>
+    <message>
+        <source>dates</source>
+        <translation>Daten</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>place</source>
+        <translation>Ort</translation>
+    </message>
+    <message>
+        <source>. %1 could not be fully restored: %2: its %3 put back, not its %4: %5</source>
+        <translation>. %1 konnte nicht ganz wiederhergestellt werden: %2: %3 zurückgesetzt, %4 nicht: %5</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> und </translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::ZoneComboBox</name>
+    <message>
+        <source>Time zone</source>
+        <translation>Zeitzone</translation>
+    </message>
+    <message>
+        <source>System (UTC+hh:mm on that date)</source>
+        <translation>System (UTC+hh:mm an jenem Datum)</translation>
     </message>
 </context>
 </TS>

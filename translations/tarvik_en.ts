@@ -2,6 +2,92 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>DialogPrompts</name>
+    <message numerus="yes">
+        <source>Placing %n file(s) from the track…</source>
+        <translation>
+            <numerusform>Placing %n file from the track…</numerusform>
+            <numerusform>Placing %n files from the track…</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FileDragFeedback</name>
+    <message numerus="yes">
+        <source>%n file(s)</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>StepNameText</name>
+    <message numerus="yes">
+        <source>Apply Date to %n file(s)</source>
+        <translation>
+            <numerusform>Apply Date to %n file</numerusform>
+            <numerusform>Apply Date to %n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Apply EXIF Dates to %n file(s)</source>
+        <translation>
+            <numerusform>Apply EXIF Dates to %n file</numerusform>
+            <numerusform>Apply EXIF Dates to %n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Apply Location to %n file(s)</source>
+        <translation>
+            <numerusform>Apply Location to %n file</numerusform>
+            <numerusform>Apply Location to %n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Apply AI Names to %n file(s)</source>
+        <translation>
+            <numerusform>Apply AI Names to %n file</numerusform>
+            <numerusform>Apply AI Names to %n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Shift Dates of %n file(s)</source>
+        <translation>
+            <numerusform>Shift Dates of %n file</numerusform>
+            <numerusform>Shift Dates of %n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Place from Track %n file(s)</source>
+        <translation>
+            <numerusform>Place from Track %n file</numerusform>
+            <numerusform>Place from Track %n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Change %n file(s)</source>
+        <translation>
+            <numerusform>Change %n file</numerusform>
+            <numerusform>Change %n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Change dates of %n file(s)</source>
+        <translation>
+            <numerusform>Change dates of %n file</numerusform>
+            <numerusform>Change dates of %n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Rename %n file(s)</source>
+        <translation>
+            <numerusform>Rename %n file</numerusform>
+            <numerusform>Rename %n files</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>tarvik::AiRenameProgressState</name>
     <message numerus="yes">
         <source>Review %n Suggestion(s)</source>
@@ -101,69 +187,60 @@
     </message>
 </context>
 <context>
+    <name>tarvik::DateShiftFlow</name>
+    <message numerus="yes">
+        <source>Shifted %n file(s) by %1</source>
+        <translation>
+            <numerusform>Shifted %n file by %1</numerusform>
+            <numerusform>Shifted %n files by %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n left alone</source>
+        <translation>
+            <numerusform>, %n left alone</numerusform>
+            <numerusform>, %n left alone</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n error(s): </source>
+        <translation>
+            <numerusform>, %n error: </numerusform>
+            <numerusform>, %n errors: </numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::DateShiftState</name>
+    <message numerus="yes">
+        <source>%n file(s) will be shifted by %1</source>
+        <translation>
+            <numerusform>%n file will be shifted by %1</numerusform>
+            <numerusform>%n files will be shifted by %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n left alone</source>
+        <translation>
+            <numerusform>, %n left alone</numerusform>
+            <numerusform>, %n left alone</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n skipped due to naming conflicts</source>
+        <translation>
+            <numerusform>, %n skipped due to naming conflicts</numerusform>
+            <numerusform>, %n skipped due to naming conflicts</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>tarvik::FileDetailPanel</name>
     <message numerus="yes">
         <source>Use EXIF (%n file(s))</source>
         <translation>
             <numerusform>Use EXIF (%n file)</numerusform>
             <numerusform>Use EXIF (%n files)</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>FileDragFeedback</name>
-    <message numerus="yes">
-        <source>%n file(s)</source>
-        <translation>
-            <numerusform>%n file</numerusform>
-            <numerusform>%n files</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>tarvik::HomeToolbar</name>
-    <message numerus="yes">
-        <source>%n items</source>
-        <translation>
-            <numerusform>%n items</numerusform>
-            <numerusform>%n items</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>tarvik::LocationAssignmentConfirmDialog</name>
-    <message numerus="yes">
-        <source>%n file(s) already have GPS data (will be overwritten)</source>
-        <translation>
-            <numerusform>%n file already has GPS data (will be overwritten)</numerusform>
-            <numerusform>%n files already have GPS data (will be overwritten)</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n file(s) will receive GPS coordinates:</source>
-        <translation>
-            <numerusform>%n file will receive GPS coordinates:</numerusform>
-            <numerusform>%n files will receive GPS coordinates:</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>tarvik::UndoFlow</name>
-    <message numerus="yes">
-        <source>. %n file(s) could not be restored: %1: %2</source>
-        <translation>
-            <numerusform>. %n file could not be restored: %1: %2</numerusform>
-            <numerusform>. %n files could not be restored: %1: %2</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>tarvik::SettingsDialog</name>
-    <message numerus="yes">
-        <source>People memory: %n people</source>
-        <translation>
-            <numerusform>People memory: %n person</numerusform>
-            <numerusform>People memory: %n people</numerusform>
         </translation>
     </message>
 </context>
@@ -229,6 +306,78 @@
         <translation>
             <numerusform>, %n left alone</numerusform>
             <numerusform>, %n left alone</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fix(es)</source>
+        <translation>
+            <numerusform>%n fix</numerusform>
+            <numerusform>%n fixes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n without a time</source>
+        <translation>
+            <numerusform>%n without a time</numerusform>
+            <numerusform>%n without a time</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n duplicate(s) dropped</source>
+        <translation>
+            <numerusform>%n duplicate dropped</numerusform>
+            <numerusform>%n duplicates dropped</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n off the globe dropped</source>
+        <translation>
+            <numerusform>%n off the globe dropped</numerusform>
+            <numerusform>%n off the globe dropped</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n unreadable skipped</source>
+        <translation>
+            <numerusform>%n unreadable skipped</numerusform>
+            <numerusform>%n unreadable skipped</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::HomeToolbar</name>
+    <message numerus="yes">
+        <source>%n items</source>
+        <translation>
+            <numerusform>%n items</numerusform>
+            <numerusform>%n items</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::LocationAssignmentConfirmDialog</name>
+    <message numerus="yes">
+        <source>%n file(s) already have GPS data (will be overwritten)</source>
+        <translation>
+            <numerusform>%n file already has GPS data (will be overwritten)</numerusform>
+            <numerusform>%n files already have GPS data (will be overwritten)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) will receive GPS coordinates:</source>
+        <translation>
+            <numerusform>%n file will receive GPS coordinates:</numerusform>
+            <numerusform>%n files will receive GPS coordinates:</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>tarvik::SettingsDialog</name>
+    <message numerus="yes">
+        <source>People memory: %n people</source>
+        <translation>
+            <numerusform>People memory: %n person</numerusform>
+            <numerusform>People memory: %n people</numerusform>
         </translation>
     </message>
 </context>

@@ -38,18 +38,18 @@ QSpinBox *spin(QWidget *parent, int maximum, const QString &name, const QString 
 DateShiftDialog::DateShiftDialog(DateShiftState &state, QWidget *parent)
     : QDialog(parent), m_state(state)
 {
-    setWindowTitle(QStringLiteral("Shift Dates"));
+    setWindowTitle(tr("Shift Dates"));
     setModal(true);
 
-    m_byOffset = new QRadioButton(QStringLiteral("Shift by"), this);
+    m_byOffset = new QRadioButton(tr("Shift by"), this);
     m_byOffset->setChecked(true);
     m_sign = new QComboBox(this);
     m_sign->addItems({QStringLiteral("+"), QStringLiteral("\u2212")});
-    m_sign->setAccessibleName(QStringLiteral("Direction"));
-    m_days = spin(this, 36500, QStringLiteral("Days"), QStringLiteral(" d"));
-    m_hours = spin(this, 23, QStringLiteral("Hours"), QStringLiteral(" h"));
-    m_minutes = spin(this, 59, QStringLiteral("Minutes"), QStringLiteral(" min"));
-    m_seconds = spin(this, 59, QStringLiteral("Seconds"), QStringLiteral(" s"));
+    m_sign->setAccessibleName(tr("Direction"));
+    m_days = spin(this, 36500, tr("Days"), tr(" d", "days"));
+    m_hours = spin(this, 23, tr("Hours"), tr(" h", "hours"));
+    m_minutes = spin(this, 59, tr("Minutes"), tr(" min", "minutes"));
+    m_seconds = spin(this, 59, tr("Seconds"), tr(" s", "seconds"));
     auto *offsetRow = new QHBoxLayout;
     offsetRow->addWidget(m_byOffset);
     for (QWidget *widget : std::initializer_list<QWidget *>{m_sign, m_days, m_hours, m_minutes,
@@ -57,17 +57,17 @@ DateShiftDialog::DateShiftDialog(DateShiftState &state, QWidget *parent)
         offsetRow->addWidget(widget);
     offsetRow->addStretch();
 
-    m_byTakenAt = new QRadioButton(QStringLiteral("This photo was taken at"), this);
+    m_byTakenAt = new QRadioButton(tr("This photo was taken at"), this);
     m_takenAt = new QDateTimeEdit(this);
     m_takenAt->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    m_takenAt->setAccessibleName(QStringLiteral("Taken at"));
+    m_takenAt->setAccessibleName(tr("Taken at"));
     if (const std::optional<CaptureTime> capture = m_state.firstCapture())
         m_takenAt->setDateTime(capture->wallTime());
     const bool takenAt = m_state.offersTakenAt();
     m_byTakenAt->setEnabled(takenAt);
     m_takenAt->setEnabled(false);
     if (!takenAt)
-        m_byTakenAt->setToolTip(QStringLiteral("For one selected photo with a capture date"));
+        m_byTakenAt->setToolTip(tr("For one selected photo with a capture date"));
     auto *takenRow = new QHBoxLayout;
     takenRow->addWidget(m_byTakenAt);
     takenRow->addWidget(m_takenAt);
@@ -75,14 +75,13 @@ DateShiftDialog::DateShiftDialog(DateShiftState &state, QWidget *parent)
 
     m_zone = new ZoneComboBox(this);
     auto *zoneRow = new QFormLayout;
-    zoneRow->addRow(QStringLiteral("Time zone:"), m_zone);
+    zoneRow->addRow(tr("Time zone:"), m_zone);
 
     m_summary = new QLabel(this);
     m_table = new QTableWidget(0, 4, this);
-    m_table->setAccessibleName(QStringLiteral("Preview"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Capture Date"),
-                                        QStringLiteral("New Capture Date"),
-                                        QStringLiteral("New Name")});
+    m_table->setAccessibleName(tr("Preview"));
+    m_table->setHorizontalHeaderLabels(
+        {tr("Name"), tr("Capture Date"), tr("New Capture Date"), tr("New Name")});
     m_table->verticalHeader()->hide();
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -10,6 +10,7 @@
 #include "views/file_row_delegate.h"
 #include "views/file_selection.h"
 #include "views/file_table_view.h"
+#include "views/file_type_text.h"
 #include "views/home_layout.h"
 #include "views/location_bucket_mime.h"
 
@@ -336,7 +337,7 @@ int FileList::typeCellWidth() const
 {
     QSet<QString> types;
     for (const FileItem &item : m_model->sortedItems())
-        types.insert(item.type());
+        types.insert(FileTypeText::shown(item.type()));
     int widest = 0;
     for (const QString &type : std::as_const(types))
         widest = std::max(widest, FileRowDelegate::cellWidthFor(m_table->font(), type));

@@ -1,5 +1,7 @@
 #include "views/file_list_model.h"
 
+#include "views/file_type_text.h"
+
 #include <QFont>
 #include <QLocale>
 
@@ -38,13 +40,19 @@ QList<FileItem> FileListModel::sorted(const QList<FileItem> &files, SortColumn c
     // 10,000 entries a few hundred thousand allocations.
     QStringList keys;
     keys.reserve(files.size());
+    QHash<QString, QString> shownTypes; // a folder holds few kinds
     for (const FileItem &item : files) {
-        if (column == SortColumn::name)
+        if (column == SortColumn::name) {
             keys.append(item.name().toLower());
-        else if (column == SortColumn::type)
-            keys.append(item.type());
-        else
+        } else if (column == SortColumn::type) {
+            const QString type = item.type();
+            auto shown = shownTypes.constFind(type);
+            if (shown == shownTypes.constEnd())
+                shown = shownTypes.insert(type, FileTypeText::shown(type));
+            keys.append(*shown);
+        } else {
             keys.append(QString());
+        }
     }
     QList<qsizetype> order(files.size());
     std::iota(order.begin(), order.end(), 0);
@@ -179,7 +187,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         case NameColumn: return item.name();
         case CreatedColumn: return formatDate(item.created());
         case ModifiedColumn: return formatDate(item.modified());
-        case TypeColumn: return item.type();
+        case TypeColumn: return FileTypeText::shown(item.type());
         case SizeColumn: return item.formattedSize();
         default: return role == Qt::AccessibleTextRole ? item.name() : QVariant();
         }
@@ -190,7 +198,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         if (index.column() == NameColumn && item.hasDateDiscrepancy())
             return tr("Filename date does not match created date");
         if (index.column() == TypeColumn) // the whole label where a narrow list cuts it
-            return item.type();
+            return FileTypeText::shown(item.type());
         return {};
     case PathRole: return item.path();
     case IsDirectoryRole: return item.isDirectory();

@@ -163,8 +163,8 @@ QList<HelpDialog::Section> HelpDialog::sections()
         {tr("Settings (%1+,)").arg(PlatformWords::commandKey()),
          {tr("Prepend date to filename — toggle whether filenames get a date prefix."),
           tr("File-to-file date drag — enable/disable and configure confirmation."),
-          QStringLiteral("Offset target date — shift the target's date relative to the source "
-                         "(useful for sequencing photos).")}},
+          tr("Offset target date — shift the target's date relative to the source "
+             "(useful for sequencing photos).")}},
         {tr("Other Features"),
          {tr("Multi-select with %1+click or Shift+click.")
               .arg(PlatformWords::commandKey()),

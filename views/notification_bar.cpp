@@ -26,6 +26,7 @@ NotificationBar::NotificationBar(QWidget *parent) : QWidget(parent)
     m_action = new QPushButton(this);
     m_action->setFlat(true);
     m_action->setStyleSheet(QStringLiteral("color: #90caf9; font-weight: 600;"));
+    setActionName(QString());
     m_close = new QToolButton(this);
     m_close->setText(QStringLiteral("✕"));
     m_close->setAutoRaise(true);
@@ -59,7 +60,7 @@ void NotificationBar::showMessage(const QString &text, int durationMs, bool clos
     m_label->setAccessibleName(text);
     m_onAction = std::move(action);
     m_action->setText(actionLabel);
-    m_action->setAccessibleName(actionLabel);
+    setActionName(actionLabel);
     m_action->setVisible(!actionLabel.isEmpty());
     m_close->setVisible(closable);
     m_timer->stop();
@@ -67,6 +68,12 @@ void NotificationBar::showMessage(const QString &text, int durationMs, bool clos
         m_timer->start(durationMs);
     show();
     raise();
+}
+
+// The button is in the tree even while hidden, so it is named also without a label.
+void NotificationBar::setActionName(const QString &label)
+{
+    m_action->setAccessibleName(label.isEmpty() ? tr("Notification action") : label);
 }
 
 void NotificationBar::dismiss()

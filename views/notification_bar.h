@@ -35,6 +35,8 @@ public:
     QToolButton *closeButton() const { return m_close; }
 
 private:
+    void setActionName(const QString &label);
+
     QLabel *m_label = nullptr;
     QPushButton *m_action = nullptr;
     QToolButton *m_close = nullptr;

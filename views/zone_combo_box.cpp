@@ -6,8 +6,9 @@ namespace tarvik {
 
 ZoneComboBox::ZoneComboBox(QWidget *parent) : QComboBox(parent)
 {
-    setAccessibleName(QStringLiteral("Time zone"));
-    addItem(ZoneChoice().label(), QString());
+    setAccessibleName(tr("Time zone"));
+    // The model's label of the system zone is English; the list speaks the user's language.
+    addItem(tr("System (UTC+hh:mm on that date)"), QString());
     for (const QByteArray &id : QTimeZone::availableTimeZoneIds()) {
         const QString name = QString::fromUtf8(id);
         // Named zones and the fixed "UTC±hh:mm" ones; the database's aliases

@@ -62,17 +62,17 @@ GeotagRow GeotagPlanner::plan(const GeotagPhoto &photo, const Track &track,
 {
     GeotagRow row{photo, instantOf(photo, options), {}, GeotagRow::Outcome::leaveAlone, {}};
     if (photo.file.isDirectory() || !ExifService::writesExif(photo.file.name())) {
-        row.reason = QStringLiteral("only JPEG files take GPS data");
+        row.reason = tr("only JPEG files take GPS data");
         return row;
     }
     if (!row.instantMs) {
-        row.reason = QStringLiteral("no capture date");
+        row.reason = tr("no capture date");
         return row;
     }
     row.match = TrackMatcher(track, options.maxGapMs).match(*row.instantMs);
     if (photo.existing && !options.replace) {
         row.outcome = GeotagRow::Outcome::keep;
-        row.reason = QStringLiteral("already has a position");
+        row.reason = tr("already has a position");
         return row;
     }
     if (!row.match.matched()) {

@@ -5,6 +5,7 @@
 #include "models/geotag_row.h"
 #include "models/track.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QList>
 
@@ -17,6 +18,7 @@ namespace tarvik {
 // offset, gap, zone or replace choice changes.
 class GeotagPlanner
 {
+    Q_DECLARE_TR_FUNCTIONS(GeotagPlanner)
 public:
     static QList<GeotagPhoto> readPhotosNow(const QList<FileItem> &files);
     static QCoro::Task<QList<GeotagPhoto>> readPhotos(QList<FileItem> files);

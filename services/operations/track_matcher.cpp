@@ -51,8 +51,8 @@ TrackMatch TrackMatcher::match(qint64 msecs) const
 {
     const std::vector<TrackFix> &fixes = m_track.timedFixes();
     if (fixes.empty())
-        return {std::nullopt, std::nullopt, false, QStringLiteral("the track has no times")};
-    const QString tooFar = QStringLiteral("no fix within ") + durationText(m_maxGapMs);
+        return {std::nullopt, std::nullopt, false, tr("the track has no times")};
+    const QString tooFar = tr("no fix within %1").arg(durationText(m_maxGapMs));
     const auto next = std::lower_bound(fixes.begin(), fixes.end(), msecs,
                                        [](const TrackFix &fix, qint64 t) { return fix.msecs < t; });
     if (next != fixes.end() && next->msecs == msecs)
@@ -77,7 +77,7 @@ TrackMatch TrackMatcher::match(qint64 msecs) const
         if (nearest > m_maxGapMs)
             return {std::nullopt, nearest, false, tooFar};
         return {std::nullopt, nearest, false,
-                QStringLiteral("in a gap of %1 in the track (more than %2)")
+                tr("in a gap of %1 in the track (more than %2)")
                     .arg(durationText(gap), durationText(m_maxGapMs))};
     }
     const double f = double(msecs - before.msecs) / double(gap);
@@ -137,17 +137,17 @@ QString TrackMatcher::durationText(qint64 ms)
 {
     const qint64 seconds = std::llabs(ms) / 1000;
     if (seconds < 60)
-        return QStringLiteral("%1 s").arg(seconds);
+        return tr("%1 s").arg(seconds);
     const qint64 minutes = seconds / 60;
     if (minutes < 60)
         return seconds % 60 == 0 || minutes >= 10
-            ? QStringLiteral("%1 min").arg(minutes)
-            : QStringLiteral("%1 min %2 s").arg(minutes).arg(seconds % 60);
+            ? tr("%1 min").arg(minutes)
+            : tr("%1 min %2 s").arg(minutes).arg(seconds % 60);
     const qint64 hours = minutes / 60;
     if (hours < 48)
-        return minutes % 60 == 0 ? QStringLiteral("%1 h").arg(hours)
-                                 : QStringLiteral("%1 h %2 min").arg(hours).arg(minutes % 60);
-    return QStringLiteral("%1 days").arg(hours / 24);
+        return minutes % 60 == 0 ? tr("%1 h").arg(hours)
+                                 : tr("%1 h %2 min").arg(hours).arg(minutes % 60);
+    return tr("%1 days").arg(hours / 24);
 }
 
 double TrackMatcher::distanceMetres(double lat1, double lon1, double lat2, double lon2)

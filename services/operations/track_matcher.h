@@ -3,6 +3,7 @@
 #include "models/track.h"
 #include "models/track_match.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
@@ -16,6 +17,7 @@ namespace tarvik {
 // why. Instants compare as UTC, so a track and photos of different zones agree.
 class TrackMatcher
 {
+    Q_DECLARE_TR_FUNCTIONS(TrackMatcher)
 public:
     static constexpr qint64 defaultMaxGapMs = 30 * 60 * 1000;
 
