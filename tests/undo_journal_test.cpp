@@ -12,6 +12,7 @@
 #include "services/writes/journal_step_recorder.h"
 #include "services/writes/undo_runner.h"
 #include "support/fixture_files.h"
+#include "support/test_main.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,6 +26,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+namespace tarvik_tests::undo_journal_test {
 
 using namespace tarvik;
 
@@ -797,5 +800,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(UndoJournalTest)
+} // namespace tarvik_tests::undo_journal_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::undo_journal_test::UndoJournalTest)
 #include "undo_journal_test.moc"
