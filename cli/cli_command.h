@@ -12,6 +12,11 @@
 
 namespace tarvik {
 
+// Options that several commands take, spelt once.
+inline const QString kJson = QStringLiteral("json");
+inline const QString kDryRun = QStringLiteral("dry-run");
+inline const QString kOffset = QStringLiteral("offset");
+
 // One command of tarvik-cli: its options, its help and its run. The base class
 // parses the arguments, answers --help, loads the user's preferences with this
 // run's overrides and waits for the command's asynchronous work.

@@ -160,4 +160,9 @@ nlohmann::ordered_json CliOutput::text(const std::optional<QString> &value)
     return value->toStdString();
 }
 
+QString CliOutput::plural(int count, const QString &word)
+{
+    return QStringLiteral("%1 %2%3").arg(count).arg(word).arg(count == 1 ? "" : "s");
+}
+
 } // namespace tarvik

@@ -40,6 +40,8 @@ public:
     // Appends the text as UTF-8.
     static void appendUtf8(std::string &out, QStringView text);
     static nlohmann::ordered_json text(const std::optional<QString> &value);
+    // "1 file", "3 files": the command line speaks English only.
+    static QString plural(int count, const QString &word);
 };
 
 } // namespace tarvik

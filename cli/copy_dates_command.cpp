@@ -11,7 +11,6 @@ namespace tarvik {
 
 namespace {
 
-const QString kOffset = QStringLiteral("offset");
 
 } // namespace
 

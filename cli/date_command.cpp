@@ -16,7 +16,6 @@ namespace tarvik {
 namespace {
 
 const QString kAt = QStringLiteral("at");
-const QString kDryRun = QStringLiteral("dry-run");
 
 // "yyyy-MM-dd HH:mm:ss" in local time; a time that a clock change skips moves
 // forward as everywhere else in the program.
@@ -30,11 +29,6 @@ std::optional<QDateTime> parseAt(const QString &text)
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     return LocalCalendar::localDateTime(date, time);
-}
-
-QString plural(int count, const QString &word)
-{
-    return QStringLiteral("%1 %2%3").arg(count).arg(word).arg(count == 1 ? "" : "s");
 }
 
 } // namespace
@@ -111,8 +105,8 @@ QCoro::Task<int> DateCommand::execute(const QCommandLineParser &parser)
 
     if (parser.isSet(kDryRun)) {
         CliOutput::line(QStringLiteral("Dry run: %1 would be dated, %2")
-                            .arg(plural(int(toApply.size()), QStringLiteral("file")),
-                                 plural(conflicts, QStringLiteral("conflict"))));
+                            .arg(CliOutput::plural(int(toApply.size()), QStringLiteral("file")),
+                                 CliOutput::plural(conflicts, QStringLiteral("conflict"))));
         // Nothing was attempted, so only paths that could not be used fail a dry run.
         const bool unusable = std::any_of(entries.begin(), entries.end(),
                                           [](const CliFileItems::Entry &e) { return !e.item; });
@@ -147,8 +141,8 @@ QCoro::Task<int> DateCommand::execute(const QCommandLineParser &parser)
     const int dated = tally.done;
     const int failed = tally.failed;
     CliOutput::line(QStringLiteral("Dated %1, %2, %3 failed")
-                        .arg(plural(dated, QStringLiteral("file")),
-                             plural(conflicts, QStringLiteral("conflict")))
+                        .arg(CliOutput::plural(dated, QStringLiteral("file")),
+                             CliOutput::plural(conflicts, QStringLiteral("conflict")))
                         .arg(failed));
     co_return status;
 }

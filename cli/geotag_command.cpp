@@ -16,10 +16,8 @@ namespace tarvik {
 
 namespace {
 
-const QString kOffset = QStringLiteral("offset");
 const QString kMaxGap = QStringLiteral("max-gap");
 const QString kReplace = QStringLiteral("replace");
-const QString kDryRun = QStringLiteral("dry-run");
 
 QString placedText(const GeotagRow &row)
 {

@@ -7,7 +7,6 @@ namespace tarvik {
 
 namespace {
 
-const QString kJson = QStringLiteral("json");
 const QString kClear = QStringLiteral("clear");
 
 QString filesText(int files)

@@ -10,7 +10,6 @@ namespace tarvik {
 
 namespace {
 
-const QString kJson = QStringLiteral("json");
 
 struct FileFacts
 {

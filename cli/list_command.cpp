@@ -11,7 +11,6 @@ namespace tarvik {
 
 namespace {
 
-const QString kJson = QStringLiteral("json");
 
 // The output goes out in pieces of about this size: one write for many lines.
 constexpr size_t kChunk = 64 * 1024;

@@ -14,12 +14,6 @@ namespace tarvik {
 
 namespace {
 
-const QString kDryRun = QStringLiteral("dry-run");
-
-QString plural(int count, const QString &word)
-{
-    return QStringLiteral("%1 %2%3").arg(count).arg(word).arg(count == 1 ? "" : "s");
-}
 
 QString captureText(const std::optional<CaptureTime> &capture)
 {
@@ -111,10 +105,10 @@ QCoro::Task<int> ShiftCommand::execute(const QCommandLineParser &parser)
 
     if (parser.isSet(kDryRun)) {
         CliOutput::line(QStringLiteral("Dry run: %1 would be shifted by %2, %3 left alone, %4")
-                            .arg(plural(int(applying.size()), QStringLiteral("file")),
+                            .arg(CliOutput::plural(int(applying.size()), QStringLiteral("file")),
                                  DateShiftService::formatOffset(*seconds))
                             .arg(skipped)
-                            .arg(plural(conflicts, QStringLiteral("conflict"))));
+                            .arg(CliOutput::plural(conflicts, QStringLiteral("conflict"))));
         co_return status;
     }
 
@@ -143,10 +137,10 @@ QCoro::Task<int> ShiftCommand::execute(const QCommandLineParser &parser)
     if (!tally.clean())
         status = someFailed;
     CliOutput::line(QStringLiteral("Shifted %1 by %2, %3 left alone, %4, %5 failed")
-                        .arg(plural(tally.done, QStringLiteral("file")),
+                        .arg(CliOutput::plural(tally.done, QStringLiteral("file")),
                              DateShiftService::formatOffset(*seconds))
                         .arg(skipped)
-                        .arg(plural(conflicts, QStringLiteral("conflict")))
+                        .arg(CliOutput::plural(conflicts, QStringLiteral("conflict")))
                         .arg(tally.failed));
     co_return status;
 }

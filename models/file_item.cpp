@@ -93,6 +93,12 @@ QString FileItem::extension() const
     return extensionOf(m_name);
 }
 
+bool FileItem::isHeif() const
+{
+    const QString ext = extension();
+    return ext == QLatin1String(".heic") || ext == QLatin1String(".heif");
+}
+
 bool FileItem::isImage() const
 {
     return imageExtensions().contains(extension());

@@ -30,6 +30,7 @@ public:
     QString extension() const;
     bool isImage() const;
     bool isPreviewable() const;
+    bool isHeif() const;
     QString type() const;
     QString formattedSize() const;
 

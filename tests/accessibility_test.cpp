@@ -1,5 +1,6 @@
 #include "image_test_files.h"
 #include "models/file_details.h"
+#include "support/test_main.h"
 #include "views/date_bucket_panel.h"
 #include "views/file_detail_panel.h"
 #include "views/home_toolbar.h"
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+namespace tarvik_tests::accessibility_test {
 
 using namespace tarvik;
 
@@ -113,5 +116,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AccessibilityTest)
+} // namespace tarvik_tests::accessibility_test
+
+TARVIK_TEST_MAIN(tarvik_tests::accessibility_test::AccessibilityTest)
 #include "accessibility_test.moc"

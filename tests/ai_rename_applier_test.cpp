@@ -6,6 +6,7 @@
 #include "service_test_files.h"
 #include "support/fixture_files.h"
 #include "support/host_fixture.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <sys/stat.h>
+
+namespace tarvik_tests::ai_rename_applier_test {
 
 using namespace tarvik;
 
@@ -319,5 +322,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AiRenameApplierTest)
+} // namespace tarvik_tests::ai_rename_applier_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::ai_rename_applier_test::AiRenameApplierTest)
 #include "ai_rename_applier_test.moc"

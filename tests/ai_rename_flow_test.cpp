@@ -11,11 +11,14 @@
 #include "services/platform/host_calls.h"
 #include "services/writes/journal_step_recorder.h"
 #include "services/writes/undo_runner.h"
+#include "support/test_main.h"
 #include "views/ai_rename_setup_dialog.h"
 #include "views/file_list.h"
 #include "views/home_toolbar.h"
 
 #include <QToolButton>
+
+namespace tarvik_tests::ai_rename_flow_test {
 
 using namespace tarvik;
 
@@ -387,5 +390,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AiRenameFlowTest)
+} // namespace tarvik_tests::ai_rename_flow_test
+
+TARVIK_TEST_MAIN(tarvik_tests::ai_rename_flow_test::AiRenameFlowTest)
 #include "ai_rename_flow_test.moc"

@@ -1,13 +1,20 @@
 #include "models/ai_rename_review_item.h"
 #include "models/ai_rename_suggestion.h"
 #include "models/person_profile.h"
+#include "support/test_main.h"
 
 #include <QTest>
+
+namespace tarvik_tests::ai_rename_models_test {
 
 using namespace tarvik;
 
 using OptionalText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptionalText)
+} // namespace tarvik_tests::ai_rename_models_test
+
+Q_DECLARE_METATYPE(tarvik_tests::ai_rename_models_test::OptionalText)
+
+namespace tarvik_tests::ai_rename_models_test {
 
 class AiRenameModelsTest : public QObject
 {
@@ -239,5 +246,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AiRenameModelsTest)
+} // namespace tarvik_tests::ai_rename_models_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::ai_rename_models_test::AiRenameModelsTest)
 #include "ai_rename_models_test.moc"

@@ -5,6 +5,7 @@
 #include "screens/ai_rename_progress_state.h"
 #include "services/ai/ai_rename_service.h"
 #include "services/ai/anthropic_service.h"
+#include "support/test_main.h"
 #include "views/ai_identification_view.h"
 #include "views/ai_rename_progress_dialog.h"
 #include "views/busy_spinner.h"
@@ -16,6 +17,8 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
+
+namespace tarvik_tests::ai_rename_progress_dialog_test {
 
 using namespace tarvik;
 
@@ -279,5 +282,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AiRenameProgressDialogTest)
+} // namespace tarvik_tests::ai_rename_progress_dialog_test
+
+TARVIK_TEST_MAIN(tarvik_tests::ai_rename_progress_dialog_test::AiRenameProgressDialogTest)
 #include "ai_rename_progress_dialog_test.moc"

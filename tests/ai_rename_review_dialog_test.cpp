@@ -4,6 +4,7 @@
 #include "ai_dialogs_fixture.h"
 #include "screens/ai_rename_review_state.h"
 #include "screens/ai_rename_window_dialogs.h"
+#include "support/test_main.h"
 #include "views/ai_rename_review_dialog.h"
 #include "views/confidence_badge.h"
 #include "views/picture_box.h"
@@ -13,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
+
+namespace tarvik_tests::ai_rename_review_dialog_test {
 
 using namespace tarvik;
 
@@ -245,5 +248,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AiRenameReviewDialogTest)
+} // namespace tarvik_tests::ai_rename_review_dialog_test
+
+TARVIK_TEST_MAIN(tarvik_tests::ai_rename_review_dialog_test::AiRenameReviewDialogTest)
 #include "ai_rename_review_dialog_test.moc"

@@ -4,6 +4,7 @@
 #include "services/ai/model_resolver.h"
 #include "support/loopback_http_server.h"
 #include "support/models_api.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tarvik_tests::ai_rename_service_test {
 
 using namespace tarvik;
 
@@ -765,5 +768,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AiRenameServiceTest)
+} // namespace tarvik_tests::ai_rename_service_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::ai_rename_service_test::AiRenameServiceTest)
 #include "ai_rename_service_test.moc"

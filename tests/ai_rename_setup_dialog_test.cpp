@@ -4,6 +4,7 @@
 #include "ai_dialogs_fixture.h"
 #include "screens/ai_rename_setup_state.h"
 #include "screens/ai_rename_window_dialogs.h"
+#include "support/test_main.h"
 #include "views/ai_rename_setup_dialog.h"
 
 #include <QAccessible>
@@ -11,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
+
+namespace tarvik_tests::ai_rename_setup_dialog_test {
 
 using namespace tarvik;
 
@@ -305,5 +308,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AiRenameSetupDialogTest)
+} // namespace tarvik_tests::ai_rename_setup_dialog_test
+
+TARVIK_TEST_MAIN(tarvik_tests::ai_rename_setup_dialog_test::AiRenameSetupDialogTest)
 #include "ai_rename_setup_dialog_test.moc"

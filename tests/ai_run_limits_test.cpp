@@ -7,6 +7,7 @@
 #include "services/ai/anthropic_service.h"
 #include "services/ai/openai_compatible_service.h"
 #include "support/loopback_http_server.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <nlohmann/json.hpp>
+
+namespace tarvik_tests::ai_run_limits_test {
 
 using namespace tarvik;
 
@@ -297,5 +300,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AiRunLimitsTest)
+} // namespace tarvik_tests::ai_run_limits_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::ai_run_limits_test::AiRunLimitsTest)
 #include "ai_run_limits_test.moc"

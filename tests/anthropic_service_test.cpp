@@ -1,12 +1,15 @@
 #include "models/anthropic_api_exception.h"
 #include "services/ai/anthropic_service.h"
 #include "support/loopback_http_server.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QTest>
 #include <QTimer>
 
 #include <variant>
+
+namespace tarvik_tests::anthropic_service_test {
 
 using namespace tarvik;
 
@@ -341,5 +344,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AnthropicServiceTest)
+} // namespace tarvik_tests::anthropic_service_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::anthropic_service_test::AnthropicServiceTest)
 #include "anthropic_service_test.moc"

@@ -4,9 +4,12 @@
 #include "services/platform/preferences_service.h"
 #include "support/memory_preference_store.h"
 #include "support/secret_tool.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QTest>
+
+namespace tarvik_tests::api_key_service_test {
 
 using namespace tarvik;
 
@@ -144,5 +147,7 @@ private:
     std::unique_ptr<ApiKeyService> m_keys;
 };
 
-QTEST_MAIN(ApiKeyServiceTest)
+} // namespace tarvik_tests::api_key_service_test
+
+TARVIK_TEST_MAIN(tarvik_tests::api_key_service_test::ApiKeyServiceTest)
 #include "api_key_service_test.moc"

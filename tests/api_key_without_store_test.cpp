@@ -6,6 +6,7 @@
 #include "services/ai/api_key_service.h"
 #include "services/platform/preferences_service.h"
 #include "support/memory_preference_store.h"
+#include "support/test_main.h"
 #include "views/api_key_field.h"
 #include "views/settings_dialog.h"
 
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+
+namespace tarvik_tests::api_key_without_store_test {
 
 using namespace tarvik;
 
@@ -28,6 +31,14 @@ const QString kLegacy = QStringLiteral("anthropic_api_key");
 class ApiKeyWithoutStoreTest : public QObject
 {
     Q_OBJECT
+public:
+    // Runs before the application object is made.
+    static void initMain()
+    {
+        // Before anything opens the session bus.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarvik-no-bus");
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -104,13 +115,8 @@ private:
     std::unique_ptr<ApiKeyService> m_keys;
 };
 
-int main(int argc, char **argv)
-{
-    // Before anything opens the session bus.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarvik-no-bus");
-    QApplication app(argc, argv);
-    ApiKeyWithoutStoreTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+} // namespace tarvik_tests::api_key_without_store_test
+
+TARVIK_TEST_MAIN(tarvik_tests::api_key_without_store_test::ApiKeyWithoutStoreTest)
 
 #include "api_key_without_store_test.moc"

@@ -9,6 +9,7 @@
 #include "support/fixture_files.h"
 #include "services/platform/channel_transport.h"
 #include "services/platform/native_channel.h"
+#include "support/test_main.h"
 #include "views/about_box.h"
 #include "views/help_dialog.h"
 #include "views/licences_dialog.h"
@@ -25,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
+namespace tarvik_tests::app_shell_test {
 
 using namespace tarvik;
 
@@ -302,5 +305,7 @@ private:
     RecordingTransport m_transport;
 };
 
-QTEST_MAIN(AppShellTest)
+} // namespace tarvik_tests::app_shell_test
+
+TARVIK_TEST_MAIN(tarvik_tests::app_shell_test::AppShellTest)
 #include "app_shell_test.moc"

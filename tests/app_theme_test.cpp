@@ -3,6 +3,7 @@
 #include "app/app_theme.h"
 #include "app/system_appearance.h"
 #include "app/tarvik_app.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -12,10 +13,20 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+namespace tarvik_tests::app_theme_test {
+
 using namespace tarvik;
 
+} // namespace tarvik_tests::app_theme_test
+
 Q_DECLARE_METATYPE(AppThemeMode)
+
+namespace tarvik_tests::app_theme_test {
+} // namespace tarvik_tests::app_theme_test
+
 Q_DECLARE_METATYPE(Brightness)
+
+namespace tarvik_tests::app_theme_test {
 
 namespace {
 
@@ -245,5 +256,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AppThemeTest)
+} // namespace tarvik_tests::app_theme_test
+
+TARVIK_TEST_MAIN(tarvik_tests::app_theme_test::AppThemeTest)
 #include "app_theme_test.moc"

@@ -1,5 +1,6 @@
 #include "services/writes/atomic_file_group.h"
 #include "support/fixture_files.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -7,6 +8,8 @@
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
+
+namespace tarvik_tests::atomic_file_group_test {
 
 using namespace tarvik;
 
@@ -113,5 +116,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AtomicFileGroupTest)
+} // namespace tarvik_tests::atomic_file_group_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::atomic_file_group_test::AtomicFileGroupTest)
 #include "atomic_file_group_test.moc"

@@ -3,6 +3,7 @@
 #include "services/writes/journal_step_recorder.h"
 #include "services/writes/journal_step_scope.h"
 #include "support/fixture_files.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+
+namespace tarvik_tests::atomic_file_test {
 
 using namespace tarvik;
 
@@ -436,5 +439,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AtomicFileTest)
+} // namespace tarvik_tests::atomic_file_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::atomic_file_test::AtomicFileTest)
 #include "atomic_file_test.moc"

@@ -2,11 +2,14 @@
 #include "services/platform/preferences_service.h"
 #include "service_test_files.h"
 #include "support/host_fixture.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tarvik_tests::bulk_exif_date_service_test {
 
 using namespace tarvik;
 
@@ -126,5 +129,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(BulkExifDateServiceTest)
+} // namespace tarvik_tests::bulk_exif_date_service_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::bulk_exif_date_service_test::BulkExifDateServiceTest)
 #include "bulk_exif_date_service_test.moc"

@@ -5,10 +5,13 @@
 #include "screens/bulk_exif_flow.h"
 #include "services/metadata/exif_service.h"
 #include "services/platform/preferences_service.h"
+#include "support/test_main.h"
 
 #include <QStandardPaths>
 
 #include <memory>
+
+namespace tarvik_tests::bulk_exif_flow_test {
 
 using namespace tarvik;
 
@@ -128,5 +131,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(BulkExifFlowTest)
+} // namespace tarvik_tests::bulk_exif_flow_test
+
+TARVIK_TEST_MAIN(tarvik_tests::bulk_exif_flow_test::BulkExifFlowTest)
 #include "bulk_exif_flow_test.moc"

@@ -1,6 +1,7 @@
 #include "host/channel_arguments.h"
 #include "host/desktop/desktop_services.h"
 #include "support/host_fixture.h"
+#include "support/test_main.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -8,6 +9,8 @@
 #include <QVariantMap>
 
 #include <limits>
+
+namespace tarvik_tests::channel_dispatcher_test {
 
 using namespace tarvik;
 
@@ -240,5 +243,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ChannelDispatcherTest)
+} // namespace tarvik_tests::channel_dispatcher_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::channel_dispatcher_test::ChannelDispatcherTest)
 #include "channel_dispatcher_test.moc"

@@ -1,5 +1,6 @@
 #include "support/host_fixture.h"
 #include "support/loopback_http_server.h"
+#include "support/test_main.h"
 
 #include <QImage>
 #include <QPageSize>
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariantMap>
+
+namespace tarvik_tests::channel_routing_test {
 
 using namespace tarvik;
 
@@ -96,5 +99,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ChannelRoutingTest)
+} // namespace tarvik_tests::channel_routing_test
+
+TARVIK_TEST_MAIN(tarvik_tests::channel_routing_test::ChannelRoutingTest)
 #include "channel_routing_test.moc"

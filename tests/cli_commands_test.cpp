@@ -4,6 +4,7 @@
 
 #include "exif_test_files.h"
 #include "support/cli_run.h"
+#include "support/test_main.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +17,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace tarvik_tests::cli_commands_test {
 
 using namespace tarvik;
 
@@ -482,5 +485,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CliCommandsTest)
+} // namespace tarvik_tests::cli_commands_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::cli_commands_test::CliCommandsTest)
 #include "cli_commands_test.moc"

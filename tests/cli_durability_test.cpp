@@ -1,5 +1,6 @@
 #include "services/metadata/exif_service.h"
 #include "support/fixture_files.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,6 +9,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tarvik_tests::cli_durability_test {
 
 using namespace tarvik;
 
@@ -210,5 +213,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CliDurabilityTest)
+} // namespace tarvik_tests::cli_durability_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::cli_durability_test::CliDurabilityTest)
 #include "cli_durability_test.moc"

@@ -6,6 +6,7 @@
 #include "services/writes/journal_file_probe.h"
 #include "support/cli_run.h"
 #include "support/fixture_files.h"
+#include "support/test_main.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,6 +20,8 @@
 
 #include <cmath>
 #include <ctime>
+
+namespace tarvik_tests::cli_geotag_test {
 
 using namespace tarvik;
 
@@ -37,9 +40,10 @@ constexpr qint64 trackStart = 1562234400; // 2019-07-04 10:00:00 UTC, 12:00 in B
 // then fixes to 12:40.
 QByteArray gpx()
 {
-    QByteArray text = R"(<?xml version="1.0" encoding="UTF-8"?>
-<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1"><trk><trkseg>
-)";
+    // Not a raw string: moc loses its place in one that holds "?>".
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<gpx version=\"1.1\" creator=\"test\" "
+                      "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
     const auto point = [&](int minute) {
         const double lat = 48.0 + 0.0011 * minute + 0.0004 * std::sin(minute / 3.0);
         const double lon = 11.0 + 0.0017 * minute * std::cos(minute / 11.0);
@@ -300,5 +304,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CliGeotagTest)
+} // namespace tarvik_tests::cli_geotag_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::cli_geotag_test::CliGeotagTest)
 #include "cli_geotag_test.moc"

@@ -1,5 +1,6 @@
 #include "hostile_files.h"
 #include "support/cli_run.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tarvik_tests::cli_hostile_files_test {
+
+using namespace tarvik;
 
 using namespace HostileFiles;
 
@@ -64,6 +69,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CliHostileFilesTest)
+} // namespace tarvik_tests::cli_hostile_files_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::cli_hostile_files_test::CliHostileFilesTest)
 #include "cli_hostile_files_test.moc"
 

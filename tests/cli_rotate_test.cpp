@@ -4,6 +4,7 @@
 #include "services/metadata/jpeg_transform.h"
 #include "support/cli_run.h"
 #include "support/fixture_files.h"
+#include "support/test_main.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+namespace tarvik_tests::cli_rotate_test {
 
 using namespace tarvik;
 
@@ -290,5 +293,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CliRotateTest)
+} // namespace tarvik_tests::cli_rotate_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::cli_rotate_test::CliRotateTest)
 #include "cli_rotate_test.moc"

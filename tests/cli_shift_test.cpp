@@ -4,6 +4,7 @@
 #include "services/writes/journal_file_probe.h"
 #include "support/cli_run.h"
 #include "support/fixture_files.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <algorithm>
+
+namespace tarvik_tests::cli_shift_test {
 
 using namespace tarvik;
 
@@ -208,5 +211,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CliShiftTest)
+} // namespace tarvik_tests::cli_shift_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::cli_shift_test::CliShiftTest)
 #include "cli_shift_test.moc"

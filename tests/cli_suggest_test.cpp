@@ -9,6 +9,7 @@
 #include "support/loopback_http_server.h"
 #include "support/models_api.h"
 #include "support/secret_tool.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <QTest>
 
 #include <nlohmann/json.hpp>
+
+namespace tarvik_tests::cli_suggest_test {
 
 using namespace tarvik;
 
@@ -619,5 +622,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CliSuggestTest)
+} // namespace tarvik_tests::cli_suggest_test
+
+TARVIK_TEST_MAIN(tarvik_tests::cli_suggest_test::CliSuggestTest)
 #include "cli_suggest_test.moc"

@@ -9,11 +9,14 @@
 #include "services/writes/undo_runner.h"
 #include "support/cli_run.h"
 #include "support/fixture_files.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tarvik_tests::cli_undo_test {
 
 using namespace tarvik;
 
@@ -273,5 +276,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CliUndoTest)
+} // namespace tarvik_tests::cli_undo_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::cli_undo_test::CliUndoTest)
 #include "cli_undo_test.moc"

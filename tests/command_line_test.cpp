@@ -1,4 +1,5 @@
 #include "host/command_line.h"
+#include "support/test_main.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+namespace tarvik_tests::command_line_test {
 
 using namespace tarvik;
 
@@ -191,5 +194,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CommandLineTest)
+} // namespace tarvik_tests::command_line_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::command_line_test::CommandLineTest)
 #include "command_line_test.moc"

@@ -6,6 +6,7 @@
 #include "screens/date_assignment_flow.h"
 #include "services/metadata/exif_service.h"
 #include "services/platform/preferences_service.h"
+#include "support/test_main.h"
 #include "views/batch_progress_dialog.h"
 #include "views/date_assignment_confirm_dialog.h"
 
@@ -17,6 +18,8 @@
 #include <QTimer>
 
 #include <memory>
+
+namespace tarvik_tests::date_assignment_flow_test {
 
 using namespace tarvik;
 
@@ -364,5 +367,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DateAssignmentFlowTest)
+} // namespace tarvik_tests::date_assignment_flow_test
+
+TARVIK_TEST_MAIN(tarvik_tests::date_assignment_flow_test::DateAssignmentFlowTest)
 #include "date_assignment_flow_test.moc"

@@ -10,6 +10,7 @@
 #include "screens/home_state.h"
 #include "services/platform/preferences_service.h"
 #include "support/memory_preference_store.h"
+#include "support/test_main.h"
 #include "views/bucket_tile.h"
 #include "views/date_bucket_mime.h"
 #include "views/date_bucket_panel.h"
@@ -27,6 +28,8 @@
 #include <QToolButton>
 
 #include <memory>
+
+namespace tarvik_tests::date_bucket_panel_test {
 
 using namespace tarvik;
 
@@ -284,5 +287,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DateBucketPanelTest)
+} // namespace tarvik_tests::date_bucket_panel_test
+
+TARVIK_TEST_MAIN(tarvik_tests::date_bucket_panel_test::DateBucketPanelTest)
 #include "date_bucket_panel_test.moc"

@@ -1,15 +1,22 @@
 #include "models/date_bucket.h"
 #include "models/json_list.h"
+#include "support/test_main.h"
 
 #include <QSet>
 #include <QTest>
 
 #include <algorithm>
 
+namespace tarvik_tests::date_bucket_test {
+
 using namespace tarvik;
 
 using OptInt = std::optional<int>;
-Q_DECLARE_METATYPE(OptInt)
+} // namespace tarvik_tests::date_bucket_test
+
+Q_DECLARE_METATYPE(tarvik_tests::date_bucket_test::OptInt)
+
+namespace tarvik_tests::date_bucket_test {
 
 class DateBucketTest : public QObject
 {
@@ -159,5 +166,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DateBucketTest)
+} // namespace tarvik_tests::date_bucket_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::date_bucket_test::DateBucketTest)
 #include "date_bucket_test.moc"

@@ -2,6 +2,7 @@
 #include "services/platform/preferences_service.h"
 #include "service_test_files.h"
 #include "support/host_fixture.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QFileInfo>
@@ -9,6 +10,8 @@
 #include <QTest>
 
 #include <sys/stat.h>
+
+namespace tarvik_tests::date_service_test {
 
 using namespace tarvik;
 
@@ -253,5 +256,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DateServiceTest)
+} // namespace tarvik_tests::date_service_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::date_service_test::DateServiceTest)
 #include "date_service_test.moc"

@@ -8,6 +8,7 @@
 #include "services/platform/preferences_service.h"
 #include "services/writes/journal_step_recorder.h"
 #include "services/writes/undo_runner.h"
+#include "support/test_main.h"
 #include "views/date_shift_dialog.h"
 #include "views/zone_combo_box.h"
 
@@ -20,6 +21,8 @@
 
 #include <functional>
 #include <memory>
+
+namespace tarvik_tests::date_shift_flow_test {
 
 using namespace tarvik;
 
@@ -206,5 +209,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DateShiftFlowTest)
+} // namespace tarvik_tests::date_shift_flow_test
+
+TARVIK_TEST_MAIN(tarvik_tests::date_shift_flow_test::DateShiftFlowTest)
 #include "date_shift_flow_test.moc"

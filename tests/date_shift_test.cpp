@@ -8,6 +8,7 @@
 #include "services/operations/bulk_exif_date_service.h"
 #include "service_test_files.h"
 #include "support/host_fixture.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QFileInfo>
@@ -17,6 +18,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+namespace tarvik_tests::date_shift_test {
 
 using namespace tarvik;
 
@@ -58,6 +61,14 @@ bool setModifiedNs(const QString &path, qint64 seconds, long nanoseconds)
 class DateShiftTest : public QObject
 {
     Q_OBJECT
+public:
+    // Runs before the application object is made.
+    static void initMain()
+    {
+        qputenv("TZ", "Australia/Sydney");
+        ::tzset();
+    }
+
 private Q_SLOTS:
     void parsing_data()
     {
@@ -358,13 +369,8 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    qputenv("TZ", "Australia/Sydney");
-    ::tzset();
-    QCoreApplication app(argc, argv);
-    DateShiftTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+} // namespace tarvik_tests::date_shift_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::date_shift_test::DateShiftTest)
 
 #include "date_shift_test.moc"

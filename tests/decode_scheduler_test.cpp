@@ -1,8 +1,11 @@
 #include "services/images/decode_scheduler.h"
+#include "support/test_main.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+
+namespace tarvik_tests::decode_scheduler_test {
 
 using namespace tarvik;
 
@@ -96,5 +99,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DecodeSchedulerTest)
+} // namespace tarvik_tests::decode_scheduler_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::decode_scheduler_test::DecodeSchedulerTest)
 #include "decode_scheduler_test.moc"

@@ -5,11 +5,14 @@
 // degree value, altitudes below the sea).
 #include "exif_test_files.h"
 #include "services/metadata/exif_service.h"
+#include "support/test_main.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tarvik_tests::exif_exiftool_agreement_test {
 
 using namespace tarvik;
 
@@ -181,5 +184,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ExifExiftoolAgreementTest)
+} // namespace tarvik_tests::exif_exiftool_agreement_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::exif_exiftool_agreement_test::ExifExiftoolAgreementTest)
 #include "exif_exiftool_agreement_test.moc"

@@ -1,5 +1,6 @@
 #include "services/metadata/image_content_type.h"
 #include "services/metadata/jpeg_exif_splice.h"
+#include "support/test_main.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -8,9 +9,15 @@
 
 #include <sys/stat.h>
 
+namespace tarvik_tests::exif_jpeg_splice_test {
+
 using namespace tarvik;
 
+} // namespace tarvik_tests::exif_jpeg_splice_test
+
 Q_DECLARE_METATYPE(ImageContentType::Kind)
+
+namespace tarvik_tests::exif_jpeg_splice_test {
 
 namespace {
 
@@ -170,5 +177,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ExifJpegSpliceTest)
+} // namespace tarvik_tests::exif_jpeg_splice_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::exif_jpeg_splice_test::ExifJpegSpliceTest)
 #include "exif_jpeg_splice_test.moc"

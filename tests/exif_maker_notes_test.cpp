@@ -4,6 +4,7 @@
 #include "exif_test_files.h"
 #include "services/metadata/exif_service.h"
 #include "support/fixture_files.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+namespace tarvik_tests::exif_maker_notes_test {
 
 using namespace tarvik;
 
@@ -160,7 +163,11 @@ int comparedTags = 0;
 
 } // namespace
 
-Q_DECLARE_METATYPE(MakerNote)
+} // namespace tarvik_tests::exif_maker_notes_test
+
+Q_DECLARE_METATYPE(tarvik_tests::exif_maker_notes_test::MakerNote)
+
+namespace tarvik_tests::exif_maker_notes_test {
 
 class ExifMakerNotesTest : public QObject
 {
@@ -343,5 +350,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ExifMakerNotesTest)
+} // namespace tarvik_tests::exif_maker_notes_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::exif_maker_notes_test::ExifMakerNotesTest)
 #include "exif_maker_notes_test.moc"

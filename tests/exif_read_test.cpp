@@ -3,6 +3,7 @@
 #include "services/metadata/exif_service.h"
 #include "services/metadata/heif_exif_block.h"
 #include "services/platform/native_channel.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -11,12 +12,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tarvik_tests::exif_read_test {
+
 using namespace tarvik;
 
 using namespace ExifTestFiles;
 
+} // namespace tarvik_tests::exif_read_test
+
 Q_DECLARE_METATYPE(std::optional<QDateTime>)
+
+namespace tarvik_tests::exif_read_test {
+} // namespace tarvik_tests::exif_read_test
+
 Q_DECLARE_METATYPE(ChannelReply)
+
+namespace tarvik_tests::exif_read_test {
 
 namespace {
 
@@ -571,5 +582,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ExifReadTest)
+} // namespace tarvik_tests::exif_read_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::exif_read_test::ExifReadTest)
 #include "exif_read_test.moc"

@@ -1,6 +1,7 @@
 #include "exif_test_files.h"
 #include "services/metadata/exif_service.h"
 #include "services/platform/native_channel.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <exiv2/exiv2.hpp>
 
 #include <sys/stat.h>
+
+namespace tarvik_tests::exif_write_test {
 
 using namespace tarvik;
 
@@ -472,5 +475,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ExifWriteTest)
+} // namespace tarvik_tests::exif_write_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::exif_write_test::ExifWriteTest)
 #include "exif_write_test.moc"

@@ -6,6 +6,7 @@
 #include "screens/file_date_copy_flow.h"
 #include "services/metadata/exif_service.h"
 #include "services/platform/preferences_service.h"
+#include "support/test_main.h"
 #include "views/file_date_copy_confirm_dialog.h"
 
 #include <QPushButton>
@@ -13,6 +14,8 @@
 #include <QTimer>
 
 #include <memory>
+
+namespace tarvik_tests::file_date_copy_flow_test {
 
 using namespace tarvik;
 
@@ -233,5 +236,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FileDateCopyFlowTest)
+} // namespace tarvik_tests::file_date_copy_flow_test
+
+TARVIK_TEST_MAIN(tarvik_tests::file_date_copy_flow_test::FileDateCopyFlowTest)
 #include "file_date_copy_flow_test.moc"

@@ -2,11 +2,14 @@
 #include "services/platform/preferences_service.h"
 #include "service_test_files.h"
 #include "support/host_fixture.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tarvik_tests::file_date_copy_service_test {
 
 using namespace tarvik;
 
@@ -172,5 +175,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FileDateCopyServiceTest)
+} // namespace tarvik_tests::file_date_copy_service_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::file_date_copy_service_test::FileDateCopyServiceTest)
 #include "file_date_copy_service_test.moc"

@@ -2,11 +2,14 @@
 #include "image_test_files.h"
 #include "services/images/file_detail_loader.h"
 #include "support/host_fixture.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tarvik_tests::file_detail_loader_test {
 
 using namespace tarvik;
 
@@ -216,5 +219,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FileDetailLoaderTest)
+} // namespace tarvik_tests::file_detail_loader_test
+
+TARVIK_TEST_MAIN(tarvik_tests::file_detail_loader_test::FileDetailLoaderTest)
 #include "file_detail_loader_test.moc"

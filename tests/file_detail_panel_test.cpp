@@ -2,6 +2,7 @@
 #include "services/metadata/exif_service.h"
 #include "services/images/file_detail_loader.h"
 #include "support/host_fixture.h"
+#include "support/test_main.h"
 #include "views/file_detail_panel.h"
 #include "views/file_preview_view.h"
 
@@ -12,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tarvik_tests::file_detail_panel_test {
 
 using namespace tarvik;
 
@@ -361,5 +364,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FileDetailPanelTest)
+} // namespace tarvik_tests::file_detail_panel_test
+
+TARVIK_TEST_MAIN(tarvik_tests::file_detail_panel_test::FileDetailPanelTest)
 #include "file_detail_panel_test.moc"

@@ -1,6 +1,9 @@
 #include "models/file_item.h"
+#include "support/test_main.h"
 
 #include <QTest>
+
+namespace tarvik_tests::file_item_test {
 
 using namespace tarvik;
 
@@ -219,5 +222,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FileItemTest)
+} // namespace tarvik_tests::file_item_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::file_item_test::FileItemTest)
 #include "file_item_test.moc"

@@ -1,4 +1,5 @@
 #include "app/app_notifiers.h"
+#include "support/test_main.h"
 #include "views/file_list.h"
 #include "views/file_list_keys.h"
 #include "views/file_list_model.h"
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+namespace tarvik_tests::file_list_keyboard_test {
 
 using namespace tarvik;
 
@@ -335,5 +338,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FileListKeyboardTest)
+} // namespace tarvik_tests::file_list_keyboard_test
+
+TARVIK_TEST_MAIN(tarvik_tests::file_list_keyboard_test::FileListKeyboardTest)
 #include "file_list_keyboard_test.moc"

@@ -1,5 +1,6 @@
 #include "models/date_bucket.h"
 #include "screens/home_state.h"
+#include "support/test_main.h"
 #include "views/date_bucket_mime.h"
 #include "views/file_list.h"
 #include "views/file_list_model.h"
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <memory>
+
+namespace tarvik_tests::file_list_test {
 
 using namespace tarvik;
 
@@ -226,5 +229,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FileListTest)
+} // namespace tarvik_tests::file_list_test
+
+TARVIK_TEST_MAIN(tarvik_tests::file_list_test::FileListTest)
 #include "file_list_test.moc"

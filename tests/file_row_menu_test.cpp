@@ -1,6 +1,7 @@
 #include "image_test_files.h"
 #include "services/actions/file_operations.h"
 #include "support/host_fixture.h"
+#include "support/test_main.h"
 #include "views/file_row_menu.h"
 #include "views/rename_file_dialog.h"
 
@@ -19,6 +20,8 @@
 #include <QTimer>
 
 #include <functional>
+
+namespace tarvik_tests::file_row_menu_test {
 
 using namespace tarvik;
 
@@ -355,5 +358,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FileRowMenuTest)
+} // namespace tarvik_tests::file_row_menu_test
+
+TARVIK_TEST_MAIN(tarvik_tests::file_row_menu_test::FileRowMenuTest)
 #include "file_row_menu_test.moc"

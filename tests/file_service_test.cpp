@@ -3,6 +3,7 @@
 #include "services/platform/native_channel.h"
 #include "service_test_files.h"
 #include "support/host_fixture.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QFileInfo>
@@ -15,11 +16,17 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+namespace tarvik_tests::file_service_test {
+
 using namespace tarvik;
 
 using namespace ServiceTestFiles;
 
+} // namespace tarvik_tests::file_service_test
+
 Q_DECLARE_METATYPE(ChannelReply)
+
+namespace tarvik_tests::file_service_test {
 
 namespace {
 
@@ -385,5 +392,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FileServiceTest)
+} // namespace tarvik_tests::file_service_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::file_service_test::FileServiceTest)
 #include "file_service_test.moc"

@@ -3,6 +3,7 @@
 #include "services/writes/atomic_file.h"
 #include "support/fixture_files.h"
 #include "support/host_fixture.h"
+#include "support/test_main.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -21,6 +22,8 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+namespace tarvik_tests::file_services_test {
 
 using namespace tarvik;
 
@@ -542,5 +545,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FileServicesTest)
+} // namespace tarvik_tests::file_services_test
+
+TARVIK_TEST_MAIN(tarvik_tests::file_services_test::FileServicesTest)
 #include "file_services_test.moc"

@@ -1,10 +1,13 @@
 #include "host/desktop/file_dialog_folder_picker.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tarvik_tests::folder_picker_test {
 
 using namespace tarvik;
 
@@ -52,5 +55,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FolderPickerTest)
+} // namespace tarvik_tests::folder_picker_test
+
+TARVIK_TEST_MAIN(tarvik_tests::folder_picker_test::FolderPickerTest)
 #include "folder_picker_test.moc"

@@ -1,11 +1,14 @@
 #include "host/desktop/geocoder.h"
 #include "host/desktop/desktop_services.h"
 #include "support/loopback_http_server.h"
+#include "support/test_main.h"
 
 #include <QAtomicInt>
 #include <QMutex>
 #include <QTest>
 #include <QThread>
+
+namespace tarvik_tests::geocoder_test {
 
 using namespace tarvik;
 
@@ -37,8 +40,6 @@ struct Answers
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
 class GeocoderTest : public QObject
 {
@@ -238,5 +239,7 @@ private:
     LoopbackHttpServer m_server;
 };
 
-QTEST_GUILESS_MAIN(GeocoderTest)
+} // namespace tarvik_tests::geocoder_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::geocoder_test::GeocoderTest)
 #include "geocoder_test.moc"

@@ -11,6 +11,7 @@
 #include "services/platform/preferences_service.h"
 #include "support/fixture_files.h"
 #include "support/memory_preference_store.h"
+#include "support/test_main.h"
 #include "views/geotag_dialog.h"
 #include "views/track_map_view.h"
 
@@ -24,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
+
+namespace tarvik_tests::geotag_dialog_test {
 
 using namespace tarvik;
 
@@ -189,5 +192,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(GeotagDialogTest)
+} // namespace tarvik_tests::geotag_dialog_test
+
+TARVIK_TEST_MAIN(tarvik_tests::geotag_dialog_test::GeotagDialogTest)
 #include "geotag_dialog_test.moc"

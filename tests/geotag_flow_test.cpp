@@ -11,12 +11,15 @@
 #include "services/writes/undo_journal.h"
 #include "support/fixture_files.h"
 #include "support/memory_preference_store.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <qcoro/qcorosignal.h>
+
+namespace tarvik_tests::geotag_flow_test {
 
 using namespace tarvik;
 
@@ -240,5 +243,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(GeotagFlowTest)
+} // namespace tarvik_tests::geotag_flow_test
+
+TARVIK_TEST_MAIN(tarvik_tests::geotag_flow_test::GeotagFlowTest)
 #include "geotag_flow_test.moc"

@@ -1,16 +1,23 @@
 #include "models/gps_location.h"
 #include "models/json_list.h"
 #include "models/location_bucket.h"
+#include "support/test_main.h"
 
 #include <QSet>
 #include <QTest>
 
 #include <algorithm>
 
+namespace tarvik_tests::gps_location_test {
+
 using namespace tarvik;
 
 using OptDouble = std::optional<double>;
-Q_DECLARE_METATYPE(OptDouble)
+} // namespace tarvik_tests::gps_location_test
+
+Q_DECLARE_METATYPE(tarvik_tests::gps_location_test::OptDouble)
+
+namespace tarvik_tests::gps_location_test {
 
 class GpsLocationTest : public QObject
 {
@@ -208,5 +215,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(GpsLocationTest)
+} // namespace tarvik_tests::gps_location_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::gps_location_test::GpsLocationTest)
 #include "gps_location_test.moc"

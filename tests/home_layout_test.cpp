@@ -1,4 +1,5 @@
 #include "models/sort_column.h"
+#include "support/test_main.h"
 #include "views/file_drag_feedback.h"
 #include "views/file_list_model.h"
 #include "views/file_selection.h"
@@ -6,6 +7,8 @@
 #include "views/home_toolbar.h"
 
 #include <QtTest>
+
+namespace tarvik_tests::home_layout_test {
 
 using namespace tarvik;
 
@@ -266,5 +269,7 @@ void HomeLayoutTest::dragText()
     QVERIFY(!FileDragFeedback(3).pixmap().isNull());
 }
 
-QTEST_MAIN(HomeLayoutTest)
+} // namespace tarvik_tests::home_layout_test
+
+TARVIK_TEST_MAIN(tarvik_tests::home_layout_test::HomeLayoutTest)
 #include "home_layout_test.moc"

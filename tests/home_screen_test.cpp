@@ -7,6 +7,7 @@
 #include "services/operations/file_service.h"
 #include "services/platform/preferences_service.h"
 #include "support/host_fixture.h"
+#include "support/test_main.h"
 #include "views/empty_folder_view.h"
 #include "views/file_detail_panel.h"
 #include "views/file_list.h"
@@ -44,6 +45,8 @@
 
 #include <memory>
 #include <unistd.h>
+
+namespace tarvik_tests::home_screen_test {
 
 using namespace tarvik;
 
@@ -690,8 +693,6 @@ void HomeScreenTest::keyboardWaitsWhileAFolderLists()
     QTRY_COMPARE(screen->focusWidget(), table);
 }
 
-QTEST_MAIN(HomeScreenTest)
-#include "home_screen_test.moc"
 
 void HomeScreenTest::datePanelAndFlowAreWired()
 {
@@ -803,3 +804,8 @@ void HomeScreenTest::dateDropsReachTheFlows()
     QCOMPARE(qint64(dates.value("created").toDouble()), created.toMSecsSinceEpoch());
     QCOMPARE(qint64(dates.value("modified").toDouble()), modified.toMSecsSinceEpoch());
 }
+
+} // namespace tarvik_tests::home_screen_test
+
+TARVIK_TEST_MAIN(tarvik_tests::home_screen_test::HomeScreenTest)
+#include "home_screen_test.moc"

@@ -15,6 +15,7 @@
 #include "services/writes/journal_step_recorder.h"
 #include "services/writes/undo_runner.h"
 #include "support/host_fixture.h"
+#include "support/test_main.h"
 
 #include <QCoroSignal>
 #include <QHash>
@@ -28,6 +29,8 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace tarvik_tests::home_state_test {
 
 using namespace tarvik;
 
@@ -446,5 +449,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(HomeStateTest)
+} // namespace tarvik_tests::home_state_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::home_state_test::HomeStateTest)
 #include "home_state_test.moc"

@@ -8,6 +8,7 @@
 #include "services/ai/image_prep_service.h"
 #include "services/images/pdf_thumb_tables.h"
 #include "services/images/thumbnail_loader.h"
+#include "support/test_main.h"
 #include "views/file_detail_panel.h"
 #include "views/file_preview_view.h"
 
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tarvik_tests::hostile_files_test {
+
 using namespace tarvik;
 
 // Each change made here is a step of its own.
@@ -26,7 +29,11 @@ constexpr JournalStepHandle ownStep = JournalStepHandle::ownStep();
 
 using namespace HostileFiles;
 
+} // namespace tarvik_tests::hostile_files_test
+
 Q_DECLARE_METATYPE(std::optional<double>)
+
+namespace tarvik_tests::hostile_files_test {
 
 // Every reader and writer that can meet a file in a photo folder, on files made
 // to hang, crash or trick them: each returns with nothing or an error, and the
@@ -240,5 +247,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(HostileFilesTest)
+} // namespace tarvik_tests::hostile_files_test
+
+TARVIK_TEST_MAIN(tarvik_tests::hostile_files_test::HostileFilesTest)
 #include "hostile_files_test.moc"

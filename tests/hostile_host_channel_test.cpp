@@ -1,4 +1,5 @@
 #include "host/host_channel.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,8 @@
 #include <QTest>
 
 #include <memory>
+
+namespace tarvik_tests::hostile_host_channel_test {
 
 using namespace tarvik;
 
@@ -273,5 +276,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(HostileHostChannelTest)
+} // namespace tarvik_tests::hostile_host_channel_test
+
+TARVIK_TEST_MAIN(tarvik_tests::hostile_host_channel_test::HostileHostChannelTest)
 #include "hostile_host_channel_test.moc"

@@ -1,6 +1,7 @@
 #include "services/metadata/image_content_type.h"
 #include "host/image_services.h"
 #include "support/fixture_files.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QImage>
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <unistd.h>
+
+namespace tarvik_tests::image_metadata_test {
 
 using namespace tarvik;
 
@@ -345,5 +348,7 @@ private:
     QString m_exiftool;
 };
 
-QTEST_MAIN(ImageMetadataTest)
+} // namespace tarvik_tests::image_metadata_test
+
+TARVIK_TEST_MAIN(tarvik_tests::image_metadata_test::ImageMetadataTest)
 #include "image_metadata_test.moc"

@@ -1,5 +1,6 @@
 #include "services/ai/image_prep_service.h"
 #include "services/platform/native_channel.h"
+#include "support/test_main.h"
 
 #include <QBuffer>
 #include <QCoroTask>
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+namespace tarvik_tests::image_prep_service_test {
 
 using namespace tarvik;
 
@@ -206,5 +209,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ImagePrepServiceTest)
+} // namespace tarvik_tests::image_prep_service_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::image_prep_service_test::ImagePrepServiceTest)
 #include "image_prep_service_test.moc"

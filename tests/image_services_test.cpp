@@ -1,6 +1,7 @@
 #include "host/desktop/desktop_services.h"
 #include "host/desktop/pdf_page_renderer.h"
 #include "support/fixture_files.h"
+#include "support/test_main.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -13,6 +14,8 @@
 
 #include <cmath>
 #include <limits>
+
+namespace tarvik_tests::image_services_test {
 
 using namespace tarvik;
 
@@ -404,5 +407,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-QTEST_MAIN(ImageServicesTest)
+} // namespace tarvik_tests::image_services_test
+
+TARVIK_TEST_MAIN(tarvik_tests::image_services_test::ImageServicesTest)
 #include "image_services_test.moc"

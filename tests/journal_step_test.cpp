@@ -9,6 +9,7 @@
 #include "services/writes/journal_step_scope.h"
 #include "support/fixture_files.h"
 #include "support/host_fixture.h"
+#include "support/test_main.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <chrono>
+
+namespace tarvik_tests::journal_step_test {
 
 using namespace tarvik;
 
@@ -290,6 +293,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(JournalStepTest)
+} // namespace tarvik_tests::journal_step_test
+
+TARVIK_TEST_MAIN(tarvik_tests::journal_step_test::JournalStepTest)
 
 #include "journal_step_test.moc"

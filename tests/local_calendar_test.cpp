@@ -1,9 +1,12 @@
 #include "models/file_item.h"
 #include "models/local_calendar.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
 #include <ctime>
+
+namespace tarvik_tests::local_calendar_test {
 
 using namespace tarvik;
 
@@ -77,5 +80,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalCalendarTest)
+} // namespace tarvik_tests::local_calendar_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::local_calendar_test::LocalCalendarTest)
 #include "local_calendar_test.moc"

@@ -1,9 +1,12 @@
 #include "models/local_calendar.h"
 #include "models/local_clock.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
 #include <ctime>
+
+namespace tarvik_tests::local_clock_test {
 
 using namespace tarvik;
 
@@ -118,5 +121,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalClockTest)
+} // namespace tarvik_tests::local_clock_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::local_clock_test::LocalClockTest)
 #include "local_clock_test.moc"

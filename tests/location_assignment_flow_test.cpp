@@ -10,6 +10,7 @@
 #include "services/platform/preferences_service.h"
 #include "support/fixture_files.h"
 #include "support/memory_preference_store.h"
+#include "support/test_main.h"
 #include "views/detail_row.h"
 #include "views/file_detail_panel.h"
 #include "views/file_list.h"
@@ -26,6 +27,8 @@
 #include <QTest>
 
 #include <memory>
+
+namespace tarvik_tests::location_assignment_flow_test {
 
 using namespace tarvik;
 
@@ -288,5 +291,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(LocationAssignmentFlowTest)
+} // namespace tarvik_tests::location_assignment_flow_test
+
+TARVIK_TEST_MAIN(tarvik_tests::location_assignment_flow_test::LocationAssignmentFlowTest)
 #include "location_assignment_flow_test.moc"

@@ -12,6 +12,7 @@
 #include "support/fixture_files.h"
 #include "support/loopback_http_server.h"
 #include "support/memory_preference_store.h"
+#include "support/test_main.h"
 #include "views/location_bucket_panel.h"
 #include "views/location_bucket_tile.h"
 #include "views/map_view.h"
@@ -27,6 +28,8 @@
 
 #include <memory>
 
+namespace tarvik_tests::location_bucket_panel_test {
+
 using namespace tarvik;
 
 namespace {
@@ -37,8 +40,6 @@ const QByteArray eiffel = R"([{"lat":"48.8584","lon":"2.2945","display_name":"To
   "address":{"city":"Paris","state":"Île-de-France","country":"France"}}])";
 
 } // namespace
-
-Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
 class LocationBucketPanelTest : public QObject
 {
@@ -342,5 +343,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(LocationBucketPanelTest)
+} // namespace tarvik_tests::location_bucket_panel_test
+
+TARVIK_TEST_MAIN(tarvik_tests::location_bucket_panel_test::LocationBucketPanelTest)
 #include "location_bucket_panel_test.moc"

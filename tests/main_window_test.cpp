@@ -1,10 +1,13 @@
 #include "host/desktop/main_window.h"
+#include "support/test_main.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tarvik_tests::main_window_test {
 
 using namespace tarvik;
 
@@ -58,5 +61,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+} // namespace tarvik_tests::main_window_test
+
+TARVIK_TEST_MAIN(tarvik_tests::main_window_test::MainWindowTest)
 #include "main_window_test.moc"

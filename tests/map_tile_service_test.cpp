@@ -6,6 +6,7 @@
 #include "screens/location_panel_binding.h"
 #include "services/images/map_tile_service.h"
 #include "support/loopback_http_server.h"
+#include "support/test_main.h"
 #include "views/map_view.h"
 
 #include <QBuffer>
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <memory>
+
+namespace tarvik_tests::map_tile_service_test {
 
 using namespace tarvik;
 
@@ -42,8 +45,6 @@ Response tileResponse(const QByteArray &body)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
 class MapTileServiceTest : public QObject
 {
@@ -226,5 +227,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(MapTileServiceTest)
+} // namespace tarvik_tests::map_tile_service_test
+
+TARVIK_TEST_MAIN(tarvik_tests::map_tile_service_test::MapTileServiceTest)
 #include "map_tile_service_test.moc"

@@ -6,6 +6,7 @@
 #include "services/ai/model_resolver.h"
 #include "support/loopback_http_server.h"
 #include "support/models_api.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -14,12 +15,17 @@
 
 #include <nlohmann/json.hpp>
 
+namespace tarvik_tests::model_resolver_test {
+
 using namespace tarvik;
 
 using Response = LoopbackHttpServer::Response;
 using Entries = QList<ModelsApi::Entry>;
-Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
-Q_DECLARE_METATYPE(Entries)
+} // namespace tarvik_tests::model_resolver_test
+
+Q_DECLARE_METATYPE(tarvik_tests::model_resolver_test::Entries)
+
+namespace tarvik_tests::model_resolver_test {
 
 namespace {
 
@@ -196,5 +202,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ModelResolverTest)
+} // namespace tarvik_tests::model_resolver_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::model_resolver_test::ModelResolverTest)
 #include "model_resolver_test.moc"

@@ -1,9 +1,12 @@
 #include "services/platform/native_channel.h"
 #include "support/host_fixture.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QTest>
 #include <QThread>
+
+namespace tarvik_tests::native_channel_test {
 
 using namespace tarvik;
 
@@ -46,5 +49,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(NativeChannelTest)
+} // namespace tarvik_tests::native_channel_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::native_channel_test::NativeChannelTest)
 #include "native_channel_test.moc"

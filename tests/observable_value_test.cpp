@@ -1,8 +1,11 @@
 #include "app/observable_value.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
 #include <optional>
+
+namespace tarvik_tests::observable_value_test {
 
 using namespace tarvik;
 
@@ -51,5 +54,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ObservableValueTest)
+} // namespace tarvik_tests::observable_value_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::observable_value_test::ObservableValueTest)
 #include "observable_value_test.moc"

@@ -4,12 +4,15 @@
 #include "models/anthropic_api_exception.h"
 #include "services/ai/openai_compatible_service.h"
 #include "support/loopback_http_server.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QTcpServer>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
+
+namespace tarvik_tests::openai_compatible_service_test {
 
 using namespace tarvik;
 
@@ -286,5 +289,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(OpenAiCompatibleServiceTest)
+} // namespace tarvik_tests::openai_compatible_service_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::openai_compatible_service_test::OpenAiCompatibleServiceTest)
 #include "openai_compatible_service_test.moc"

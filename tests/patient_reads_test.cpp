@@ -4,11 +4,14 @@
 
 #include "services/platform/patient_reads.h"
 #include "services/platform/worker_pool.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QtTest>
 
 #include <future>
+
+namespace tarvik_tests::patient_reads_test {
 
 using namespace tarvik;
 
@@ -52,5 +55,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PatientReadsTest)
+} // namespace tarvik_tests::patient_reads_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::patient_reads_test::PatientReadsTest)
 #include "patient_reads_test.moc"

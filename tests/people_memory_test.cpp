@@ -3,8 +3,11 @@
 #include "services/ai/people_memory.h"
 #include "services/platform/preferences_service.h"
 #include "support/memory_preference_store.h"
+#include "support/test_main.h"
 
 #include <QTest>
+
+namespace tarvik_tests::people_memory_test {
 
 using namespace tarvik;
 
@@ -102,5 +105,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(PeopleMemoryTest)
+} // namespace tarvik_tests::people_memory_test
+
+TARVIK_TEST_MAIN(tarvik_tests::people_memory_test::PeopleMemoryTest)
 #include "people_memory_test.moc"

@@ -3,10 +3,13 @@
 #include "services/metadata/photo_facts_reader.h"
 #include "support/fixture_files.h"
 #include "support/host_fixture.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tarvik_tests::photo_facts_reader_test {
 
 using namespace tarvik;
 
@@ -133,5 +136,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PhotoFactsReaderTest)
+} // namespace tarvik_tests::photo_facts_reader_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::photo_facts_reader_test::PhotoFactsReaderTest)
 #include "photo_facts_reader_test.moc"

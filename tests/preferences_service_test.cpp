@@ -1,18 +1,29 @@
 #include "models/json_list.h"
 #include "services/platform/preferences_service.h"
 #include "support/memory_preference_store.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
 #include <functional>
 #include <stdexcept>
 
+namespace tarvik_tests::preferences_service_test {
+
 using namespace tarvik;
 
 using Getter = std::function<QVariant(const PreferencesService &)>;
 using Setter = std::function<void(PreferencesService &)>;
-Q_DECLARE_METATYPE(Getter)
-Q_DECLARE_METATYPE(Setter)
+} // namespace tarvik_tests::preferences_service_test
+
+Q_DECLARE_METATYPE(tarvik_tests::preferences_service_test::Getter)
+
+namespace tarvik_tests::preferences_service_test {
+} // namespace tarvik_tests::preferences_service_test
+
+Q_DECLARE_METATYPE(tarvik_tests::preferences_service_test::Setter)
+
+namespace tarvik_tests::preferences_service_test {
 
 namespace {
 
@@ -318,5 +329,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PreferencesServiceTest)
+} // namespace tarvik_tests::preferences_service_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::preferences_service_test::PreferencesServiceTest)
 #include "preferences_service_test.moc"

@@ -10,6 +10,7 @@
 #include "services/platform/preferences_service.h"
 #include "support/memory_preference_store.h"
 #include "support/secret_tool.h"
+#include "support/test_main.h"
 #include "views/api_key_field.h"
 #include "views/settings_dialog.h"
 
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+namespace tarvik_tests::settings_dialog_test {
 
 using namespace tarvik;
 
@@ -385,5 +388,7 @@ private:
     std::vector<std::unique_ptr<PreferencesService>> m_retiredPreferences;
 };
 
-QTEST_MAIN(SettingsDialogTest)
+} // namespace tarvik_tests::settings_dialog_test
+
+TARVIK_TEST_MAIN(tarvik_tests::settings_dialog_test::SettingsDialogTest)
 #include "settings_dialog_test.moc"

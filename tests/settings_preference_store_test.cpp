@@ -1,5 +1,6 @@
 #include "host/settings_preference_store.h"
 #include "services/platform/preferences_service.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QTest>
 
 #include <stdexcept>
+
+namespace tarvik_tests::settings_preference_store_test {
 
 using namespace tarvik;
 
@@ -176,5 +179,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-QTEST_GUILESS_MAIN(SettingsPreferenceStoreTest)
+} // namespace tarvik_tests::settings_preference_store_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::settings_preference_store_test::SettingsPreferenceStoreTest)
 #include "settings_preference_store_test.moc"

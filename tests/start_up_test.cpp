@@ -8,6 +8,7 @@
 #include "services/platform/preferences_service.h"
 #include "support/host_fixture.h"
 #include "support/memory_preference_store.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QCoroTimer>
@@ -15,6 +16,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tarvik_tests::start_up_test {
 
 using namespace tarvik;
 
@@ -101,5 +104,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(StartUpTest)
+} // namespace tarvik_tests::start_up_test
+
+TARVIK_TEST_MAIN(tarvik_tests::start_up_test::StartUpTest)
 #include "start_up_test.moc"

@@ -4,11 +4,14 @@
 #include "services/platform/platform_plugins.h"
 #include "services/platform/preferences_service.h"
 #include "support/memory_preference_store.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTest>
+
+namespace tarvik_tests::start_up_without_settings_test {
 
 using namespace tarvik;
 
@@ -38,5 +41,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(StartUpWithoutSettingsTest)
+} // namespace tarvik_tests::start_up_without_settings_test
+
+TARVIK_TEST_MAIN(tarvik_tests::start_up_without_settings_test::StartUpWithoutSettingsTest)
 #include "start_up_without_settings_test.moc"

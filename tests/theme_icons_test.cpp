@@ -2,6 +2,7 @@
 #include "app/app_shell.h"
 #include "app/app_theme.h"
 #include "app/tarvik_app.h"
+#include "support/test_main.h"
 #include "views/date_bucket_panel.h"
 #include "views/home_toolbar.h"
 
@@ -12,6 +13,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace tarvik_tests::theme_icons_test {
 
 using namespace tarvik;
 
@@ -129,5 +132,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ThemeIconsTest)
+} // namespace tarvik_tests::theme_icons_test
+
+TARVIK_TEST_MAIN(tarvik_tests::theme_icons_test::ThemeIconsTest)
 #include "theme_icons_test.moc"

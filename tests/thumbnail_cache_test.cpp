@@ -4,6 +4,7 @@
 #include "services/images/thumbnail_loader.h"
 #include "services/images/thumbnail_maker.h"
 #include "support/fixture_files.h"
+#include "support/test_main.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -16,6 +17,8 @@
 #include <QtEndian>
 
 #include <unistd.h>
+
+namespace tarvik_tests::thumbnail_cache_test {
 
 using namespace tarvik;
 
@@ -434,5 +437,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ThumbnailCacheTest)
+} // namespace tarvik_tests::thumbnail_cache_test
+
+TARVIK_TEST_MAIN(tarvik_tests::thumbnail_cache_test::ThumbnailCacheTest)
 #include "thumbnail_cache_test.moc"

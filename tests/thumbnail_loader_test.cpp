@@ -2,11 +2,14 @@
 #include "services/images/pdf_thumb_tables.h"
 #include "services/images/thumbnail_loader.h"
 #include "support/host_fixture.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tarvik_tests::thumbnail_loader_test {
 
 using namespace tarvik;
 
@@ -242,5 +245,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ThumbnailLoaderTest)
+} // namespace tarvik_tests::thumbnail_loader_test
+
+TARVIK_TEST_MAIN(tarvik_tests::thumbnail_loader_test::ThumbnailLoaderTest)
 #include "thumbnail_loader_test.moc"

@@ -1,8 +1,11 @@
 #include "image_test_files.h"
+#include "support/test_main.h"
 #include "views/thumbnail_painter.h"
 
 #include <QPainter>
 #include <QTest>
+
+namespace tarvik_tests::thumbnail_painter_test {
 
 using namespace tarvik;
 
@@ -68,5 +71,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ThumbnailPainterTest)
+} // namespace tarvik_tests::thumbnail_painter_test
+
+TARVIK_TEST_MAIN(tarvik_tests::thumbnail_painter_test::ThumbnailPainterTest)
 #include "thumbnail_painter_test.moc"

@@ -2,11 +2,14 @@
 // order, with which times, and what a broken file says.
 #include "services/operations/track_builder.h"
 #include "services/operations/track_file_reader.h"
+#include "support/test_main.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tarvik_tests::track_file_reader_test {
 
 using namespace tarvik;
 
@@ -235,5 +238,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TrackFileReaderTest)
+} // namespace tarvik_tests::track_file_reader_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::track_file_reader_test::TrackFileReaderTest)
 #include "track_file_reader_test.moc"

@@ -2,8 +2,11 @@
 // the track nearest a place (what dragging a pin onto the track asks).
 #include "services/operations/track_builder.h"
 #include "services/operations/track_matcher.h"
+#include "support/test_main.h"
 
 #include <QTest>
+
+namespace tarvik_tests::track_matcher_test {
 
 using namespace tarvik;
 
@@ -164,5 +167,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TrackMatcherTest)
+} // namespace tarvik_tests::track_matcher_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::track_matcher_test::TrackMatcherTest)
 #include "track_matcher_test.moc"

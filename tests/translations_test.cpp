@@ -6,6 +6,7 @@
 #include "services/platform/platform_plugins.h"
 #include "support/host_fixture.h"
 #include "support/memory_preference_store.h"
+#include "support/test_main.h"
 #include "views/date_assignment_confirm_dialog.h"
 #include "views/file_row_menu.h"
 #include "views/file_type_text.h"
@@ -28,6 +29,8 @@
 #include <QToolButton>
 #include <QXmlStreamReader>
 
+namespace tarvik_tests::translations_test {
+
 using namespace tarvik;
 
 // The window under a German locale: the program starts as the host starts it and
@@ -35,6 +38,16 @@ using namespace tarvik;
 class TranslationsTest : public QObject
 {
     Q_OBJECT
+public:
+    // Runs before the application object is made.
+    static void initMain()
+    {
+        // The locale as a German desktop session sets it, before Qt reads it.
+        qputenv("LC_ALL", "de_DE.UTF-8");
+        qputenv("LANG", "de_DE.UTF-8");
+        qputenv("LANGUAGE", "de_DE:de");
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -267,15 +280,8 @@ private:
     QMainWindow m_window;
 };
 
-int main(int argc, char *argv[])
-{
-    // The locale as a German desktop session sets it, before Qt reads it.
-    qputenv("LC_ALL", "de_DE.UTF-8");
-    qputenv("LANG", "de_DE.UTF-8");
-    qputenv("LANGUAGE", "de_DE:de");
-    QApplication app(argc, argv);
-    TranslationsTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+} // namespace tarvik_tests::translations_test
+
+TARVIK_TEST_MAIN(tarvik_tests::translations_test::TranslationsTest)
 
 #include "translations_test.moc"

@@ -13,6 +13,7 @@
 #include "services/writes/journal_step_scope.h"
 #include "services/writes/undo_runner.h"
 #include "support/fixture_files.h"
+#include "support/test_main.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -26,6 +27,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+namespace tarvik_tests::undo_journal_test {
 
 using namespace tarvik;
 
@@ -801,5 +804,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(UndoJournalTest)
+} // namespace tarvik_tests::undo_journal_test
+
+TARVIK_TEST_GUILESS_MAIN(tarvik_tests::undo_journal_test::UndoJournalTest)
 #include "undo_journal_test.moc"

@@ -16,10 +16,10 @@ namespace tarvik {
 
 namespace {
 
-enum class Glyph { Eye, EyeCrossed, Bin };
+enum class FieldGlyph { Eye, EyeCrossed, Bin };
 
 // Drawn rather than taken from an icon theme, so they exist on every desktop.
-QIcon glyphIcon(Glyph glyph, const QColor &colour)
+QIcon glyphIcon(FieldGlyph glyph, const QColor &colour)
 {
     QPixmap pixmap(QSize(24, 24) * 2);
     pixmap.setDevicePixelRatio(2);
@@ -27,7 +27,7 @@ QIcon glyphIcon(Glyph glyph, const QColor &colour)
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(colour, 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    if (glyph == Glyph::Bin) {
+    if (glyph == FieldGlyph::Bin) {
         p.drawLine(QPointF(5, 7), QPointF(19, 7));
         p.drawLine(QPointF(10, 4.5), QPointF(14, 4.5));
         QPainterPath can;
@@ -45,7 +45,7 @@ QIcon glyphIcon(Glyph glyph, const QColor &colour)
         eye.quadTo(12, 21, 3, 12);
         p.drawPath(eye);
         p.drawEllipse(QPointF(12, 12), 3, 3);
-        if (glyph == Glyph::EyeCrossed)
+        if (glyph == FieldGlyph::EyeCrossed)
             p.drawLine(QPointF(4, 20), QPointF(20, 4));
     }
     return QIcon(pixmap);
@@ -150,8 +150,8 @@ void ApiKeyField::setMasked(bool masked)
 void ApiKeyField::updateIcons()
 {
     const QColor colour = palette().color(QPalette::WindowText);
-    m_eye->setIcon(glyphIcon(m_masked ? Glyph::Eye : Glyph::EyeCrossed, colour));
-    m_remove->setIcon(glyphIcon(Glyph::Bin, colour));
+    m_eye->setIcon(glyphIcon(m_masked ? FieldGlyph::Eye : FieldGlyph::EyeCrossed, colour));
+    m_remove->setIcon(glyphIcon(FieldGlyph::Bin, colour));
 }
 
 void ApiKeyField::changeEvent(QEvent *event)

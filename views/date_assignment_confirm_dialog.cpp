@@ -1,6 +1,8 @@
 #include "views/date_assignment_confirm_dialog.h"
 
 #include "views/cancel_apply_buttons.h"
+#include "views/read_only_cell.h"
+#include "views/view_colors.h"
 #include "views/zone_combo_box.h"
 
 #include <QFormLayout>
@@ -18,18 +20,8 @@ namespace tarvik {
 
 namespace {
 
-constexpr int contentWidth = 560;
+constexpr int dateConfirmWidth = 560;
 constexpr int tableMaxHeight = 300;
-const QColor conflictRed(0xd3, 0x2f, 0x2f);
-const QColor warningOrange(0xef, 0x6c, 0x00);
-
-QTableWidgetItem *cell(const QString &text)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled);
-    item->setToolTip(text);
-    return item;
-}
 
 } // namespace
 
@@ -98,30 +90,31 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
     m_table->setColumnWidth(1, 32);
     QFont bold = font();
     bold.setBold(true);
-    QColor faintRed = conflictRed;
+    QColor faintRed = problemRed;
     faintRed.setAlphaF(0.08);
     for (int row = 0; row < previews.size(); ++row) {
         const DateSyncPreview &preview = previews[row];
-        QTableWidgetItem *old = cell(preview.oldName());
+        QTableWidgetItem *old = readOnlyCell(preview.oldName());
         if (!preview.hasConflict()) {
-            QTableWidgetItem *arrow = cell(QStringLiteral("→"));
+            QTableWidgetItem *arrow = readOnlyCell(QStringLiteral("→"));
             arrow->setForeground(Qt::gray);
             arrow->setTextAlignment(Qt::AlignCenter);
             m_table->setItem(row, 0, old);
             m_table->setItem(row, 1, arrow);
-            m_table->setItem(row, 2, cell(preview.newName()));
+            m_table->setItem(row, 2, readOnlyCell(preview.newName()));
             if (photos > 0 && preview.writesExif())
-                m_table->setItem(row, 3, cell(preview.oldExifDate()
+                m_table->setItem(row, 3,
+                                 readOnlyCell(preview.oldExifDate()
                                                   ? preview.oldExifDate()->displayText()
                                                   : QStringLiteral("none")));
             continue;
         }
-        old->setForeground(conflictRed);
-        QTableWidgetItem *mark = cell(QString());
+        old->setForeground(problemRed);
+        QTableWidgetItem *mark = readOnlyCell(QString());
         mark->setIcon(warningIcon);
-        QTableWidgetItem *conflict = cell(tr("CONFLICT"));
+        QTableWidgetItem *conflict = readOnlyCell(tr("CONFLICT"));
         conflict->setToolTip(preview.newName());
-        conflict->setForeground(conflictRed);
+        conflict->setForeground(problemRed);
         conflict->setFont(bold);
         for (QTableWidgetItem *item : {old, mark, conflict})
             item->setBackground(faintRed);
@@ -151,7 +144,7 @@ DateAssignmentConfirmDialog::DateAssignmentConfirmDialog(const QList<DateSyncPre
     layout->addWidget(m_exif);
     layout->addLayout(zoneRow);
     layout->addLayout(buttons);
-    setFixedWidth(contentWidth + layout->contentsMargins().left()
+    setFixedWidth(dateConfirmWidth + layout->contentsMargins().left()
                   + layout->contentsMargins().right());
 }
 

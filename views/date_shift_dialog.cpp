@@ -2,6 +2,8 @@
 
 #include "screens/date_shift_state.h"
 #include "views/cancel_apply_buttons.h"
+#include "views/read_only_cell.h"
+#include "views/view_colors.h"
 #include "views/zone_combo_box.h"
 
 #include <QComboBox>
@@ -20,8 +22,7 @@ namespace tarvik {
 
 namespace {
 
-constexpr int contentWidth = 720;
-const QColor problemRed(0xd3, 0x2f, 0x2f);
+constexpr int shiftDialogWidth = 720;
 
 QSpinBox *spin(QWidget *parent, int maximum, const QString &name, const QString &suffix)
 {
@@ -30,14 +31,6 @@ QSpinBox *spin(QWidget *parent, int maximum, const QString &name, const QString 
     box->setSuffix(suffix);
     box->setAccessibleName(name);
     return box;
-}
-
-QTableWidgetItem *cell(const QString &text)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled);
-    item->setToolTip(text);
-    return item;
 }
 
 } // namespace
@@ -108,7 +101,7 @@ DateShiftDialog::DateShiftDialog(DateShiftState &state, QWidget *parent)
     layout->addWidget(m_summary);
     layout->addWidget(m_table);
     layout->addLayout(buttons);
-    setMinimumWidth(contentWidth);
+    setMinimumWidth(shiftDialogWidth);
 
     connect(m_byOffset, &QRadioButton::toggled, this, &DateShiftDialog::offsetEdited);
     connect(m_byTakenAt, &QRadioButton::toggled, this, &DateShiftDialog::takenAtEdited);
@@ -159,7 +152,7 @@ void DateShiftDialog::showState()
         const DateShiftState::Row &texts = rows[row];
         const QStringList cells{texts.name, texts.oldDate, texts.newDate, texts.newName};
         for (int column = 0; column < cells.size(); ++column) {
-            QTableWidgetItem *item = cell(cells[column]);
+            QTableWidgetItem *item = readOnlyCell(cells[column]);
             if (texts.problem && column == 3)
                 item->setForeground(problemRed);
             m_table->setItem(row, column, item);

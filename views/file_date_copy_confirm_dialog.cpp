@@ -14,7 +14,7 @@ namespace tarvik {
 
 namespace {
 
-constexpr int contentWidth = 450;
+constexpr int copyConfirmWidth = 450;
 
 QLabel *boldName(const QString &name, QWidget *parent)
 {
@@ -71,7 +71,7 @@ FileDateCopyConfirmDialog::FileDateCopyConfirmDialog(const FileDateCopyPlan &pla
     layout->addWidget(m_changes);
     layout->addLayout(zoneRow);
     layout->addLayout(buttons);
-    setFixedWidth(contentWidth + layout->contentsMargins().left()
+    setFixedWidth(copyConfirmWidth + layout->contentsMargins().left()
                   + layout->contentsMargins().right());
 }
 

@@ -2,7 +2,9 @@
 
 #include "screens/geotag_state.h"
 #include "views/cancel_apply_buttons.h"
+#include "views/read_only_cell.h"
 #include "views/track_map_view.h"
+#include "views/view_colors.h"
 #include "views/zone_combo_box.h"
 
 #include <QCheckBox>
@@ -18,20 +20,6 @@
 #include <QVBoxLayout>
 
 namespace tarvik {
-
-namespace {
-
-const QColor problemRed(0xd3, 0x2f, 0x2f);
-
-QTableWidgetItem *cell(const QString &text)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setToolTip(text);
-    return item;
-}
-
-} // namespace
 
 GeotagDialog::GeotagDialog(GeotagState &state, QWidget *parent)
     : QDialog(parent), m_state(state)
@@ -133,7 +121,8 @@ void GeotagDialog::showState()
         const GeotagState::Row &texts = rows[row];
         const QStringList cells{texts.name, texts.captureTime, texts.position, texts.nearestFix};
         for (int column = 0; column < cells.size(); ++column) {
-            QTableWidgetItem *item = cell(cells[column]);
+            QTableWidgetItem *item =
+                readOnlyCell(cells[column], Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             if (!texts.places && column == 2)
                 item->setForeground(problemRed);
             m_table->setItem(row, column, item);

@@ -4,6 +4,7 @@
 #include "views/date_assignment_confirm_dialog.h"
 #include "views/location_bucket_tile.h"
 #include "views/place_icons.h"
+#include "views/view_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,9 +19,8 @@ namespace tarvik {
 
 namespace {
 
-constexpr int contentWidth = 480;
+constexpr int placeConfirmWidth = 480;
 constexpr int listMaxHeight = 300;
-const QColor warningOrange(0xef, 0x6c, 0x00);
 const QColor noGpsGrey(0x9e, 0x9e, 0x9e);
 
 } // namespace
@@ -108,7 +108,7 @@ LocationAssignmentConfirmDialog::LocationAssignmentConfirmDialog(
     layout->addWidget(m_summary);
     layout->addWidget(m_list);
     layout->addLayout(buttons);
-    setFixedWidth(contentWidth + layout->contentsMargins().left()
+    setFixedWidth(placeConfirmWidth + layout->contentsMargins().left()
                   + layout->contentsMargins().right());
 }
 

@@ -1,5 +1,7 @@
 #include "views/map_view.h"
 
+#include "views/view_colors.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -7,13 +9,6 @@
 #include <cmath>
 
 namespace tarvik {
-
-namespace {
-
-const QColor loadingGrey(0xe0, 0xe0, 0xe0);
-const QColor pinRed(0xe5, 0x39, 0x35);
-
-} // namespace
 
 MapView::MapView(QWidget *parent) : QWidget(parent)
 {

@@ -1,5 +1,7 @@
 #include "views/track_map_view.h"
 
+#include "views/view_colors.h"
+
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,9 +15,7 @@ namespace tarvik {
 
 namespace {
 
-const QColor loadingGrey(0xe0, 0xe0, 0xe0);
 const QColor trackBlue(0x1e, 0x63, 0xd6);
-const QColor pinRed(0xe5, 0x39, 0x35);
 const QColor selectedOrange(0xff, 0x98, 0x00);
 constexpr int margin = 24;
 

@@ -23,11 +23,6 @@ bool isLoopbackHost(const QString &host)
            || host == QLatin1String("::1");
 }
 
-std::runtime_error unreadableAnswer(const QString &detail)
-{
-    return AiHttpExchange::unreadable(detail);
-}
-
 // Body text in the charset of the Content-Type header; UTF-8 when none is named.
 std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType)
 {
@@ -75,13 +70,13 @@ AnthropicResponse parseAnswer(const QString &body)
     try {
         json = nlohmann::json::parse(body.toStdString());
     } catch (const nlohmann::json::exception &) {
-        throw unreadableAnswer(QStringLiteral("not JSON"));
+        throw AiHttpExchange::unreadable(QStringLiteral("not JSON"));
     }
     if (!json.is_object())
-        throw unreadableAnswer(QStringLiteral("not a JSON object"));
+        throw AiHttpExchange::unreadable(QStringLiteral("not a JSON object"));
     const auto content = json.find("content");
     if (content == json.end() || !content->is_array())
-        throw unreadableAnswer(QStringLiteral("no \"content\" list"));
+        throw AiHttpExchange::unreadable(QStringLiteral("no \"content\" list"));
 
     AnthropicResponse response;
     for (const auto &block : *content) {
@@ -89,17 +84,18 @@ AnthropicResponse parseAnswer(const QString &body)
             continue;
         const auto text = block.find("text");
         if (text == block.end() || !text->is_string())
-            throw unreadableAnswer(QStringLiteral("a text block without text"));
+            throw AiHttpExchange::unreadable(QStringLiteral("a text block without text"));
         response.text += QString::fromStdString(text->get<std::string>());
     }
 
     const auto usage = json.find("usage");
     if (usage == json.end() || !usage->is_object())
-        throw unreadableAnswer(QStringLiteral("no \"usage\""));
+        throw AiHttpExchange::unreadable(QStringLiteral("no \"usage\""));
     const auto tokens = [&](const char *name) {
         const auto count = usage->find(name);
         if (count == usage->end() || !count->is_number_integer())
-            throw unreadableAnswer(QStringLiteral("\"%1\" is not an integer").arg(QLatin1String(name)));
+            throw AiHttpExchange::unreadable(
+                QStringLiteral("\"%1\" is not an integer").arg(QLatin1String(name)));
         return count->get<qint64>();
     };
     response.inputTokens = tokens("input_tokens");
@@ -107,7 +103,8 @@ AnthropicResponse parseAnswer(const QString &body)
 
     const auto stopReason = json.find("stop_reason");
     if (stopReason != json.end() && !stopReason->is_string() && !stopReason->is_null())
-        throw unreadableAnswer(QStringLiteral("\"stop_reason\" is neither text nor null"));
+        throw AiHttpExchange::unreadable(
+            QStringLiteral("\"stop_reason\" is neither text nor null"));
     if (stopReason != json.end() && stopReason->is_string())
         response.stopReason = QString::fromStdString(stopReason->get<std::string>());
     return response;
@@ -124,10 +121,10 @@ ModelPage parseModelPage(const QString &body)
 {
     const auto json = nlohmann::json::parse(body.toStdString(), nullptr, false);
     if (!json.is_object())
-        throw unreadableAnswer(QStringLiteral("the model list is not a JSON object"));
+        throw AiHttpExchange::unreadable(QStringLiteral("the model list is not a JSON object"));
     const auto data = json.find("data");
     if (data == json.end() || !data->is_array())
-        throw unreadableAnswer(QStringLiteral("no \"data\" list"));
+        throw AiHttpExchange::unreadable(QStringLiteral("no \"data\" list"));
     ModelPage page;
     for (const auto &entry : *data) {
         if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string())
@@ -260,7 +257,7 @@ QCoro::Task<AnthropicService::Answer> AnthropicService::exchange(
     const std::optional<QString> text = decodeBody(answer.body, answer.contentType);
     if (answer.status == 200) {
         if (!text)
-            throw unreadableAnswer(QStringLiteral("unknown character set"));
+            throw AiHttpExchange::unreadable(QStringLiteral("unknown character set"));
         co_return Answer{*text};
     }
     std::optional<std::chrono::seconds> retryAfter;

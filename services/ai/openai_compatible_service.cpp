@@ -15,11 +15,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::runtime_error unreadableAnswer(const QString &detail)
-{
-    return AiHttpExchange::unreadable(detail);
-}
-
 // {"error":{"message":…}} as hosted servers send it, {"error":"…"} as local ones do.
 std::optional<QString> errorText(const Json &json)
 {
@@ -115,19 +110,19 @@ AnthropicResponse OpenAiCompatibleService::parseAnswer(const QByteArray &body)
 {
     const Json json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
     if (json.is_discarded())
-        throw unreadableAnswer(QStringLiteral("not JSON"));
+        throw AiHttpExchange::unreadable(QStringLiteral("not JSON"));
     if (!json.is_object())
-        throw unreadableAnswer(QStringLiteral("not a JSON object"));
+        throw AiHttpExchange::unreadable(QStringLiteral("not a JSON object"));
     if (const std::optional<QString> error = errorText(json))
         throw AnthropicApiException(200, *error);
     const auto choices = json.find("choices");
     if (choices == json.end() || !choices->is_array() || choices->empty()
         || !(*choices)[0].is_object())
-        throw unreadableAnswer(QStringLiteral("no \"choices\" list"));
+        throw AiHttpExchange::unreadable(QStringLiteral("no \"choices\" list"));
     const Json &choice = (*choices)[0];
     const auto message = choice.find("message");
     if (message == choice.end() || !message->is_object())
-        throw unreadableAnswer(QStringLiteral("no \"message\""));
+        throw AiHttpExchange::unreadable(QStringLiteral("no \"message\""));
 
     AnthropicResponse response;
     const auto content = message->find("content");
@@ -142,7 +137,7 @@ AnthropicResponse OpenAiCompatibleService::parseAnswer(const QByteArray &body)
                 response.text += QString::fromStdString(part["text"].get<std::string>());
         }
     } else {
-        throw unreadableAnswer(QStringLiteral("\"content\" is neither text nor a list"));
+        throw AiHttpExchange::unreadable(QStringLiteral("\"content\" is neither text nor a list"));
     }
 
     const auto finish = choice.find("finish_reason");
@@ -184,7 +179,7 @@ QCoro::Task<QStringList> OpenAiCompatibleService::listModels(std::stop_token abo
     const QByteArray body = co_await exchanging;
     const Json json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
     if (!json.is_object() || !json.contains("data") || !json["data"].is_array())
-        throw unreadableAnswer(QStringLiteral("no \"data\" list"));
+        throw AiHttpExchange::unreadable(QStringLiteral("no \"data\" list"));
     QStringList names;
     for (const Json &entry : json["data"]) {
         if (entry.is_object() && entry.contains("id") && entry["id"].is_string())

@@ -8,17 +8,6 @@
 
 namespace tarvik {
 
-namespace {
-
-// HEIC and HEIF photos are no previewable type of the listing, yet the decoder
-// takes them to libheif, so the panel shows their picture too.
-bool isHeif(const FileItem &file)
-{
-    return file.extension() == QLatin1String(".heic") || file.extension() == QLatin1String(".heif");
-}
-
-} // namespace
-
 FileDetailLoader::FileDetailLoader(QObject *parent)
     : QObject(parent), m_decoder(new DecodeScheduler(1, this))
 {
@@ -54,7 +43,7 @@ void FileDetailLoader::setFile(const std::optional<FileItem> &file, int revision
             m_details->pending |= FileDetails::ExifDate | FileDetails::Location
                                   | FileDetails::Metadata;
         const bool pdf = file->extension() == QLatin1String(".pdf");
-        if (file->isPreviewable() || pdf || isHeif(*file))
+        if (file->isPreviewable() || pdf || file->isHeif())
             m_details->pending |= FileDetails::Preview;
         if (file->isImage()) {
             readCaptureTime();
@@ -62,7 +51,9 @@ void FileDetailLoader::setFile(const std::optional<FileItem> &file, int revision
             read(FileDetails::Metadata, &FileDetails::metadata,
                  &ExifService::readImageMetadata);
         }
-        if (file->isPreviewable() || isHeif(*file))
+        // HEIC and HEIF photos are no previewable type of the listing, yet the
+        // decoder takes them to libheif, so the panel shows their picture too.
+        if (file->isPreviewable() || file->isHeif())
             decodePicture();
         else if (pdf)
             renderPdfPage(file->path(), m_generation);

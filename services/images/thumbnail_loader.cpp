@@ -62,12 +62,6 @@ QCoro::Task<> renderPdfThumbnail(QPointer<ThumbnailLoader> loader, QString path,
 }
 
 // Photos from phones: Qt cannot read them, libheif can.
-bool isHeif(const FileItem &item)
-{
-    const QString extension = item.extension();
-    return extension == QLatin1String(".heic") || extension == QLatin1String(".heif");
-}
-
 } // namespace
 
 ThumbnailLoader::ThumbnailLoader(QObject *parent) : ThumbnailLoader(ThumbnailCache(), parent) {}
@@ -105,7 +99,7 @@ QImage ThumbnailLoader::thumbnail(const FileItem &item, int edge)
         return {};
     if (item.extension() == QLatin1String(".pdf"))
         return pdfThumbnail(item, edge);
-    if (!item.isPreviewable() && !isHeif(item))
+    if (!item.isPreviewable() && !item.isHeif())
         return {};
     const QString key = cacheKey(item, edge);
     if (const QImage *cached = m_cache.object(key))

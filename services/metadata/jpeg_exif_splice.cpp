@@ -1,5 +1,7 @@
 #include "services/metadata/jpeg_exif_splice.h"
 
+#include "services/metadata/jpeg_markers.h"
+
 #include <QFileDevice>
 
 #include <fcntl.h>
@@ -8,12 +10,8 @@ namespace tarvik {
 
 namespace {
 
-constexpr uchar markerPrefix = 0xFF;
-constexpr uchar soi = 0xD8;
-constexpr uchar eoi = 0xD9;
-constexpr uchar sos = 0xDA;
-constexpr uchar app1 = 0xE1;
-constexpr uchar tem = 0x01;
+using namespace jpeg;
+
 constexpr qint64 copyChunk = 1 << 20;
 
 bool readByte(QIODevice &in, uchar &byte)
@@ -32,11 +30,6 @@ bool readLength(QIODevice &in, int &length)
         return false;
     length = (high << 8) | low;
     return true;
-}
-
-bool isStandalone(uchar marker)
-{
-    return marker == tem || (marker >= 0xD0 && marker <= 0xD7);
 }
 
 // Copies [from, to) of `in` to `out`; `to` < 0 copies to the end.

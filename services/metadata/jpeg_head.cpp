@@ -1,5 +1,7 @@
 #include "services/metadata/jpeg_head.h"
 
+#include "services/metadata/jpeg_markers.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -11,17 +13,7 @@ namespace tarvik {
 
 namespace {
 
-constexpr uchar markerPrefix = 0xFF;
-constexpr uchar soi = 0xD8;
-constexpr uchar eoi = 0xD9;
-constexpr uchar sos = 0xDA;
-constexpr uchar app1 = 0xE1;
-constexpr uchar app13 = 0xED;
-
-bool isStandalone(uchar marker)
-{
-    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
-}
+using namespace jpeg;
 
 class Fd
 {

@@ -16,7 +16,7 @@ namespace tarvik {
 
 namespace {
 
-struct Segment
+struct HeadSegment
 {
     uchar marker = 0;
     QByteArray bytes; // the whole segment, marker and length included
@@ -29,7 +29,7 @@ struct Segment
 // picture's own segments start, and where the data after the picture begins.
 struct Layout
 {
-    QList<Segment> head; // APPn and comments
+    QList<HeadSegment> head; // APPn and comments
     qsizetype pictureEnd = -1; // just past the end-of-image marker
 };
 
@@ -209,7 +209,7 @@ JpegRotation::Result JpegRotation::turn(const QByteArray &jpeg, Turn turn)
     Exiv2Runtime::prepare();
     QByteArray tiff;
     Exiv2::ExifData exif;
-    for (const Segment &segment : layout->head) {
+    for (const HeadSegment &segment : layout->head) {
         if (segment.isExif()) {
             tiff = segment.bytes.mid(10);
             break;
@@ -254,7 +254,7 @@ JpegRotation::Result JpegRotation::turn(const QByteArray &jpeg, Turn turn)
     QByteArray out("\xFF\xD8", 2);
     qsizetype mpfBefore = -1, mpfAfter = -1;
     qsizetype headBefore = 2;
-    for (const Segment &segment : layout->head) {
+    for (const HeadSegment &segment : layout->head) {
         if (segment.isMpf()) {
             mpfBefore = headBefore + 8;
             mpfAfter = out.size() + 8;

@@ -28,11 +28,11 @@ constexpr std::array<Matrix, 8> matrices = {{
     {0, 1, -1, 0},  // 270 degrees clockwise
 }};
 
-struct Handle
+struct TurboHandle
 {
     tjhandle handle;
-    explicit Handle(tjhandle h) : handle(h) {}
-    ~Handle()
+    explicit TurboHandle(tjhandle h) : handle(h) {}
+    ~TurboHandle()
     {
         if (handle)
             tjDestroy(handle);
@@ -83,7 +83,7 @@ int turnedSubsampling(int subsampling, bool swap)
 JpegTransform::Result reencode(const QByteArray &jpeg, JpegTransform::Op op)
 {
     JpegTransform::Result result;
-    Handle decoder(tjInitDecompress());
+    TurboHandle decoder(tjInitDecompress());
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     if (!decoder.handle
         || tjDecompressHeader3(decoder.handle, bytesOf(jpeg), jpeg.size(), &width, &height,
@@ -117,7 +117,7 @@ JpegTransform::Result reencode(const QByteArray &jpeg, JpegTransform::Op op)
         }
     }
     const int quality = JpegTransform::estimatedQuality(jpeg).value_or(92);
-    Handle encoder(tjInitCompress());
+    TurboHandle encoder(tjInitCompress());
     TjBuffer out;
     const int sampling = format == TJPF_GRAY ? TJSAMP_GRAY : turnedSubsampling(subsampling, swap);
     const int flags = TJFLAG_ACCURATEDCT | (isProgressive(jpeg) ? TJFLAG_PROGRESSIVE : 0);
@@ -232,7 +232,7 @@ bool JpegTransform::swapsAxes(Op op)
 
 JpegTransform::Result JpegTransform::apply(const QByteArray &jpeg, Op op)
 {
-    Handle transformer(tjInitTransform());
+    TurboHandle transformer(tjInitTransform());
     if (!transformer.handle)
         return {{}, QStringLiteral("out of memory"), false};
     tjtransform transform {};

@@ -15,7 +15,7 @@ namespace tarvik {
 
 namespace {
 
-QThreadPool &readPool()
+QThreadPool &photoReadPool()
 {
     static QThreadPool &pool = WorkerPool::bounded(2);
     return pool;
@@ -40,7 +40,8 @@ QList<GeotagPhoto> GeotagPlanner::readPhotosNow(const QList<FileItem> &files)
 
 QCoro::Task<QList<GeotagPhoto>> GeotagPlanner::readPhotos(QList<FileItem> files)
 {
-    QFuture<QList<GeotagPhoto>> reading = QtConcurrent::run(&readPool(), &readPhotosNow, files);
+    QFuture<QList<GeotagPhoto>> reading =
+        QtConcurrent::run(&photoReadPool(), &readPhotosNow, files);
     co_return co_await reading;
 }
 

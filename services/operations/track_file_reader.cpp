@@ -65,7 +65,7 @@ std::optional<QString> readXml(QFile &file, TrackBuilder &builder)
     return std::nullopt;
 }
 
-QThreadPool &readPool()
+QThreadPool &trackReadPool()
 {
     static QThreadPool &pool = WorkerPool::bounded(1);
     return pool;
@@ -119,7 +119,7 @@ TrackReadResult TrackFileReader::readNow(const QStringList &paths)
 QCoro::Task<TrackReadResult> TrackFileReader::read(QStringList paths)
 {
     QFuture<TrackReadResult> reading = QtConcurrent::run(
-        &readPool(), qOverload<const QStringList &>(&TrackFileReader::readNow), paths);
+        &trackReadPool(), qOverload<const QStringList &>(&TrackFileReader::readNow), paths);
     co_return co_await reading;
 }
 

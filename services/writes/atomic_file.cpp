@@ -3,6 +3,7 @@
 #include "services/writes/file_attributes.h"
 #include "services/writes/journal_step_recorder.h"
 #include "services/writes/no_replace_rename.h"
+#include "services/writes/system_error.h"
 
 #include <QDir>
 
@@ -23,11 +24,6 @@
 namespace tarvik {
 
 namespace {
-
-QString systemError(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
 
 qint64 changedNsOf(const struct stat &st)
 {

@@ -2,6 +2,7 @@
 
 #include "services/writes/durable_write.h"
 #include "services/writes/journal_step_recorder.h"
+#include "services/writes/system_error.h"
 
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -20,15 +21,6 @@ struct AtomicFileGroup::Staged
     std::unique_ptr<QTemporaryFile> temp;
     AtomicFile::Result result{true, {}};
 };
-
-namespace {
-
-QString systemError(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
-
-} // namespace
 
 AtomicFileGroup::AtomicFileGroup(const JournalStepHandle &step) : m_step(step) {}
 AtomicFileGroup::~AtomicFileGroup() = default;

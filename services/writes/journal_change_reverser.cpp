@@ -5,6 +5,7 @@
 #include "services/writes/journal_line_format.h"
 #include "services/writes/journal_step_recorder.h"
 #include "services/writes/no_replace_rename.h"
+#include "services/writes/system_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,11 +29,6 @@ Result leftAlone(const QString &reason)
     return result;
 }
 
-QString systemText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
-
 Result gone(int err)
 {
     if (err == ENOENT || err == ENOTDIR)
@@ -42,7 +38,7 @@ Result gone(int err)
         return leftAlone(QStringLiteral("a symbolic link is now in its place"));
     if (err == JournalFileProbe::notRegularFile)
         return leftAlone(QStringLiteral("it is no longer a regular file"));
-    return leftAlone(systemText(err));
+    return leftAlone(systemError(err));
 }
 
 QString quotedName(const QString &path)
@@ -158,7 +154,7 @@ Result JournalChangeReverser::move(const QString &from, const QString &to,
     if (err == EEXIST || err == ENOTEMPTY)
         return leftAlone(takenText);
     if (err != 0)
-        return leftAlone(systemText(err));
+        return leftAlone(systemError(err));
     Result result;
     result.ok = true;
     result.captured = current;
@@ -191,7 +187,7 @@ Result JournalChangeReverser::setDates(const QString &path, const JournalFileSta
                                  .arg(status.text));
     }
     if (const int err = JournalFileProbe::restoreDates(path, target); err != 0)
-        return leftAlone(systemText(err));
+        return leftAlone(systemError(err));
     Result result;
     result.ok = true;
     // Found done already, it was this change's file before: the way back keeps that.
@@ -273,7 +269,7 @@ Result JournalChangeReverser::rewrite(const QString &path, const JournalFileStat
     if (!written.ok)
         return leftAlone(written.error);
     if (const int err = JournalFileProbe::restoreDates(path, target, true); err != 0)
-        return leftAlone(systemText(err));
+        return leftAlone(systemError(err));
     if (const int err = JournalFileProbe::probe(path, result.state); err != 0)
         return gone(err);
     result.state.hash = target.hash;

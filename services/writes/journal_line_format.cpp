@@ -11,11 +11,6 @@ std::string utf8(const QString &text)
     return text.toStdString();
 }
 
-QString text(const json &value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-
 JournalChange *changeAt(JournalStep &step, const json &index)
 {
     if (!index.is_number_integer())
@@ -52,7 +47,7 @@ void JournalLineFormat::applyLine(JournalStep &step, const json &line, qsizetype
         bool known = false;
         JournalChange change;
         change.index = int(step.changes.size());
-        change.kind = kindFrom(text(line.value("kind", json())), known);
+        change.kind = kindFrom(textOf(line.value("kind", json())), known);
         // Changes announced from several threads may reach the file out of order.
         const json index = line["change"];
         if (!known || !index.is_number_integer() || index.get<qint64>() < 0
@@ -61,8 +56,8 @@ void JournalLineFormat::applyLine(JournalStep &step, const json &line, qsizetype
         change.index = int(index.get<qint64>());
         change.before = JournalLineFormat::stateFromJson(line.value("before", json::object()));
         change.after = JournalLineFormat::stateFromJson(line.value("after", json::object()));
-        change.beforeBlob = text(line.value("beforeBlob", json()));
-        change.beforeBlobKind = text(line.value("beforeBlobKind", json()));
+        change.beforeBlob = textOf(line.value("beforeBlob", json()));
+        change.beforeBlobKind = textOf(line.value("beforeBlobKind", json()));
         if (size_t(change.index) >= step.changes.size())
             step.changes.resize(size_t(change.index) + 1);
         step.changes[size_t(change.index)] = change;
@@ -85,21 +80,21 @@ void JournalLineFormat::applyLine(JournalStep &step, const json &line, qsizetype
         if (line.contains("after"))
             change->after = JournalLineFormat::stateFromJson(line["after"]);
         if (line.contains("afterBlob")) {
-            change->afterBlob = text(line["afterBlob"]);
-            change->afterBlobKind = text(line.value("afterBlobKind", json()));
+            change->afterBlob = textOf(line["afterBlob"]);
+            change->afterBlobKind = textOf(line.value("afterBlobKind", json()));
         }
     } else if (line.contains("keeping")) {
         // An undo's copy of what it was about to replace, noted before it did.
         if (JournalChange *change = changeAt(step, line["keeping"])) {
             if (line.contains("afterBlob")) {
-                change->afterBlob = text(line["afterBlob"]);
-                change->afterBlobKind = text(line.value("afterBlobKind", json()));
+                change->afterBlob = textOf(line["afterBlob"]);
+                change->afterBlobKind = textOf(line.value("afterBlobKind", json()));
             }
             if (line.contains("after"))
                 change->after = JournalLineFormat::stateFromJson(line["after"]);
         }
     } else if (line.contains("event")) {
-        const QString event = text(line["event"]);
+        const QString event = textOf(line["event"]);
         if (event == QLatin1String("undo"))
             step.undone = true;
         else if (event == QLatin1String("redo"))
@@ -139,7 +134,7 @@ JournalFileState JournalLineFormat::stateFromJson(const json &in)
     JournalFileState state;
     if (!in.is_object())
         return state;
-    state.path = text(in.value("path", json()));
+    state.path = textOf(in.value("path", json()));
     if (in.contains("device") && in["device"].is_number_unsigned())
         state.device = in["device"].get<quint64>();
     if (in.contains("inode") && in["inode"].is_number_unsigned())
@@ -156,12 +151,17 @@ JournalFileState JournalLineFormat::stateFromJson(const json &in)
             state.createdRecord =
                 QByteArray::fromBase64(QByteArray::fromStdString(in["createdRecord"]));
     }
-    state.hash = text(in.value("xxh128", json()));
+    state.hash = textOf(in.value("xxh128", json()));
     if (in.contains("headSize") && in["headSize"].is_number_integer()) {
         state.headSize = in["headSize"].get<qint64>();
-        state.tailHash = text(in.value("tailXxh128", json()));
+        state.tailHash = textOf(in.value("tailXxh128", json()));
     }
     return state;
+}
+
+QString JournalLineFormat::textOf(const json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
 QString JournalLineFormat::kindName(JournalChangeKind kind)

@@ -18,6 +18,8 @@ public:
     static nlohmann::ordered_json toJson(const JournalFileState &state);
     static JournalFileState stateFromJson(const nlohmann::ordered_json &json);
     static QString kindName(JournalChangeKind kind);
+    // A string value's text; empty for anything else.
+    static QString textOf(const nlohmann::ordered_json &value);
     // False in `ok` for a kind this version does not know.
     static JournalChangeKind kindFrom(const QString &name, bool &ok);
     // Lays one line onto the step read so far; a line it cannot use changes nothing.

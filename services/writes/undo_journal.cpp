@@ -40,11 +40,6 @@ std::string utf8(const QString &text)
     return text.toStdString();
 }
 
-QString text(const json &value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-
 } // namespace
 
 bool UndoJournal::Status::diskFull() const
@@ -303,8 +298,8 @@ JournalStep UndoJournal::readStep(const QString &path, qint64 id) const
         return step;
     }
     step.version = header["version"].get<int>();
-    step.name = text(header.value("name", json()));
-    step.time = QDateTime::fromString(text(header.value("time", json())), Qt::ISODateWithMs);
+    step.name = JournalLineFormat::textOf(header.value("name", json()));
+    step.time = QDateTime::fromString(JournalLineFormat::textOf(header.value("time", json())), Qt::ISODateWithMs);
     if (step.version > formatVersion) {
         step.problem = QStringLiteral("the step was recorded by a newer version of Tarvik");
         return step;

@@ -84,3 +84,5 @@ private:
     qint64 m_endlessBytes = 0;
     int m_endlessOpen = 0;
 };
+
+Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
