@@ -1935,10 +1935,6 @@ Geändert: %2</translation>
         <translation>Wählen Sie Bilder aus und drücken Sie den Funkelknopf in der Werkzeugleiste (%1+Umschalt+A), um treffende Namen vorschlagen zu lassen.</translation>
     </message>
     <message>
-        <source>It uses your own Anthropic API key, entered in Settings.</source>
-        <translation>Dafür wird Ihr eigener API-Schlüssel von Anthropic verwendet, den Sie in den Einstellungen eingeben.</translation>
-    </message>
-    <message>
         <source>You review and edit every suggestion before a file is renamed; a narrative of the set is saved in the folder.</source>
         <translation>Sie prüfen und bearbeiten jeden Vorschlag, bevor eine Datei umbenannt wird; eine Erzählung zu den Fotos wird im Ordner gespeichert.</translation>
     </message>
@@ -1989,6 +1985,22 @@ Geändert: %2</translation>
     <message>
         <source>Offset target date — shift the target&apos;s date relative to the source (useful for sequencing photos).</source>
         <translation>Zieldatum versetzen – verschiebt das Datum des Ziels gegenüber der Quelle (nützlich, um Fotos in eine Reihenfolge zu bringen).</translation>
+    </message>
+    <message>
+        <source>Edit &gt; Shift Dates… moves the dates of the selected files by a fixed amount, for a camera whose clock was wrong.</source>
+        <translation>Bearbeiten &gt; Daten verschieben … verschiebt die Daten der ausgewählten Dateien um eine feste Spanne – für eine Kamera, deren Uhr falsch ging.</translation>
+    </message>
+    <message>
+        <source>Edit &gt; Place from Track… places photos from a GPX, KML, NMEA or location history file by the time each was taken; a preview shows where each photo goes before anything is written.</source>
+        <translation>Bearbeiten &gt; Aus Track verorten … verortet Fotos anhand einer GPX-, KML-, NMEA- oder Standortverlaufsdatei nach ihrer Aufnahmezeit; eine Vorschau zeigt, wohin jedes Foto kommt, bevor etwas geschrieben wird.</translation>
+    </message>
+    <message>
+        <source>Edit &gt; Folder Map (%1+Shift+M) shows the folder&apos;s placed photos on a map; click a pin to select its file.</source>
+        <translation>Bearbeiten &gt; Ordnerkarte (%1+Umschalt+M) zeigt die verorteten Fotos des Ordners auf einer Karte; ein Klick auf eine Nadel wählt ihre Datei aus.</translation>
+    </message>
+    <message>
+        <source>It uses your own Anthropic API key, or a local or compatible server, set up in Settings.</source>
+        <translation>Dafür wird Ihr eigener API-Schlüssel von Anthropic oder ein lokaler oder kompatibler Server verwendet, den Sie in den Einstellungen einrichten.</translation>
     </message>
 </context>
 <context>

@@ -129,7 +129,9 @@ QList<HelpDialog::Section> HelpDialog::sections()
                          "Filename\" buttons in the detail panel to apply a date from that "
                          "source."),
           tr("This sets the filename prefix, filesystem timestamps (created & "
-                         "modified), and EXIF dates (for JPEGs) all in one operation.")}},
+                         "modified), and EXIF dates (for JPEGs) all in one operation."),
+          tr("Edit > Shift Dates… moves the dates of the selected files by a fixed "
+             "amount, for a camera whose clock was wrong.")}},
         {tr("Date Buckets"),
          {tr("Toggle the bucket panel with the calendar icon in the toolbar."),
           tr("Add buckets by typing a date (YYYY, YYYY-MM, or YYYY-MM-DD) or use the "
@@ -147,12 +149,19 @@ QList<HelpDialog::Section> HelpDialog::sections()
           tr("Add a place by searching for an address, typing coordinates (lat, lng), "
                          "or taking the position of the selected photo."),
           tr("Drag JPEG images onto a place, or a place onto images, to write its GPS "
-                         "position into them.")}},
+                         "position into them."),
+          tr("Edit > Place from Track… places photos from a GPX, KML, NMEA or location "
+             "history file by the time each was taken; a preview shows where each photo "
+             "goes before anything is written."),
+          tr("Edit > Folder Map (%1+Shift+M) shows the folder's placed photos on a map; "
+             "click a pin to select its file.")
+              .arg(PlatformWords::commandKey())}},
         {tr("AI Naming"),
          {tr("Select images and press the sparkle button in the toolbar (%1+Shift+A) "
                          "to have descriptive names suggested.")
               .arg(PlatformWords::commandKey()),
-          tr("It uses your own Anthropic API key, entered in Settings."),
+          tr("It uses your own Anthropic API key, or a local or compatible server, set "
+             "up in Settings."),
           tr("You review and edit every suggestion before a file is renamed; a "
                          "narrative of the set is saved in the folder.")}},
         {tr("Undo"),
