@@ -185,10 +185,9 @@ QCoro::Task<int> GeotagCommand::execute(const QCommandLineParser &parser)
     const CliFileLoop::Tally tally = co_await running;
     if (!tally.clean())
         status = someFailed;
-    CliOutput::line(QStringLiteral("Placed %1 of %2 photo%3, %4 left alone, %5 failed")
+    CliOutput::line(QStringLiteral("Placed %1 of %2, %3 left alone, %4 failed")
                         .arg(tally.done)
-                        .arg(rows.size())
-                        .arg(rows.size() == 1 ? "" : "s")
+                        .arg(CliOutput::plural(int(rows.size()), QStringLiteral("photo")))
                         .arg(leftAlone)
                         .arg(tally.failed));
     co_return status;

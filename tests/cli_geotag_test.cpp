@@ -3,7 +3,6 @@
 // already have a position, a broken track, and one undo step. Runs in
 // Europe/Berlin (UTC+02:00 in July), the photos' clock without an offset tag.
 #include "services/operations/track_matcher.h"
-#include "services/writes/journal_file_probe.h"
 #include "support/cli_run.h"
 #include "support/fixture_files.h"
 #include "support/test_main.h"
@@ -89,19 +88,6 @@ std::optional<std::pair<double, double>> position(const QString &path)
     if (parts.size() != 2)
         return std::nullopt;
     return std::pair{parts[0].toDouble(), parts[1].toDouble()};
-}
-
-QMap<QString, QString> snapshot(const QString &folder, bool withTimes = true)
-{
-    QMap<QString, QString> result;
-    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
-        JournalFileState state;
-        JournalFileProbe::probeWithDigest(file.absoluteFilePath(), state);
-        result.insert(file.fileName(),
-                      withTimes ? state.hash + QStringLiteral(" %1").arg(state.modifiedNs.value_or(-1))
-                                : state.hash);
-    }
-    return result;
 }
 
 } // namespace
@@ -249,7 +235,7 @@ private Q_SLOTS:
         QVERIFY2(run.out.contains(QStringLiteral("between.jpg: left alone: already has a position\n")),
                  qPrintable(run.out));
         QCOMPARE(position(photo)->first, 10.0);
-        const auto original = snapshot(m_dir->path(), false);
+        const auto original = FixtureFiles::snapshot(m_dir->path(), false);
 
         run = cli({QStringLiteral("geotag"), QStringLiteral("--replace"), QStringLiteral("walk.gpx"),
                    QStringLiteral("between.jpg"), QStringLiteral("later.jpg")});
@@ -258,7 +244,7 @@ private Q_SLOTS:
 
         run = cli({QStringLiteral("undo")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        QCOMPARE(snapshot(m_dir->path(), false), original);
+        QCOMPARE(FixtureFiles::snapshot(m_dir->path(), false), original);
     }
 
     void badInput_data()
@@ -296,11 +282,11 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(track);
         }
-        const auto before = snapshot(m_dir->path());
+        const auto before = FixtureFiles::snapshot(m_dir->path());
         const Run run = cli(arguments);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.startsWith(err), qPrintable(run.err));
-        QCOMPARE(snapshot(m_dir->path()), before);
+        QCOMPARE(FixtureFiles::snapshot(m_dir->path()), before);
     }
 };
 

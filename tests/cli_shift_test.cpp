@@ -1,7 +1,6 @@
 // tarvik-cli shift and --zone, end to end: the built program moves a batch's
 // dates, undoes the move, and puts a slow camera's photos and a phone's into
 // one true order. Runs in Australia/Sydney (+10:00 in July).
-#include "services/writes/journal_file_probe.h"
 #include "support/cli_run.h"
 #include "support/fixture_files.h"
 #include "support/test_main.h"
@@ -34,18 +33,6 @@ QString tag(const QString &path, const char *name)
     return QString::fromUtf8(FixtureFiles::exiftoolOutput(
                                  {QStringLiteral("-s3"), QLatin1Char('-') + QLatin1String(name), path}))
         .trimmed();
-}
-
-QMap<QString, QString> snapshot(const QString &folder)
-{
-    QMap<QString, QString> result;
-    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
-        JournalFileState state;
-        JournalFileProbe::probeWithDigest(file.absoluteFilePath(), state);
-        result.insert(file.fileName(),
-                      state.hash + QStringLiteral(" %1").arg(state.modifiedNs.value_or(-1)));
-    }
-    return result;
 }
 
 } // namespace
@@ -140,7 +127,7 @@ private Q_SLOTS:
               {QStringLiteral("-DateTimeOriginal=2019:07:04 23:30:00")});
         photo(QStringLiteral("b.jpg"), {QStringLiteral("-DateTimeOriginal=2019:07:05 08:00:00")});
         photo(QStringLiteral("no-date.jpg"), {});
-        const auto original = snapshot(m_dir->path());
+        const auto original = FixtureFiles::snapshot(m_dir->path());
 
         Run run = cli({QStringLiteral("shift"), QStringLiteral("--"), QStringLiteral("-0:23:00:00"),
                        QStringLiteral("2019-07-04 - a.jpg"), QStringLiteral("b.jpg"),
@@ -156,7 +143,7 @@ private Q_SLOTS:
 
         run = cli({QStringLiteral("undo")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        QCOMPARE(snapshot(m_dir->path()), original);
+        QCOMPARE(FixtureFiles::snapshot(m_dir->path()), original);
     }
 
     void badInput_data()

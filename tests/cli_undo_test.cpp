@@ -3,7 +3,6 @@
 // same journal and runner, driven here in-process) both ways.
 
 #include "host/file_services.h"
-#include "services/writes/journal_file_probe.h"
 #include "services/writes/journal_step_recorder.h"
 #include "services/writes/journal_step_scope.h"
 #include "services/writes/undo_runner.h"
@@ -30,18 +29,6 @@ struct Run
 };
 
 // Bytes and modified time of every file in the folder.
-QMap<QString, QString> snapshot(const QString &folder)
-{
-    QMap<QString, QString> result;
-    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
-        JournalFileState state;
-        JournalFileProbe::probeWithDigest(file.absoluteFilePath(), state);
-        result.insert(file.fileName(),
-                      state.hash + QStringLiteral(" %1").arg(state.modifiedNs.value_or(-1)));
-    }
-    return result;
-}
-
 } // namespace
 
 class CliUndoTest : public QObject
@@ -94,11 +81,11 @@ private Q_SLOTS:
     {
         photo(QStringLiteral("a.jpg"));
         photo(QStringLiteral("b.jpg"));
-        const auto original = snapshot(m_dir->path());
+        const auto original = FixtureFiles::snapshot(m_dir->path());
         Run run = cli({QStringLiteral("date"), QStringLiteral("2011-03-13"), QStringLiteral("a.jpg"),
                        QStringLiteral("b.jpg")});
         QCOMPARE(run.exitCode, 0);
-        const auto dated = snapshot(m_dir->path());
+        const auto dated = FixtureFiles::snapshot(m_dir->path());
         QVERIFY(dated.contains(QStringLiteral("2011-03-13 - a.jpg")));
 
         run = cli({QStringLiteral("history")});
@@ -109,14 +96,14 @@ private Q_SLOTS:
 
         const JournalOutcome outcome = UndoRunner(journal()).undoLast();
         QCOMPARE(outcome.files, 2);
-        QCOMPARE(snapshot(m_dir->path()), original);
+        QCOMPARE(FixtureFiles::snapshot(m_dir->path()), original);
 
         run = cli({QStringLiteral("history")});
         QVERIFY(run.out.trimmed().endsWith(QStringLiteral("(undone)")));
         run = cli({QStringLiteral("redo")});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.startsWith(QStringLiteral("redone: tarvik-cli date")), qPrintable(run.out));
-        QCOMPARE(snapshot(m_dir->path()), dated);
+        QCOMPARE(FixtureFiles::snapshot(m_dir->path()), dated);
     }
 
     // Two steps over the same photos, the second on top of the first: undoing the
@@ -159,7 +146,7 @@ private Q_SLOTS:
         photo(QStringLiteral("b.jpg"));
         const QString source = photo(QStringLiteral("source.jpg"));
         QVERIFY(FixtureFiles::setModified(source, 1200000000, long(sourceNs)));
-        const auto original = snapshot(m_dir->path());
+        const auto original = FixtureFiles::snapshot(m_dir->path());
         Run run = cli(first);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         if (first.front() == QStringLiteral("copy-dates")) {
@@ -167,26 +154,26 @@ private Q_SLOTS:
                      qint64(1200000000) * 1000000000 + sourceNs);
         } else {
             // Neither a place nor a title is a new modified time.
-            QCOMPARE(snapshot(m_dir->path()).value(QStringLiteral("a.jpg")).section(' ', 1),
+            QCOMPARE(FixtureFiles::snapshot(m_dir->path()).value(QStringLiteral("a.jpg")).section(' ', 1),
                      original.value(QStringLiteral("a.jpg")).section(' ', 1));
         }
         run = cli(second);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        const auto both = snapshot(m_dir->path());
+        const auto both = FixtureFiles::snapshot(m_dir->path());
 
         run = cli({QStringLiteral("undo"), QStringLiteral("2")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        QCOMPARE(snapshot(m_dir->path()), original);
+        QCOMPARE(FixtureFiles::snapshot(m_dir->path()), original);
         run = cli({QStringLiteral("redo"), QStringLiteral("2")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        QCOMPARE(snapshot(m_dir->path()), both);
+        QCOMPARE(FixtureFiles::snapshot(m_dir->path()), both);
     }
 
     void windowStepsUndoneByTheCommandLine()
     {
         const QString a = photo(QStringLiteral("a.jpg"));
         const QString b = photo(QStringLiteral("b.jpg"));
-        const auto original = snapshot(m_dir->path());
+        const auto original = FixtureFiles::snapshot(m_dir->path());
         for (const QString &file : {a, b}) {
             const JournalStepScope step(QStringLiteral("Rename ") + QFileInfo(file).fileName());
             QVERIFY(FileServices().renameFile(step.handle(), file, file + QStringLiteral(".old")).isSuccess());
@@ -195,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QStringLiteral("undone: Rename b.jpg (1 file)\n"
                                          "undone: Rename a.jpg (1 file)\n"));
-        QCOMPARE(snapshot(m_dir->path()), original);
+        QCOMPARE(FixtureFiles::snapshot(m_dir->path()), original);
     }
 
     void exitStatusAndLines_data()

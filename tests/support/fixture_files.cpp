@@ -1,5 +1,7 @@
 #include "support/fixture_files.h"
 
+#include "services/writes/journal_file_probe.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -105,4 +107,16 @@ qint64 FixtureFiles::modifiedNs(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+QMap<QString, QString> FixtureFiles::snapshot(const QString &folder, bool withTimes)
+{
+    QMap<QString, QString> result;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
+        JournalFileState state;
+        JournalFileProbe::probeWithDigest(file.absoluteFilePath(), state);
+        const QString time = QStringLiteral(" %1").arg(state.modifiedNs.value_or(-1));
+        result.insert(file.fileName(), withTimes ? state.hash + time : state.hash);
+    }
+    return result;
 }

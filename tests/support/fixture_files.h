@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QMap>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -46,4 +47,8 @@ public:
     // The item the folder listing would make for `path`: created is the birth
     // time where the file system keeps one, else the modified time.
     static FileItem itemAt(const QString &path);
+
+    // Each file of `folder` by name: its content's digest and, `withTimes`, its
+    // modified time in nanoseconds, so that a test can tell that nothing moved.
+    static QMap<QString, QString> snapshot(const QString &folder, bool withTimes = true);
 };
