@@ -1,5 +1,7 @@
 #include "support/fixture_files.h"
 
+#include "support/exiftool_session.h"
+
 #include "services/writes/journal_file_probe.h"
 
 #include <QDir>
@@ -47,20 +49,15 @@ QString FixtureFiles::makePng(const QString &dir, const QString &name, QSize siz
 
 bool FixtureFiles::exiftool(const QString &path, const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral("exiftool"),
-                  QStringList{QStringLiteral("-q"), QStringLiteral("-overwrite_original")}
-                      + arguments + QStringList{path});
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+    const ExiftoolSession::Result result = ExiftoolSession::run(
+        QStringList{QStringLiteral("-q"), QStringLiteral("-overwrite_original")} + arguments
+        + QStringList{path});
+    return result.finished && result.status == 0;
 }
 
 QByteArray FixtureFiles::exiftoolOutput(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral("exiftool"), arguments);
-    process.waitForFinished(60000);
-    return process.readAllStandardOutput();
+    return ExiftoolSession::run(arguments).output;
 }
 
 FileItem FixtureFiles::itemAt(const QString &path)

@@ -33,7 +33,8 @@ public:
     static bool writeHeic(const QString &path, const QImage &image,
                           const QStringList &options = {});
 
-    // Changes the file in place with exiftool; true when it succeeded.
+    // Changes the file in place with exiftool; true when it succeeded. Both run in
+    // the program's one exiftool process (support/exiftool_session.h).
     static bool exiftool(const QString &path, const QStringList &arguments);
     // What exiftool prints for `arguments`.
     static QByteArray exiftoolOutput(const QStringList &arguments);
