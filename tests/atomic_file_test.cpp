@@ -180,7 +180,17 @@ private Q_SLOTS:
         if (!(stx.stx_mask & STATX_BTIME))
             QSKIP("the file system keeps no birth time");
         const qint64 born = qint64(stx.stx_btime.tv_sec) * 1000 + stx.stx_btime.tv_nsec / 1000000;
-        QTest::qWait(20);
+        // Until a file made now is born on a later millisecond: a replacement that
+        // does not carry the birth time over then shows.
+        const QByteArray probe = QFile::encodeName(dir.filePath(QStringLiteral("probe")));
+        QVERIFY(QTest::qWaitFor([&] {
+            QFile::remove(QFile::decodeName(probe));
+            struct statx made {};
+            return !makeFile(dir.path(), QStringLiteral("probe"), "").isEmpty()
+                && ::statx(AT_FDCWD, probe.constData(), 0, STATX_BTIME, &made) == 0
+                && qint64(made.stx_btime.tv_sec) * 1000 + made.stx_btime.tv_nsec / 1000000 > born;
+        }));
+        QFile::remove(QFile::decodeName(probe));
         const auto write = [](QIODevice &out) { return writeText(out, "new"); };
         QVERIFY(AtomicFile::replace(ownStep, path, write).ok);
         char value[32] = {};
