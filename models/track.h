@@ -14,11 +14,18 @@ namespace tarvik {
 class Track
 {
 public:
+    // The instants a fix may have: 1900-01-01 up to the end of 2200, UTC. Far
+    // outside them is a broken or hostile log, and spans between such times
+    // overflow any arithmetic on milliseconds.
+    static constexpr qint64 earliestMs = -2208988800000;  // 1900-01-01T00:00:00Z
+    static constexpr qint64 latestMs = 7289654399999;     // 2200-12-31T23:59:59.999Z
+
     struct Dropped
     {
         qsizetype duplicates = 0; // a second fix at the same instant
         qsizetype offGlobe = 0;   // not a position on Earth
         qsizetype unreadable = 0; // a fix or line the reader could not make sense of
+        qsizetype outOfYears = 0; // a time before 1900 or after 2200: no logger's
     };
 
     Track() = default;

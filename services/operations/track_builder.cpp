@@ -1,5 +1,7 @@
 #include "services/operations/track_builder.h"
 
+#include "services/operations/track_input_limits.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -26,6 +28,10 @@ void TrackBuilder::add(const TrackFix &fix)
         ++m_dropped.offGlobe;
         return;
     }
+    if (fix.hasTime() && (fix.msecs < Track::earliestMs || fix.msecs > Track::latestMs)) {
+        ++m_dropped.outOfYears;
+        return;
+    }
     (fix.hasTime() ? m_timed : m_untimed).push_back(fix);
 }
 
@@ -36,6 +42,7 @@ void TrackBuilder::add(const Track &track)
     m_dropped.duplicates += track.dropped().duplicates;
     m_dropped.offGlobe += track.dropped().offGlobe;
     m_dropped.unreadable += track.dropped().unreadable;
+    m_dropped.outOfYears += track.dropped().outOfYears;
 }
 
 Track TrackBuilder::finish()
@@ -60,6 +67,8 @@ Track TrackBuilder::finish()
 
 std::optional<qint64> TrackBuilder::parseTime(QStringView text)
 {
+    if (text.size() > trackLimits::maxNumberChars)
+        return std::nullopt;
     const QString trimmed = text.trimmed().toString();
     if (trimmed.isEmpty())
         return std::nullopt;
