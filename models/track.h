@@ -3,6 +3,7 @@
 #include "models/track_fix.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -29,14 +30,19 @@ public:
     };
 
     Track() = default;
-    Track(std::vector<TrackFix> timed, std::vector<TrackFix> untimed, Dropped dropped)
-        : m_timed(std::move(timed)), m_untimed(std::move(untimed)), m_dropped(dropped)
+    Track(std::vector<TrackFix> timed, std::vector<TrackFix> untimed, Dropped dropped,
+          QStringList cutShort = {})
+        : m_timed(std::move(timed)), m_untimed(std::move(untimed)), m_dropped(dropped),
+          m_cutShort(std::move(cutShort))
     {
     }
 
     const std::vector<TrackFix> &timedFixes() const { return m_timed; }
     const std::vector<TrackFix> &untimedFixes() const { return m_untimed; }
     const Dropped &dropped() const { return m_dropped; }
+    // Where logs that end early (a logger that died) broke off, such as
+    // "walk.gpx at line 55": their fixes up to there are in the track.
+    const QStringList &cutShort() const { return m_cutShort; }
     bool isEmpty() const { return m_timed.empty() && m_untimed.empty(); }
 
     // "1234 fixes from 2019-07-04 08:00 to 17:30 UTC" and what was dropped.
@@ -46,6 +52,7 @@ private:
     std::vector<TrackFix> m_timed;
     std::vector<TrackFix> m_untimed;
     Dropped m_dropped;
+    QStringList m_cutShort;
 };
 
 } // namespace tarvik

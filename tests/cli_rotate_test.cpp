@@ -439,8 +439,13 @@ private Q_SLOTS:
             }
             const JpegRotation::Result tagged = JpegRotation::orient(original, turn);
             QVERIFY2(tagged.error.isEmpty(), qPrintable(tagged.error));
-            QCOMPARE(tagged.jpeg.mid(tagged.jpeg.indexOf("\xFF\xDA")),
-                     original.mid(original.indexOf("\xFF\xDA")));
+            const auto scan = [](const QByteArray &jpeg) {
+                qsizetype at = 2;
+                for (const QByteArray &segment : segmentsBeforeScan(jpeg))
+                    at += segment.size();
+                return jpeg.mid(at);
+            };
+            QCOMPARE(scan(tagged.jpeg), scan(original));
             QBuffer shown;
             shown.setData(tagged.jpeg);
             QImageReader reader(&shown, "jpeg");

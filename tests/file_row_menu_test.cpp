@@ -100,7 +100,8 @@ private Q_SLOTS:
              // The home screen hands copies to the file operations; so does this test,
              // to see the file reach the clipboard.
              [](const FileItem &item) { FileOperations().copyToClipboard(item); },
-             [this](const FileItem &item) { m_calls.shifts.append(item.name()); }},
+             [this](const FileItem &item) { m_calls.shifts.append(item.name()); },
+             {}},
             &m_view);
     }
 

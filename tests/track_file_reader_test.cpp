@@ -289,6 +289,40 @@ private Q_SLOTS:
         QVERIFY2(result.error.endsWith(QStringLiteral(": is a folder")), qPrintable(result.error));
     }
 
+    // A logger that died leaves its log cut off: the fixes before stand, and
+    // the summary says where the log broke.
+    void cutShortLogsKeepTheirFixes_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("GPX") << QByteArray("<gpx><trk><trkseg>\n"
+                                           "<trkpt lat=\"1\" lon=\"2\"><time>2019-07-04T10:00:00Z</time></trkpt>\n"
+                                           "<trkpt lat=\"1.1\" lon=\"2.1\"><time>2019-07-04T10:01:00Z</time></trkpt>\n"
+                                           "<trkpt lat=\"1.2\" lon=\"2.")
+                             << "cut.log at line 4";
+        QTest::newRow("location history")
+            << QByteArray("{\"locations\": [\n"
+                          " {\"timestampMs\": \"1562234400000\", \"latitudeE7\": 10000000, \"longitudeE7\": 20000000},\n"
+                          " {\"timestampMs\": \"1562234460000\", \"latitudeE7\": 11000000, \"longitudeE7\": 21000000},\n"
+                          " {\"timestampMs\": \"15622345")
+            << "cut.log at byte 210";
+    }
+
+    void cutShortLogsKeepTheirFixes()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, where);
+        const TrackReadResult result = TrackFileReader::readNow(write(QStringLiteral("cut.log"), content));
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(describe(*result.track),
+                 (QStringList{"1.000000 2.000000 - 2019-07-04T10:00:00.000",
+                              "1.100000 2.100000 - 2019-07-04T10:01:00.000"}));
+        QCOMPARE(result.track->cutShort(), QStringList{where});
+        QVERIFY2(result.track->summary().endsWith(
+                     QStringLiteral("(cut short: %1, the fixes before kept)").arg(where)),
+                 qPrintable(result.track->summary()));
+    }
+
     // Several files make one track; one broken file makes none.
     void severalFiles()
     {

@@ -1875,6 +1875,10 @@ Geändert: %2</translation>
             <numerusform>%n außerhalb 1900–2200 datierte verworfen</numerusform>
         </translation>
     </message>
+    <message>
+        <source>cut short: %1, the fixes before kept</source>
+        <translation>abgebrochen: %1, die Positionen davor behalten</translation>
+    </message>
 </context>
 <context>
     <name>tarvik::HelpDialog</name>

@@ -114,6 +114,8 @@ public:
     QString error;
     qsizetype records = 0;
     bool tooDeep = false;
+    bool endedEarly = false;
+    qint64 errorAt = 0;
 
     bool null() override { return scalar(std::nullopt, nullptr); }
     bool boolean(bool) override { return scalar(std::nullopt, nullptr); }
@@ -198,6 +200,8 @@ public:
         if (colon >= 0)
             what = what.mid(colon + 2);
         error = QStringLiteral("not valid JSON at byte %1: %2").arg(position).arg(what);
+        endedEarly = what.contains(QStringLiteral("unexpected end of input"));
+        errorAt = qint64(position);
         return false;
     }
 
@@ -276,6 +280,11 @@ std::optional<QString> LocationHistoryReader::read(QIODevice &file, TrackBuilder
             return QStringLiteral("nested deeper than %1 levels").arg(trackLimits::maxJsonDepth);
         if (input.failed())
             return QStringLiteral("cannot be read to its end: ") + file.errorString();
+        // A history cut off (an export that did not finish) keeps the records before.
+        if (!parsed && sax.endedEarly && sax.records > 0) {
+            builder.noteCutShort(QStringLiteral("byte %1").arg(sax.errorAt));
+            return std::nullopt;
+        }
         if (!parsed)
             return sax.error.isEmpty() ? QStringLiteral("not valid JSON") : sax.error;
     } catch (const std::exception &e) {

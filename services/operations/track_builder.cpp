@@ -43,6 +43,7 @@ void TrackBuilder::add(const Track &track)
     m_dropped.offGlobe += track.dropped().offGlobe;
     m_dropped.unreadable += track.dropped().unreadable;
     m_dropped.outOfYears += track.dropped().outOfYears;
+    m_cutShort += track.cutShort();
 }
 
 Track TrackBuilder::finish()
@@ -58,10 +59,11 @@ Track TrackBuilder::finish()
     m_timed.erase(end, m_timed.end());
     m_timed.shrink_to_fit();
     m_untimed.shrink_to_fit();
-    Track track(std::move(m_timed), std::move(m_untimed), m_dropped);
+    Track track(std::move(m_timed), std::move(m_untimed), m_dropped, m_cutShort);
     m_timed = {};
     m_untimed = {};
     m_dropped = {};
+    m_cutShort = {};
     return track;
 }
 

@@ -74,6 +74,12 @@ std::optional<QString> readXml(QFile &file, TrackBuilder &builder)
         KmlTrackReader::read(xml, builder);
     else
         return QStringLiteral("is XML, but neither GPX nor KML (<%1>)").arg(root);
+    // A logger that died leaves its file cut off; the fixes it wrote before stand.
+    if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !device.overran()
+        && builder.count() > 0) {
+        builder.noteCutShort(QStringLiteral("line %1").arg(xml.lineNumber()));
+        return std::nullopt;
+    }
     if (xml.hasError())
         return failure();
     return std::nullopt;
@@ -143,6 +149,7 @@ TrackReadResult TrackFileReader::readNow(const QStringList &paths)
         if (one.count() == 0)
             return TrackReadResult::failed(QFileInfo(path).fileName()
                                            + QStringLiteral(": holds no positions"));
+        one.nameCutShort(QFileInfo(path).fileName());
         builder.add(one.finish());
     }
     return {builder.finish(), {}};
