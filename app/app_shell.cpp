@@ -65,6 +65,13 @@ void AppShell::buildMenus()
     m_undo->setEnabled(false); // until a step is known
     m_redo->setEnabled(false);
     m_editMenu->addSeparator();
+    // The selected pictures, as the row menu turns them.
+    m_rotateClockwise = m_editMenu->addAction(tr("Rotate Clockwise"));
+    m_rotateClockwise->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    m_rotateCounterClockwise = m_editMenu->addAction(tr("Rotate Counter-Clockwise"));
+    m_rotateCounterClockwise->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    m_rotateHalf = m_editMenu->addAction(tr("Rotate 180°"));
+    m_editMenu->addSeparator();
     m_shiftDates = m_editMenu->addAction(tr("Shift Dates…"));
     m_placeFromTrack = m_editMenu->addAction(tr("Place from Track…"));
     m_folderMap = m_editMenu->addAction(tr("Folder Map"));

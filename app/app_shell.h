@@ -41,6 +41,9 @@ public:
     QAction *redoAction() const { return m_redo; }
     // Edit ▸ Shift Dates…, for the home screen to act on its selection.
     QAction *shiftDatesAction() const { return m_shiftDates; }
+    QAction *rotateClockwiseAction() const { return m_rotateClockwise; }
+    QAction *rotateCounterClockwiseAction() const { return m_rotateCounterClockwise; }
+    QAction *rotateHalfAction() const { return m_rotateHalf; }
     // Edit ▸ Place from Track…, likewise.
     QAction *placeFromTrackAction() const { return m_placeFromTrack; }
     // Edit ▸ Folder Map, likewise.
@@ -56,6 +59,9 @@ private:
     QAction *m_undo = nullptr;
     QAction *m_redo = nullptr;
     QAction *m_shiftDates = nullptr;
+    QAction *m_rotateClockwise = nullptr;
+    QAction *m_rotateCounterClockwise = nullptr;
+    QAction *m_rotateHalf = nullptr;
     QAction *m_placeFromTrack = nullptr;
     QAction *m_folderMap = nullptr;
 };

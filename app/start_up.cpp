@@ -6,6 +6,7 @@
 #include "screens/date_handlers.h"
 #include "app/translations.h"
 #include "screens/dialog_prompts.h"
+#include "screens/file_actions.h"
 #include "screens/folder_map_window.h"
 #include "screens/home_screen.h"
 #include "screens/home_state.h"
@@ -60,6 +61,15 @@ QCoro::Task<TarvikApp *> startUp(QMainWindow *window, StartFolder start)
     QObject::connect(app->shell()->shiftDatesAction(), &QAction::triggered, home, [home] {
         home->dateHandlers()->onShiftDates(home->state()->selectedPaths());
     });
+    const std::pair<QAction *, JpegRotation::Turn> rotations[] = {
+        {app->shell()->rotateClockwiseAction(), JpegRotation::Turn::Right},
+        {app->shell()->rotateCounterClockwiseAction(), JpegRotation::Turn::Left},
+        {app->shell()->rotateHalfAction(), JpegRotation::Turn::Half},
+    };
+    for (const auto &[action, turn] : rotations) {
+        QObject::connect(action, &QAction::triggered, home,
+                         [home, turn] { home->fileActions()->rotateSelection(turn); });
+    }
     QObject::connect(app->shell()->placeFromTrackAction(), &QAction::triggered, home, [home] {
         home->locationHandlers()->onPlaceFromTrack(home->state()->selectedPaths());
     });

@@ -7,6 +7,7 @@ namespace tarvik {
 
 QCoro::Task<CliFileLoop::Tally> CliFileLoop::run(QList<CliFileItems::Entry> entries, Step step)
 {
+    const CliInterrupt::Batch batch;
     Tally tally;
     for (const CliFileItems::Entry &entry : std::as_const(entries)) {
         if (CliInterrupt::requested()) {
@@ -44,6 +45,7 @@ QCoro::Task<CliFileLoop::Tally> CliFileLoop::run(const QList<FileItem> &items, S
 QCoro::Task<CliFileLoop::Tally> CliFileLoop::runGroups(QList<CliFileItems::Entry> entries,
                                                        GroupStep step, qsizetype groupSize)
 {
+    const CliInterrupt::Batch batch;
     Tally tally;
     QList<FileItem> group;
     qsizetype next = 0;

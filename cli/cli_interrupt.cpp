@@ -7,10 +7,11 @@ namespace tarvik {
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t batches = 0;
 
 void onSignal(int signal)
 {
-    if (interrupted) {
+    if (interrupted || batches == 0) {
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return;
@@ -27,6 +28,16 @@ void CliInterrupt::install()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+CliInterrupt::Batch::Batch()
+{
+    batches = batches + 1;
+}
+
+CliInterrupt::Batch::~Batch()
+{
+    batches = batches - 1;
 }
 
 bool CliInterrupt::requested()

@@ -12,6 +12,8 @@ namespace tarvik {
 
 namespace {
 
+const QString kTag = QStringLiteral("tag");
+
 std::optional<JpegRotation::Turn> turnNamed(const QString &name)
 {
     if (name == QLatin1String("left"))
@@ -39,7 +41,8 @@ QString RotateCommand::summary() const
         "Turns JPEG images a quarter turn left or right, or half a turn.\n"
         "Without re-encoding where the picture's size allows it; the EXIF data (with\n"
         "its thumbnail turned too) and every other part of the file are kept, and so\n"
-        "are the file's created and modified times.");
+        "are the file's created and modified times. With --tag only the orientation\n"
+        "tag is set, which turns the picture for viewers without touching its data.");
 }
 
 void RotateCommand::configure(QCommandLineParser &parser)
@@ -49,6 +52,9 @@ void RotateCommand::configure(QCommandLineParser &parser)
                                  QStringLiteral("left|right|180"));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The JPEG images."),
                                  QStringLiteral("file..."));
+    parser.addOption(QCommandLineOption(
+        kTag, QStringLiteral("Set the EXIF orientation instead of turning the pixels: lossless "
+                             "at any size.")));
 }
 
 QCoro::Task<int> RotateCommand::execute(const QCommandLineParser &parser)
@@ -61,6 +67,7 @@ QCoro::Task<int> RotateCommand::execute(const QCommandLineParser &parser)
         co_return usage(QStringLiteral("\"%1\" is no direction (use left, right or 180)")
                             .arg(arguments.first()));
 
+    const bool tagOnly = parser.isSet(kTag);
     const QList<CliFileItems::Entry> entries = co_await CliFileItems::load(arguments.mid(1), false);
     const CliFileLoop::Step turnOne = [&](const FileItem &item)
         -> QCoro::Task<std::optional<QString>> {
@@ -70,22 +77,26 @@ QCoro::Task<int> RotateCommand::execute(const QCommandLineParser &parser)
         const ChannelReply dates = co_await reading;
         if (!dates.isSuccess())
             co_return item.name() + QStringLiteral(": ") + dates.errorText();
-        const JpegRotation::Result turned = JpegRotation::turnFile(step(), item.path(), *turn);
+        const JpegRotation::Result turned = JpegRotation::turnFile(step(), item.path(), *turn, tagOnly);
         if (!turned.error.isEmpty())
             co_return item.name() + QStringLiteral(": ") + turned.error;
         const QVariantMap before = dates.value().toMap();
         if (!before.isEmpty()) {
-            QCoro::Task<ChannelReply> restoring = HostCalls::setFileDates(
-                step(), item.path(), instant(before, "created"), instant(before, "modified"));
-            const ChannelReply restored = co_await restoring;
+            // The modified time to the nanosecond, as it was read.
+            QCoro::Task<QList<ChannelReply>> restoring = HostCalls::setFileDatesBatch(
+                step(), {{item.path(), instant(before, "created"), instant(before, "modified"),
+                          HostCalls::modifiedNs(dates)}});
+            const ChannelReply restored = (co_await restoring).front();
             if (!restored.isSuccess())
                 co_return item.name() + QStringLiteral(": turned, but its dates were not put "
                                                        "back: ") + restored.errorText();
         }
-        CliOutput::line(QStringLiteral("turned: ") + item.name()
+        CliOutput::line((tagOnly ? QStringLiteral("orientation set: ") : QStringLiteral("turned: "))
+                        + item.name()
                         + (turned.lossless ? QString()
                                            : QStringLiteral(" (encoded again: its size allows "
-                                                            "no lossless turn)")));
+                                                            "no lossless turn; --tag turns it "
+                                                            "without loss)")));
         co_return std::nullopt;
     };
     QCoro::Task<CliFileLoop::Tally> turning = CliFileLoop::run(entries, turnOne);

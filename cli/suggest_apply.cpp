@@ -21,6 +21,7 @@ QCoro::Task<bool> SuggestApply::applyAll(JournalStepHandle step,
     options.prependDate = settings.prependDate();
     options.writeTitleCaption = settings.writeExifTitleCaption();
     AiRenameApplier applier;
+    const CliInterrupt::Batch batch;
     bool allApplied = true;
     QStringList folders;
     for (const AiRenameSuggestion &suggestion : suggestions) {

@@ -263,6 +263,7 @@ QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
         failed = true;
     });
     // Ctrl-C ends the run after the request under way, like the window's Cancel.
+    const CliInterrupt::Batch batch;
     QTimer interruptWatch;
     QObject::connect(&interruptWatch, &QTimer::timeout, &service, [&] {
         if (CliInterrupt::requested()) {

@@ -29,6 +29,10 @@ QString Track::summary() const
         notes << QStringLiteral("%1 off the globe dropped").arg(m_dropped.offGlobe);
     if (m_dropped.unreadable > 0)
         notes << QStringLiteral("%1 unreadable skipped").arg(m_dropped.unreadable);
+    if (m_dropped.outOfYears > 0)
+        notes << QStringLiteral("%1 dated outside 1900–2200 dropped").arg(m_dropped.outOfYears);
+    for (const QString &where : m_cutShort)
+        notes << QStringLiteral("cut short: %1, the fixes before kept").arg(where);
     if (!notes.isEmpty())
         text += QStringLiteral(" (") + notes.join(QStringLiteral(", ")) + QLatin1Char(')');
     return text;

@@ -14,6 +14,8 @@
 #include "views/track_map_view.h"
 
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 
 namespace tarvik {
@@ -110,6 +112,43 @@ QCoro::Task<bool> DialogPrompts::confirmDateShift(DateShiftState &state)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const bool accepted = co_await DialogAnswer::ask(dialog);
     co_return accepted;
+}
+
+QCoro::Task<UserPrompts::LossyTurn> DialogPrompts::chooseLossyTurn(const QStringList &names)
+{
+    if (m_lossyTurnAsker) {
+        QCoro::Task<LossyTurn> asked = m_lossyTurnAsker(names);
+        const LossyTurn answer = co_await asked;
+        co_return answer;
+    }
+    constexpr qsizetype listed = 5;
+    QString list = QStringList(names.mid(0, listed)).join(QStringLiteral("\n"));
+    if (names.size() > listed)
+        list += QStringLiteral("\n") + DialogPrompts::tr("and %n more", nullptr, int(names.size() - listed));
+    QPointer<QMessageBox> box = new QMessageBox(
+        QMessageBox::Question, DialogPrompts::tr("Rotate"),
+        DialogPrompts::tr("%n picture(s) cannot be turned without encoding them again, which "
+                          "loses a little of their quality:", nullptr, int(names.size())),
+        QMessageBox::Cancel, m_dialogParent);
+    box->setInformativeText(list + QStringLiteral("\n\n")
+                            + DialogPrompts::tr("Setting their orientation tag instead turns "
+                                                "them without any loss, for every program "
+                                                "that reads the tag."));
+    QPushButton *tag = box->addButton(DialogPrompts::tr("Set Orientation Tag"),
+                                      QMessageBox::AcceptRole);
+    QPushButton *encode = box->addButton(DialogPrompts::tr("Encode Again"),
+                                         QMessageBox::DestructiveRole);
+    box->setDefaultButton(tag);
+    co_await DialogAnswer::ask(box);
+    if (!box)
+        co_return LossyTurn::Cancel;
+    const QAbstractButton *clicked = box->clickedButton();
+    box->deleteLater();
+    if (clicked == tag)
+        co_return LossyTurn::OrientationTag;
+    if (clicked == encode)
+        co_return LossyTurn::EncodeAgain;
+    co_return LossyTurn::Cancel;
 }
 
 QCoro::Task<QStringList> DialogPrompts::chooseTrackFiles()

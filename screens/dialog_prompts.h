@@ -24,6 +24,7 @@ public:
     using FileDateCopyAsker = std::function<QCoro::Task<bool>(FileDateCopyPlan)>;
     using LocationAssignmentAsker =
         std::function<QCoro::Task<bool>(LocationBucket, QList<LocationSyncPreview>)>;
+    using LossyTurnAsker = std::function<QCoro::Task<LossyTurn>(QStringList)>;
 
     // `bar` may be null: messages then go nowhere.
     DialogPrompts(QWidget *dialogParent, NotificationBar *bar);
@@ -36,6 +37,7 @@ public:
     {
         m_locationAsker = std::move(asker);
     }
+    void setLossyTurnAsker(LossyTurnAsker asker) { m_lossyTurnAsker = std::move(asker); }
 
     void notify(const QString &text, Notice notice) override;
     QCoro::Task<bool> confirmDateAssignment(const QList<DateSyncPreview> &previews) override;
@@ -52,6 +54,7 @@ public:
     QCoro::Task<QStringList> chooseTrackFiles() override;
     QCoro::Task<bool> confirmGeotag(GeotagState &state) override;
     std::unique_ptr<BatchProgress> geotagProgress(int files) override;
+    QCoro::Task<LossyTurn> chooseLossyTurn(const QStringList &names) override;
 
 private:
     std::unique_ptr<BatchProgress> progress(const QString &label, int files);
@@ -61,6 +64,7 @@ private:
     DateAssignmentAsker m_dateAsker;
     FileDateCopyAsker m_copyAsker;
     LocationAssignmentAsker m_locationAsker;
+    LossyTurnAsker m_lossyTurnAsker;
 };
 
 } // namespace tarvik

@@ -3,7 +3,9 @@
 #include "screens/change_slot.h"
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
+#include "services/images/image_rotator.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 namespace tarvik {
@@ -69,25 +71,95 @@ QCoro::Task<> FileActions::moveToTrash(const FileItem &itemArgument)
     co_await relisting;
 }
 
-QCoro::Task<> FileActions::rotate(const FileItem &itemArgument, bool clockwise)
+QCoro::Task<> FileActions::rotate(const FileItem &itemArgument, JpegRotation::Turn turn)
 {
     const FileItem item = itemArgument;
+    const QStringList selected = m_state.selectedPaths();
+    QList<FileItem> items;
+    if (selected.contains(item.path())) {
+        for (const FileItem &file : m_state.files()) {
+            if (file.isImage() && selected.contains(file.path()))
+                items << file;
+        }
+    }
+    if (items.isEmpty())
+        items << item;
+    QCoro::Task<> turning = rotateFiles(items, turn);
+    co_await turning;
+}
+
+QCoro::Task<> FileActions::rotateSelection(JpegRotation::Turn turn)
+{
+    const QStringList selected = m_state.selectedPaths();
+    QList<FileItem> items;
+    for (const FileItem &file : m_state.files()) {
+        if (file.isImage() && selected.contains(file.path()))
+            items << file;
+    }
+    if (items.isEmpty())
+        co_return;
+    QCoro::Task<> turning = rotateFiles(items, turn);
+    co_await turning;
+}
+
+QCoro::Task<> FileActions::rotateFiles(QList<FileItem> items, JpegRotation::Turn turn)
+{
     QPointer<FileActions> self(this);
     const ChangeSlot::ClaimHandle claim = m_state.changeSlot().claim(tr("Rotate"));
     if (!claim) {
         m_prompts.notify(m_state.changeSlot().busyText(), UserPrompts::Notice::FailureNoClose);
         co_return;
     }
-    QCoro::Task<FileOperationResult> turning = m_operations.rotate(item, clockwise);
-    const FileOperationResult result = co_await turning;
+    // The user hears of a loss of quality before anything is written.
+    QStringList paths;
+    for (const FileItem &item : std::as_const(items))
+        paths << item.path();
+    QCoro::Task<QStringList> checking = ImageRotator::losingQuality(paths, turn);
+    const QStringList lossy = co_await checking;
     if (!self)
         co_return;
-    // A failure after the turned picture was written still names the file: it
-    // changed, so the previews and the listing must follow.
-    if (!report(result) && result.path.isEmpty())
+    UserPrompts::LossyTurn choice = UserPrompts::LossyTurn::EncodeAgain;
+    if (!lossy.isEmpty()) {
+        QStringList names;
+        for (const QString &path : lossy)
+            names << QFileInfo(path).fileName();
+        QCoro::Task<UserPrompts::LossyTurn> asking = m_prompts.chooseLossyTurn(names);
+        choice = co_await asking;
+        if (!self || choice == UserPrompts::LossyTurn::Cancel)
+            co_return;
+    }
+
+    QStringList turned;
+    QString lastFailure;
+    int failures = 0;
+    for (const FileItem &item : std::as_const(items)) {
+        const bool tagOnly =
+            choice == UserPrompts::LossyTurn::OrientationTag && lossy.contains(item.path());
+        QCoro::Task<FileOperationResult> turning = m_operations.rotate(item, turn, tagOnly);
+        const FileOperationResult result = co_await turning;
+        if (!self)
+            co_return;
+        if (items.size() == 1) {
+            report(result);
+        } else if (result.status != FileOperationResult::Status::Done) {
+            ++failures;
+            lastFailure = result.message;
+        }
+        // A failure after the turned picture was written still names the file: it
+        // changed, so the previews and the listing must follow.
+        if (result.status == FileOperationResult::Status::Done || !result.path.isEmpty()) {
+            m_state.raisePreviewRevision(item.path()); // the screen drops every decoded picture of it
+            turned << item.path();
+        }
+    }
+    if (failures > 0) {
+        m_prompts.notify(tr("%n of %1 pictures not turned; the last: %2", nullptr, failures)
+                             .arg(items.size())
+                             .arg(lastFailure),
+                         UserPrompts::Notice::Failure);
+    }
+    if (turned.isEmpty())
         co_return;
-    m_state.raisePreviewRevision(item.path()); // the screen drops every decoded picture of it
-    const QStringList turned{item.path()};
     QCoro::Task<> relisting = m_state.relist(turned);
     co_await relisting;
 }

@@ -11,9 +11,9 @@ namespace tarvik {
 class HomeState;
 class UserPrompts;
 
-// The file list's and the row menu's single-file actions on the home screen: the
-// file operation runs, a failure becomes one notification, and a change lists the
-// folder again with the changed file selected.
+// The file list's and the row menu's file actions on the home screen: the file
+// operation runs, a failure becomes one notification, and a change lists the
+// folder again with the changed files selected.
 class FileActions : public QObject
 {
     Q_OBJECT
@@ -24,7 +24,12 @@ public:
     // reference arguments before the first suspension.
     QCoro::Task<> rename(const FileItem &item, const QString &newName);
     QCoro::Task<> moveToTrash(const FileItem &item);
-    QCoro::Task<> rotate(const FileItem &item, bool clockwise);
+    // Turns `item`, and with it the other selected pictures when it is among
+    // them. Pictures that would be encoded again are named to the user first,
+    // who may have their orientation tag set instead.
+    QCoro::Task<> rotate(const FileItem &item, JpegRotation::Turn turn);
+    // The selected pictures (the Edit menu's entries).
+    QCoro::Task<> rotateSelection(JpegRotation::Turn turn);
     // A folder is shown; a file opens in its default application.
     void open(const FileItem &item);
     // Like a file manager's Copy; nothing is shown either way.
@@ -33,6 +38,7 @@ public:
 private:
     // False when the operation did not change anything, after telling why.
     bool report(const FileOperationResult &result);
+    QCoro::Task<> rotateFiles(QList<FileItem> items, JpegRotation::Turn turn);
 
     HomeState &m_state;
     UserPrompts &m_prompts;

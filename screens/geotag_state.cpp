@@ -176,6 +176,10 @@ QString GeotagState::trackText(const Track &track)
         notes << tr("%n off the globe dropped", nullptr, int(dropped.offGlobe));
     if (dropped.unreadable > 0)
         notes << tr("%n unreadable skipped", nullptr, int(dropped.unreadable));
+    if (dropped.outOfYears > 0)
+        notes << tr("%n dated outside 1900–2200 dropped", nullptr, int(dropped.outOfYears));
+    for (const QString &where : track.cutShort())
+        notes << tr("cut short: %1, the fixes before kept").arg(where);
     if (!notes.isEmpty())
         text += QStringLiteral(" (") + notes.join(QStringLiteral(", ")) + QLatin1Char(')');
     return text;

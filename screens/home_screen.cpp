@@ -184,7 +184,10 @@ void HomeScreen::buildFileActions()
     };
     handlers.onDeleteFile = [this](const FileItem &item) { m_actions->moveToTrash(item); };
     handlers.onRotateFile = [this](const FileItem &item, bool clockwise) {
-        m_actions->rotate(item, clockwise);
+        m_actions->rotate(item, clockwise ? JpegRotation::Turn::Right : JpegRotation::Turn::Left);
+    };
+    handlers.onRotateHalf = [this](const FileItem &item) {
+        m_actions->rotate(item, JpegRotation::Turn::Half);
     };
     handlers.onCopyFile = [this](const FileItem &item) { m_actions->copyToClipboard(item); };
     handlers.onShiftDates = [this](const FileItem &item) {

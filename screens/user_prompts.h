@@ -81,6 +81,16 @@ public:
         Q_UNUSED(state);
         co_return false;
     }
+    // Turning the pictures `names` would encode them again, losing a little of
+    // their quality (their size is no whole number of the blocks a lossless
+    // turn moves): encode them again, set their orientation tag instead, or
+    // turn nothing. Prompts without the dialog set the tag, which loses nothing.
+    enum class LossyTurn { Cancel, EncodeAgain, OrientationTag };
+    virtual QCoro::Task<LossyTurn> chooseLossyTurn(const QStringList &names)
+    {
+        Q_UNUSED(names);
+        co_return LossyTurn::OrientationTag;
+    }
     virtual std::unique_ptr<BatchProgress> geotagProgress(int files)
     {
         Q_UNUSED(files);

@@ -1,5 +1,6 @@
 // Lossless rotation of JPEGs: the library's turn against jpegtran's, four turns
 // back to the start, the metadata kept, and `tarvik-cli rotate` end to end.
+#include "services/images/image_decoder.h"
 #include "services/metadata/jpeg_rotation.h"
 #include "services/metadata/jpeg_transform.h"
 #include "support/cli_run.h"
@@ -74,6 +75,69 @@ QList<QByteArray> otherSegments(const QByteArray &jpeg)
         at += 2 + length;
     }
     return segments;
+}
+
+// Every segment before the scan, in order, each with its marker.
+QList<QByteArray> segmentsBeforeScan(const QByteArray &jpeg)
+{
+    QList<QByteArray> segments;
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF && uchar(jpeg[at + 1]) != 0xDA) {
+        const qsizetype length = qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+        segments << jpeg.mid(at, 2 + length);
+        at += 2 + length;
+    }
+    return segments;
+}
+
+QByteArray markersOf(const QList<QByteArray> &segments)
+{
+    QByteArray markers;
+    for (const QByteArray &segment : segments)
+        markers += segment[1];
+    return markers;
+}
+
+// `jpeg` with `segment` put in just after the n-th segment of kind `marker`.
+QByteArray spliced(const QByteArray &jpeg, uchar marker, int n, const QByteArray &segment)
+{
+    qsizetype at = 2;
+    int seen = 0;
+    while (at + 4 <= jpeg.size()) {
+        const qsizetype length = qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+        const qsizetype end = at + 2 + length;
+        if (uchar(jpeg[at + 1]) == marker && ++seen == n)
+            return jpeg.left(end) + segment + jpeg.mid(end);
+        at = end;
+    }
+    return {};
+}
+
+QByteArray segmentOf(uchar marker, const QByteArray &payload)
+{
+    QByteArray segment(4, '\0');
+    segment[0] = char(0xFF);
+    segment[1] = char(marker);
+    qToBigEndian(quint16(payload.size() + 2), segment.data() + 2);
+    return segment + payload;
+}
+
+// A JPEG whose frame header says `size` instead of its real size.
+QByteArray claiming(QByteArray jpeg, QSize size, uchar frameMarker)
+{
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size()) {
+        const uchar marker = uchar(jpeg[at + 1]);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
+            && marker != 0xCC) {
+            jpeg[at + 1] = char(frameMarker);
+            qToBigEndian(quint16(size.height()), jpeg.data() + at + 5);
+            qToBigEndian(quint16(size.width()), jpeg.data() + at + 7);
+            return jpeg;
+        }
+        at += 2 + qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+    }
+    return {};
 }
 
 QJsonObject tags(const QString &path)
@@ -247,6 +311,150 @@ private Q_SLOTS:
         QCOMPARE(otherSegments(result.jpeg), otherSegments(original));
     }
 
+    // Cameras and editors put APPn and comment segments after the tables and
+    // the frame too: each stays where it was, byte for byte, among the new
+    // encoding's tables, whether the turn is lossless or encoded again.
+    void segmentsAfterTheTablesStayInTheirPlace_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("lossless") << QSize(128, 96);
+        QTest::newRow("encoded again") << QSize(100, 75);
+    }
+
+    void segmentsAfterTheTablesStayInTheirPlace()
+    {
+        QFETCH(QSize, size);
+        const QString base = photo("late.jpg", size, "2x2", 80);
+        QVERIFY(!base.isEmpty());
+        const QByteArray xmp = QByteArray("http://ns.adobe.com/xap/1.0/", 29)
+            + "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+              "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+              "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+              "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+              "<dc:subject><rdf:Bag><rdf:li>harbour</rdf:li><rdf:li>boats</rdf:li></rdf:Bag>"
+              "</dc:subject></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+        // Without the packet exiftool wrote: the late one is the photo's only XMP.
+        QVERIFY(FixtureFiles::exiftool(base, {"-XMP:all=", "-Comment="}));
+        QByteArray original = FixtureFiles::read(base);
+        original = spliced(original, 0xDB, 1, segmentOf(0xE1, xmp));
+        original = spliced(original, 0xC0, 1, segmentOf(0xFE, "late comment"));
+        original = spliced(original, 0xC4, 2, segmentOf(0xEB, "APP11 after a table"));
+        QVERIFY(!original.isEmpty());
+        const QString path = m_dir.filePath("late-spliced.jpg");
+        FixtureFiles::write(path, original);
+
+        const JpegRotation::Result right = JpegRotation::turn(original, JpegRotation::Turn::Right);
+        QVERIFY2(right.error.isEmpty(), qPrintable(right.error));
+        QCOMPARE(right.lossless, size.width() % 16 == 0 && size.height() % 16 == 0);
+        const QList<QByteArray> before = segmentsBeforeScan(original);
+        const QList<QByteArray> after = segmentsBeforeScan(right.jpeg);
+        QCOMPARE(markersOf(after), markersOf(before));
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            const uchar marker = uchar(before[i][1]);
+            const bool carried = (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+            if (carried && !before[i].mid(4).startsWith(QByteArray("Exif\0\0", 6)))
+                QCOMPARE(after[i], before[i]);
+        }
+        if (right.lossless)
+            QCOMPARE(pixels(right.jpeg), pixels(run("jpegtran", {"-rotate", "90", "-perfect", path})));
+
+        const QString turned = m_dir.filePath("late-turned.jpg");
+        FixtureFiles::write(turned, right.jpeg);
+        const QJsonObject read = tags(turned);
+        QCOMPARE(read["XMP-dc:Subject"].toArray(), QJsonArray({"harbour", "boats"}));
+        QCOMPARE(read["File:Comment"].toString(), QString("late comment"));
+        QCOMPARE(read["IFD0:Make"].toString(), QString("Tarvikcam"));
+        QCOMPARE(QImageReader(turned).size(), size.transposed());
+    }
+
+    // A header can claim any size; the claim is judged against the data and a
+    // memory cap before anything is allocated for it.
+    void implausibleSizesAreRefused_data()
+    {
+        QTest::addColumn<QSize>("claimed");
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("65500 × 65500, baseline") << QSize(65500, 65500) << 0xC0 << "more than fit";
+        QTest::newRow("30001 × 30001, progressive") << QSize(30001, 30001) << 0xC2 << "more than fit";
+        QTest::newRow("20000 × 20000, arithmetic") << QSize(20000, 20000) << 0xC9 << "more than fit";
+        QTest::newRow("8000 × 8000, baseline") << QSize(8000, 8000) << 0xC0 << "bytes of data";
+        QTest::newRow("65000 × 200, baseline") << QSize(65000, 200) << 0xC0 << "bytes of data";
+    }
+
+    void implausibleSizesAreRefused()
+    {
+        QFETCH(QSize, claimed);
+        QFETCH(int, frame);
+        QFETCH(QString, reason);
+        const QString path = photo("claims.jpg", {64, 48}, "2x2", 75);
+        QVERIFY(!path.isEmpty());
+        const QByteArray lying = claiming(FixtureFiles::read(path), claimed, uchar(frame));
+        QVERIFY(!lying.isEmpty());
+        const JpegRotation::Result result = JpegRotation::turn(lying, JpegRotation::Turn::Right);
+        QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+        QVERIFY(result.jpeg.isEmpty());
+        const QString file = m_dir.filePath("claims-lying.jpg");
+        FixtureFiles::write(file, lying);
+        QVERIFY(ImageDecoder::decode(file, {128, 128}, ImageDecoder::Fit::Contain).isNull());
+        QVERIFY(ImageDecoder::decode(lying, {128, 128}, ImageDecoder::Fit::Contain).isNull());
+        // The same photo with its own size still turns and shows.
+        QVERIFY(JpegRotation::turn(FixtureFiles::read(path), JpegRotation::Turn::Right)
+                    .error.isEmpty());
+        QVERIFY(!ImageDecoder::decode(path, {128, 128}, ImageDecoder::Fit::Contain).isNull());
+    }
+
+    // Whether a turn is lossless is known from the head alone, before anything
+    // is turned (the window asks the user first when it is not); a lossless turn
+    // gives exactly jpegtran's pixels, and a tag-only turn keeps the picture's
+    // bytes and shows as the turn would.
+    void losslessIsKnownBeforehand_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("sampling");
+        QTest::newRow("128 × 96, 4:2:0") << QSize(128, 96) << "2x2";
+        QTest::newRow("100 × 75, 4:2:0") << QSize(100, 75) << "2x2";
+        QTest::newRow("128 × 75, 4:2:0") << QSize(128, 75) << "2x2";
+        QTest::newRow("100 × 96, 4:2:0") << QSize(100, 96) << "2x2";
+        QTest::newRow("104 × 72, 4:4:4") << QSize(104, 72) << "1x1";
+        QTest::newRow("120 × 72, 4:2:2") << QSize(120, 72) << "2x1";
+    }
+
+    void losslessIsKnownBeforehand()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, sampling);
+        const QString path = photo("sizes.jpg", size, sampling, 80);
+        QVERIFY(!path.isEmpty());
+        const QByteArray original = FixtureFiles::read(path);
+        const QList<std::pair<JpegRotation::Turn, QString>> turns{
+            {JpegRotation::Turn::Right, "90"}, {JpegRotation::Turn::Left, "270"},
+            {JpegRotation::Turn::Half, "180"}};
+        for (const auto &[turn, degrees] : turns) {
+            const JpegRotation::Result result = JpegRotation::turn(original, turn);
+            QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+            QCOMPARE(JpegRotation::turnsLosslessly(original, turn), result.lossless);
+            if (result.lossless) {
+                QCOMPARE(pixels(result.jpeg),
+                         pixels(run("jpegtran", {"-rotate", degrees, "-perfect", path})));
+            }
+            const JpegRotation::Result tagged = JpegRotation::orient(original, turn);
+            QVERIFY2(tagged.error.isEmpty(), qPrintable(tagged.error));
+            const auto scan = [](const QByteArray &jpeg) {
+                qsizetype at = 2;
+                for (const QByteArray &segment : segmentsBeforeScan(jpeg))
+                    at += segment.size();
+                return jpeg.mid(at);
+            };
+            QCOMPARE(scan(tagged.jpeg), scan(original));
+            QBuffer shown;
+            shown.setData(tagged.jpeg);
+            QImageReader reader(&shown, "jpeg");
+            reader.setAutoTransform(true);
+            const QImage seen = reader.read();
+            QCOMPARE(seen.size(), turn == JpegRotation::Turn::Half ? size : size.transposed());
+        }
+    }
+
     void notAJpegIsRefused()
     {
         const JpegRotation::Result result =
@@ -270,6 +478,7 @@ private Q_SLOTS:
                                  arguments, environment);
         };
 
+        QVERIFY(FixtureFiles::setModified(path, 1300000000, 677753102));
         CliRun result = cli({"rotate", "sideways", "photo.jpg"});
         QCOMPARE(result.exitCode, 2);
         QCOMPARE(FixtureFiles::read(path), original);
@@ -279,6 +488,7 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 1);
         QVERIFY2(result.out.contains("turned: photo.jpg"), result.out.constData());
         QCOMPARE(QImageReader(path).size(), QSize(48, 64));
+        QCOMPARE(FixtureFiles::modifiedNs(path), qint64(1300000000) * 1000000000 + 677753102);
 
         result = cli({"undo"});
         QCOMPARE(result.exitCode, 0);
@@ -290,6 +500,16 @@ private Q_SLOTS:
         FixtureFiles::write(kept, original);
         QCOMPARE(pixels(FixtureFiles::read(path)),
                  pixels(run("jpegtran", {"-rotate", "180", "-perfect", kept})));
+
+        const QString huge = folder.filePath("huge.jpg");
+        const QByteArray lying = claiming(original, {65500, 65500}, 0xC0);
+        FixtureFiles::write(huge, lying);
+        result = cli({"rotate", "right", "huge.jpg"});
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.out.contains("huge.jpg: it declares 65500 × 65500 pixels")
+                     || result.err.contains("huge.jpg: it declares 65500 × 65500 pixels"),
+                 (result.out + result.err).constData());
+        QCOMPARE(FixtureFiles::read(huge), lying);
     }
 };
 

@@ -100,7 +100,8 @@ private Q_SLOTS:
              // The home screen hands copies to the file operations; so does this test,
              // to see the file reach the clipboard.
              [](const FileItem &item) { FileOperations().copyToClipboard(item); },
-             [this](const FileItem &item) { m_calls.shifts.append(item.name()); }},
+             [this](const FileItem &item) { m_calls.shifts.append(item.name()); },
+             {}},
             &m_view);
     }
 
@@ -111,7 +112,8 @@ private Q_SLOTS:
         QTest::addColumn<FileItem>("item");
         QTest::addColumn<QStringList>("labels");
         const QStringList all{"Copy", "Rename", "Title Case", "Rotate Clockwise",
-                              "Rotate Counter-Clockwise", "Shift Dates\u2026", "Move to Trash"};
+                              "Rotate Counter-Clockwise", "Rotate 180°", "Shift Dates\u2026",
+                              "Move to Trash"};
         const QStringList noRotation{"Copy", "Rename", "Title Case", "Shift Dates\u2026",
                                        "Move to Trash"};
         QTest::newRow("jpeg") << fileNamed("a.JPG") << all;
@@ -207,7 +209,7 @@ private Q_SLOTS:
         });
         m_menu->showContextMenu(fileNamed("beach day.jpg"), QPoint(100, 100));
         QCOMPARE(read, (QStringList{"Copy", "Rename", "Title Case", "Rotate Clockwise",
-                                    "Rotate Counter-Clockwise", "Shift Dates\u2026",
+                                    "Rotate Counter-Clockwise", "Rotate 180°", "Shift Dates\u2026",
                                     "Move to Trash"}));
         QCOMPARE(m_calls.renames, renames);
         QCOMPARE(m_calls.rotations, rotations);

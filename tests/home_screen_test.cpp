@@ -80,6 +80,7 @@ private Q_SLOTS:
     void rotationTurnsWhatTheUserSees();
     void rotationRefusals_data();
     void rotationRefusals();
+    void lossyTurnsAreNamedFirst();
     void datePanelAndFlowAreWired();
     void dateDropsReachTheFlows();
     void startsAtAGivenFileSelected();
@@ -516,8 +517,16 @@ void HomeScreenTest::rotationKeepsDatesAndSwapsSize()
     navigate(m_dir->path());
     screen->state()->setSelectedPaths({path});
     const int revision = screen->state()->previewRevision();
+    // 20 rows are no whole number of 16-pixel blocks: the user is asked first.
+    QStringList asked;
+    screen->prompts()->setLossyTurnAsker([&asked](QStringList names) -> QCoro::Task<UserPrompts::LossyTurn> {
+        asked = names;
+        co_return UserPrompts::LossyTurn::EncodeAgain;
+    });
 
-    QCoro::waitFor(screen->fileActions()->rotate(screen->state()->files().first(), true));
+    QCoro::waitFor(screen->fileActions()->rotate(screen->state()->files().first(),
+                                                 JpegRotation::Turn::Right));
+    QCOMPARE(asked, QStringList{"photo.jpg"});
     QVERIFY2(screen->notificationBar()->text().isEmpty(),
              qPrintable(screen->notificationBar()->text()));
     QCOMPARE(QImageReader(path).size(), QSize(20, 40));
@@ -549,7 +558,11 @@ void HomeScreenTest::rotationTurnsWhatTheUserSees()
     const QString path = FixtureFiles::makeJpeg(m_dir->path(), QStringLiteral("turned.jpg"), QSize(40, 20));
     QVERIFY(FixtureFiles::exiftool(path, {"-Orientation#=6"}));
     navigate(m_dir->path());
-    QCoro::waitFor(screen->fileActions()->rotate(screen->state()->files().first(), true));
+    screen->prompts()->setLossyTurnAsker([](QStringList) -> QCoro::Task<UserPrompts::LossyTurn> {
+        co_return UserPrompts::LossyTurn::EncodeAgain;
+    });
+    QCoro::waitFor(screen->fileActions()->rotate(screen->state()->files().first(),
+                                                 JpegRotation::Turn::Right));
     QImageReader raw(path);
     raw.setAutoTransform(false);
     QCOMPARE(raw.size(), QSize(40, 20));
@@ -558,6 +571,59 @@ void HomeScreenTest::rotationTurnsWhatTheUserSees()
     // it ends bottom-right.
     const QImage image(path);
     QVERIFY(qRed(image.pixel(38, 18)) > 200 && qBlue(image.pixel(38, 18)) < 80);
+}
+
+// A selection of pictures turns together. Those whose size allows no lossless
+// turn are named before anything is written; with the orientation tag chosen,
+// they keep their picture data byte for byte and show turned; the others turn
+// their pixels losslessly.
+void HomeScreenTest::lossyTurnsAreNamedFirst()
+{
+    HomeScreen *screen = makeScreen();
+    const QString whole = FixtureFiles::makeJpeg(m_dir->path(), QStringLiteral("a-whole.jpg"), QSize(64, 32));
+    const QString odd = FixtureFiles::makeJpeg(m_dir->path(), QStringLiteral("b-odd.jpg"), QSize(40, 20));
+    const QByteArray oddBefore = FixtureFiles::read(odd);
+    const QByteArray wholeBefore = FixtureFiles::read(whole);
+    navigate(m_dir->path());
+    screen->state()->setSelectedPaths({whole, odd});
+
+    // Cancel leaves both alone.
+    QStringList asked;
+    UserPrompts::LossyTurn answer = UserPrompts::LossyTurn::Cancel;
+    screen->prompts()->setLossyTurnAsker([&](QStringList names) -> QCoro::Task<UserPrompts::LossyTurn> {
+        asked = names;
+        co_return answer;
+    });
+    QCoro::waitFor(screen->fileActions()->rotate(screen->state()->files().first(),
+                                                 JpegRotation::Turn::Right));
+    QCOMPARE(asked, QStringList{"b-odd.jpg"});
+    QCOMPARE(FixtureFiles::read(odd), oddBefore);
+    QCOMPARE(FixtureFiles::read(whole), wholeBefore);
+
+    answer = UserPrompts::LossyTurn::OrientationTag;
+    QCoro::waitFor(screen->fileActions()->rotate(screen->state()->files().first(),
+                                                 JpegRotation::Turn::Right));
+    QVERIFY2(screen->notificationBar()->text().isEmpty(),
+             qPrintable(screen->notificationBar()->text()));
+    const QByteArray oddAfter = FixtureFiles::read(odd);
+    const auto scan = [](const QByteArray &jpeg) { return jpeg.mid(jpeg.indexOf("\xFF\xDA")); };
+    QCOMPARE(scan(oddAfter), scan(oddBefore));
+    QCOMPARE(FixtureFiles::exiftoolOutput({"-s3", "-n", "-Orientation", odd}).trimmed(), QByteArray("6"));
+    QImageReader shown(odd);
+    shown.setAutoTransform(true);
+    QCOMPARE(shown.read().size(), QSize(20, 40));
+    QImageReader raw(whole);
+    raw.setAutoTransform(false);
+    QCOMPARE(raw.size(), QSize(32, 64));
+    QVERIFY(FixtureFiles::exiftoolOutput({"-s3", "-n", "-Orientation", whole}).trimmed().isEmpty());
+    QCOMPARE(screen->state()->selectedPaths(), (QStringList{whole, odd}));
+
+    // Half a turn of the tagged one takes its tag into account.
+    screen->state()->setSelectedPaths({odd});
+    QCoro::waitFor(screen->fileActions()->rotate(screen->state()->files().last(),
+                                                 JpegRotation::Turn::Half));
+    QCOMPARE(FixtureFiles::exiftoolOutput({"-s3", "-n", "-Orientation", odd}).trimmed(), QByteArray("8"));
+    QCOMPARE(scan(FixtureFiles::read(odd)), scan(oddBefore));
 }
 
 void HomeScreenTest::rotationRefusals_data()
@@ -596,7 +662,8 @@ void HomeScreenTest::rotationRefusals()
     original.close();
     navigate(m_dir->path());
 
-    QCoro::waitFor(screen->fileActions()->rotate(screen->state()->files().first(), false));
+    QCoro::waitFor(screen->fileActions()->rotate(screen->state()->files().first(),
+                                                 JpegRotation::Turn::Left));
     QCOMPARE(screen->notificationBar()->text(), notification);
     if (notification.isEmpty()) {
         QCOMPARE(QImageReader(path).format(), resultFormat.toLatin1());

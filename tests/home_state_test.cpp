@@ -437,7 +437,7 @@ private Q_SLOTS:
 
         const FileItem jpeg = m_state->files().last();
         QCOMPARE(jpeg.path(), broken);
-        QCoro::waitFor(actions.rotate(jpeg, true));
+        QCoro::waitFor(actions.rotate(jpeg, JpegRotation::Turn::Right));
         QCOMPARE(m_prompts.notices.last(), QStringLiteral("Could not decode image"));
         QVERIFY(m_prompts.kinds.last() == UserPrompts::Notice::FailureNoClose);
         QCOMPARE(m_state->previewRevision(), 0);

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace tarvik_tests::track_file_reader_test {
 
 using namespace tarvik;
@@ -191,6 +193,134 @@ private Q_SLOTS:
         const TrackReadResult result = TrackFileReader::readNow(write(QStringLiteral("bad.gpx"), content));
         QVERIFY(!result.ok());
         QCOMPARE(result.error, error);
+    }
+
+    // Files made to exhaust memory or time: entities expanded a hundred
+    // thousand times, one element larger than any track needs, JSON nested
+    // without end. Each is refused with its reason, after reading no more than
+    // a few MB of it.
+    void hostile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("error");
+        const QByteArray entity = "<!DOCTYPE gpx [<!ENTITY e \"" + QByteArray(4000, 'A') + "\">]>\n";
+        const QByteArray references = QByteArray("&e;").repeated(300000);
+        const QByteArray expands = "not valid XML at line 2: Entity expands to more characters "
+                                   "than the entity expansion limit.";
+        QTest::newRow("entity in <ele>")
+            << "<?xml version=\"1.0\"?>" + entity + "<gpx><wpt lat=\"1\" lon=\"2\"><ele>" + references
+                   + "</ele></wpt></gpx>"
+            << "hostile.gpx: " + expands;
+        QTest::newRow("entity in a skipped <name>")
+            << "<?xml version=\"1.0\"?>" + entity + "<gpx><trk><name>" + references
+                   + "</name></trk></gpx>"
+            << "hostile.gpx: " + expands;
+        QTest::newRow("entity in KML <coordinates>")
+            << "<?xml version=\"1.0\"?>" + QByteArray(entity).replace("gpx", "kml")
+                   + "<kml><Placemark><LineString><coordinates>" + references
+                   + "</coordinates></LineString></Placemark></kml>"
+            << "hostile.gpx: " + expands;
+        const QByteArray huge(9 * 1024 * 1024, '1');
+        QTest::newRow("a 9 MB <ele>")
+            << "<gpx>\n<wpt lat=\"1\" lon=\"2\">\n<ele>" + huge + "</ele></wpt></gpx>"
+            << "hostile.gpx: a piece of the XML at line 3 runs over 8 MB";
+        QTest::newRow("9 MB of <coordinates>")
+            << "<kml><Placemark><LineString><coordinates>" + QByteArray("1,2 ").repeated(2400000)
+                   + "</coordinates></LineString></Placemark></kml>"
+            << "hostile.gpx: a piece of the XML at line 1 runs over 8 MB";
+        QTest::newRow("a 9 MB CDATA section full of <")
+            << "<gpx><wpt lat=\"1\" lon=\"2\"><ele><![CDATA[" + QByteArray(9 * 1024 * 1024, '<')
+                   + "]]></ele></wpt></gpx>"
+            << "hostile.gpx: a piece of the XML at line 1 runs over 8 MB";
+        QTest::newRow("a 9 MB attribute")
+            << "<gpx><wpt lat=\"1\" lon=\"" + huge + "\"/></gpx>"
+            << "hostile.gpx: a piece of the XML at line 1 runs over 8 MB";
+        QTest::newRow("a 9 MB JSON string")
+            << "{\"locations\": [{\"timestamp\": \"" + huge + "\"}]}"
+            << "hostile.gpx: a value at byte 26 runs over 8 MB";
+        QTest::newRow("JSON nested 100,000 deep")
+            << QByteArray("{\"a\":").repeated(100000) + "1" + QByteArray("}").repeated(100000)
+            << "hostile.gpx: nested deeper than 256 levels";
+    }
+
+    void hostile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, error);
+        const TrackReadResult result =
+            TrackFileReader::readNow(write(QStringLiteral("hostile.gpx"), content));
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error, error);
+    }
+
+    // What a real log holds stays within the limits: a long trip's coordinates,
+    // a small entity, a comment with markup in it.
+    void largeButSoundLogsAreRead()
+    {
+        QByteArray coordinates;
+        for (int i = 0; i < 60000; ++i)
+            coordinates += QByteArray::number(11 + i * 1e-5, 'f', 6) + ",48.123456,512.5 ";
+        TrackReadResult result = TrackFileReader::readNow(write(
+            QStringLiteral("long.kml"),
+            "<kml><Placemark><LineString><coordinates>" + coordinates
+                + "</coordinates></LineString></Placemark></kml>"));
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(qsizetype(result.track->untimedFixes().size()), 60000);
+
+        result = TrackFileReader::readNow(write(
+            QStringLiteral("entity.gpx"),
+            "<!DOCTYPE gpx [<!ENTITY e \"512.5\">]>\n<gpx><!-- <wpt lat=\"9\" lon=\"9\"/> -->"
+            "<wpt lat=\"1\" lon=\"2\"><ele>&e;</ele><time>2019-07-04T10:00:00Z</time></wpt></gpx>"));
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(describe(*result.track), QStringList{"1.000000 2.000000 512.5 2019-07-04T10:00:00.000"});
+    }
+
+    // A FIFO named like a track would block its reader until a writer came;
+    // anything but a regular file is refused at once.
+    void onlyRegularFiles()
+    {
+        const QString fifo = m_dir.filePath(QStringLiteral("fifo.gpx"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        TrackReadResult result = TrackFileReader::readNow(fifo);
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error, QStringLiteral("fifo.gpx: is not a regular file"));
+        result = TrackFileReader::readNow(m_dir.path());
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error.endsWith(QStringLiteral(": is a folder")), qPrintable(result.error));
+    }
+
+    // A logger that died leaves its log cut off: the fixes before stand, and
+    // the summary says where the log broke.
+    void cutShortLogsKeepTheirFixes_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("GPX") << QByteArray("<gpx><trk><trkseg>\n"
+                                           "<trkpt lat=\"1\" lon=\"2\"><time>2019-07-04T10:00:00Z</time></trkpt>\n"
+                                           "<trkpt lat=\"1.1\" lon=\"2.1\"><time>2019-07-04T10:01:00Z</time></trkpt>\n"
+                                           "<trkpt lat=\"1.2\" lon=\"2.")
+                             << "cut.log at line 4";
+        QTest::newRow("location history")
+            << QByteArray("{\"locations\": [\n"
+                          " {\"timestampMs\": \"1562234400000\", \"latitudeE7\": 10000000, \"longitudeE7\": 20000000},\n"
+                          " {\"timestampMs\": \"1562234460000\", \"latitudeE7\": 11000000, \"longitudeE7\": 21000000},\n"
+                          " {\"timestampMs\": \"15622345")
+            << "cut.log at byte 210";
+    }
+
+    void cutShortLogsKeepTheirFixes()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, where);
+        const TrackReadResult result = TrackFileReader::readNow(write(QStringLiteral("cut.log"), content));
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(describe(*result.track),
+                 (QStringList{"1.000000 2.000000 - 2019-07-04T10:00:00.000",
+                              "1.100000 2.100000 - 2019-07-04T10:01:00.000"}));
+        QCOMPARE(result.track->cutShort(), QStringList{where});
+        QVERIFY2(result.track->summary().endsWith(
+                     QStringLiteral("(cut short: %1, the fixes before kept)").arg(where)),
+                 qPrintable(result.track->summary()));
     }
 
     // Several files make one track; one broken file makes none.

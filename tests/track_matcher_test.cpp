@@ -4,7 +4,10 @@
 #include "services/operations/track_matcher.h"
 #include "support/test_main.h"
 
+#include <QDateTime>
 #include <QTest>
+
+#include <limits>
 
 namespace tarvik_tests::track_matcher_test {
 
@@ -116,6 +119,66 @@ private Q_SLOTS:
         const Track empty;
         QCOMPARE(TrackMatcher(empty).match(start).reason, QStringLiteral("the track has no times"));
         QVERIFY(!TrackMatcher(empty).nearestTime(48, 11));
+    }
+
+    // Times a broken or hostile log can hold: spans between them overflow 64
+    // bits. No photo is placed from them, whatever the max gap.
+    void extremeTimesPlaceNothing_data()
+    {
+        QTest::addColumn<QList<qint64>>("times");
+        constexpr qint64 most = std::numeric_limits<qint64>::max();
+        QTest::newRow("±9.22e18 around the photo") << QList<qint64>{-most, most};
+        QTest::newRow("±5e18 around the photo") << QList<qint64>{-5000000000000000000, 5000000000000000000};
+        QTest::newRow("one fix at -9.22e18") << QList<qint64>{-most};
+        QTest::newRow("one fix at +9.22e18") << QList<qint64>{most};
+        QTest::newRow("both far before") << QList<qint64>{-most, -most + 1};
+    }
+
+    void extremeTimesPlaceNothing()
+    {
+        QFETCH(QList<qint64>, times);
+        std::vector<TrackFix> fixes;
+        for (const qint64 t : times)
+            fixes.push_back(fix(48.85, 2.29, t));
+        const Track direct(fixes, {}, {});
+        for (const qint64 photo : {start, qint64(0), -start}) {
+            const TrackMatch result = TrackMatcher(direct).match(photo);
+            QVERIFY2(!result.matched(), qPrintable(result.position ? result.position->label()
+                                                                  : QString()));
+            QVERIFY(result.toNearestFixMs.value_or(0) > TrackMatcher::defaultMaxGapMs);
+        }
+        QVERIFY(TrackMatcher(direct).nearestTime(48.85, 2.29));
+
+        // Read from a log, such fixes are dropped and counted; the sound ones
+        // still place photos.
+        TrackBuilder builder;
+        for (const qint64 t : times)
+            builder.add(fix(10.0, 20.0, t));
+        builder.add(fix(48.0, 11.0, start));
+        builder.add(fix(48.1, 11.2, start + 10 * minute));
+        const Track read = builder.finish();
+        QCOMPARE(read.dropped().outOfYears, times.size());
+        QCOMPARE(qsizetype(read.timedFixes().size()), 2);
+        QVERIFY(read.summary().contains(QStringLiteral("%1 dated outside 1900–2200 dropped")
+                                            .arg(times.size())));
+        const TrackMatch placed = TrackMatcher(read).match(start + 5 * minute);
+        QVERIFY(placed.matched());
+        QVERIFY(std::fabs(placed.position->latitude() - 48.05) < 1e-9);
+    }
+
+    // The edges of the years a fix may have are kept.
+    void yearsOfFixes()
+    {
+        TrackBuilder builder;
+        for (const qint64 t : {Track::earliestMs - 1, Track::earliestMs, Track::latestMs,
+                               Track::latestMs + 1})
+            builder.add(fix(10.0, 20.0, t));
+        const Track track = builder.finish();
+        QCOMPARE(track.dropped().outOfYears, 2);
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(track.timedFixes().front().msecs, Qt::UTC),
+                 QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC));
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(track.timedFixes().back().msecs, Qt::UTC),
+                 QDateTime(QDate(2200, 12, 31), QTime(23, 59, 59, 999), Qt::UTC));
     }
 
     void nearestTime_data()

@@ -116,7 +116,7 @@ const QMap<QString, Change> &changes()
          })},
         {QStringLiteral("rotation"),
          Change([](const JournalStepHandle &step, const QString &path) -> QString {
-             const ImageRotator::Prepared turned = ImageRotator::prepareNow(path, true);
+             const ImageRotator::Prepared turned = ImageRotator::prepareNow(path, JpegRotation::Turn::Right);
              if (turned.status != ImageRotator::Status::Ready)
                  return QStringLiteral("not turned");
              const AtomicFile::Result written = ImageRotator::writeNow(step, path, turned.bytes);

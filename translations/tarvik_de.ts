@@ -57,6 +57,36 @@
             <numerusform>%n Dateien werden anhand des Tracks verortet …</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>und %n weitere</numerusform>
+            <numerusform>und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>Drehen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n picture(s) cannot be turned without encoding them again, which loses a little of their quality:</source>
+        <translation>
+            <numerusform>%n Bild lässt sich nur drehen, wenn es neu kodiert wird, was etwas Qualität kostet:</numerusform>
+            <numerusform>%n Bilder lassen sich nur drehen, wenn sie neu kodiert werden, was etwas Qualität kostet:</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Setting their orientation tag instead turns them without any loss, for every program that reads the tag.</source>
+        <translation>Stattdessen die Ausrichtungsangabe zu setzen, dreht sie ohne jeden Verlust – für jedes Programm, das die Angabe liest.</translation>
+    </message>
+    <message>
+        <source>Set Orientation Tag</source>
+        <translation>Ausrichtung setzen</translation>
+    </message>
+    <message>
+        <source>Encode Again</source>
+        <translation>Neu kodieren</translation>
+    </message>
 </context>
 <context>
     <name>FileDialogFolderPicker</name>
@@ -108,6 +138,14 @@
     <message>
         <source>GPS position not written: %1</source>
         <translation>GPS-Position nicht geschrieben: %1</translation>
+    </message>
+    <message>
+        <source>Turned “%1”, but %2</source>
+        <translation>„%1“ gedreht, aber %2</translation>
+    </message>
+    <message>
+        <source>its EXIF data could not be kept</source>
+        <translation>seine EXIF-Daten konnten nicht erhalten werden</translation>
     </message>
 </context>
 <context>
@@ -958,6 +996,18 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
         <source>Folder Map</source>
         <translation>Ordnerkarte</translation>
     </message>
+    <message>
+        <source>Rotate Clockwise</source>
+        <translation>Im Uhrzeigersinn drehen</translation>
+    </message>
+    <message>
+        <source>Rotate Counter-Clockwise</source>
+        <translation>Gegen den Uhrzeigersinn drehen</translation>
+    </message>
+    <message>
+        <source>Rotate 180°</source>
+        <translation>Um 180° drehen</translation>
+    </message>
 </context>
 <context>
     <name>tarvik::BucketPanel</name>
@@ -1329,6 +1379,13 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
         <source>Rotate</source>
         <translation>Drehen</translation>
     </message>
+    <message numerus="yes">
+        <source>%n of %1 pictures not turned; the last: %2</source>
+        <translation>
+            <numerusform>%n von %1 Bildern nicht gedreht; zuletzt: %2</numerusform>
+            <numerusform>%n von %1 Bildern nicht gedreht; zuletzt: %2</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>tarvik::FileDateCopyConfirmDialog</name>
@@ -1574,6 +1631,10 @@ Geändert: %2</translation>
         <source>Shift Dates…</source>
         <translation>Daten verschieben …</translation>
     </message>
+    <message>
+        <source>Rotate 180°</source>
+        <translation>Um 180° drehen</translation>
+    </message>
 </context>
 <context>
     <name>tarvik::FileTableView</name>
@@ -1806,6 +1867,17 @@ Geändert: %2</translation>
             <numerusform>%n unlesbarer übersprungen</numerusform>
             <numerusform>%n unlesbare übersprungen</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n dated outside 1900–2200 dropped</source>
+        <translation>
+            <numerusform>%n außerhalb 1900–2200 datierter verworfen</numerusform>
+            <numerusform>%n außerhalb 1900–2200 datierte verworfen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>cut short: %1, the fixes before kept</source>
+        <translation>abgebrochen: %1, die Positionen davor behalten</translation>
     </message>
 </context>
 <context>

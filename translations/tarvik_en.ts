@@ -2,12 +2,36 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>tarvik::FileActions</name>
+    <message numerus="yes">
+        <source>%n of %1 pictures not turned; the last: %2</source>
+        <translation>
+            <numerusform>%n of %1 pictures not turned; the last: %2</numerusform>
+            <numerusform>%n of %1 pictures not turned; the last: %2</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>DialogPrompts</name>
     <message numerus="yes">
         <source>Placing %n file(s) from the track…</source>
         <translation>
             <numerusform>Placing %n file from the track…</numerusform>
             <numerusform>Placing %n files from the track…</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>and %n more</numerusform>
+            <numerusform>and %n more</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n picture(s) cannot be turned without encoding them again, which loses a little of their quality:</source>
+        <translation>
+            <numerusform>%n picture cannot be turned without encoding it again, which loses a little of its quality:</numerusform>
+            <numerusform>%n pictures cannot be turned without encoding them again, which loses a little of their quality:</numerusform>
         </translation>
     </message>
 </context>
@@ -341,6 +365,13 @@
         <translation>
             <numerusform>%n unreadable skipped</numerusform>
             <numerusform>%n unreadable skipped</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n dated outside 1900–2200 dropped</source>
+        <translation>
+            <numerusform>%n dated outside 1900–2200 dropped</numerusform>
+            <numerusform>%n dated outside 1900–2200 dropped</numerusform>
         </translation>
     </message>
 </context>

@@ -31,6 +31,8 @@ constexpr Entry entries[] = {
      true},
     {"rotate_ccw", QT_TRANSLATE_NOOP("tarvik::FileRowMenu", "Rotate Counter-Clockwise"),
      "object-rotate-left", true},
+    {"rotate_180", QT_TRANSLATE_NOOP("tarvik::FileRowMenu", "Rotate 180°"), "object-rotate-right",
+     true},
     {"shift_dates", QT_TRANSLATE_NOOP("tarvik::FileRowMenu", "Shift Dates…"), "appointment-new",
      false},
     {"delete", QT_TRANSLATE_NOOP("tarvik::FileRowMenu", "Move to Trash"), "user-trash", false},
@@ -105,6 +107,8 @@ void FileRowMenu::perform(const FileItem &item, const QString &choice)
         m_handlers.onRotateFile(item, true);
     else if (choice == QLatin1String("rotate_ccw") && m_handlers.onRotateFile)
         m_handlers.onRotateFile(item, false);
+    else if (choice == QLatin1String("rotate_180") && m_handlers.onRotateHalf)
+        m_handlers.onRotateHalf(item);
     else if (choice == QLatin1String("shift_dates") && m_handlers.onShiftDates)
         m_handlers.onShiftDates(item);
     else if (choice == QLatin1String("delete"))

@@ -30,6 +30,7 @@ public:
         std::function<void(const FileItem &item)> onCopyFile;
         // The selection when the row is part of it, else the row alone.
         std::function<void(const FileItem &item)> onShiftDates;
+        std::function<void(const FileItem &item)> onRotateHalf;
     };
 
     // `view` is the list the rows live in: the menu and dialogs open over it, a

@@ -31,7 +31,9 @@ FileOperationResult rotateFailed(const QString &text)
 // path goes with the failure and the caller still shows the new picture.
 FileOperationResult turnedButFailed(const QString &path, const QString &text)
 {
-    FileOperationResult result = rotateFailed(text);
+    FileOperationResult result = FileOperationResult::failed(
+        Status::Failed, FileOperations::tr("Turned “%1”, but %2")
+                            .arg(QFileInfo(path).fileName(), text));
     result.path = path;
     return result;
 }
@@ -108,10 +110,12 @@ QCoro::Task<FileOperationResult> FileOperations::moveToTrash(const FileItem &ite
 }
 
 QCoro::Task<FileOperationResult> FileOperations::rotate(const FileItem &itemArgument,
-                                                        bool clockwise) const
+                                                        JpegRotation::Turn turn,
+                                                        bool tagOnly) const
 {
     const FileItem item = itemArgument;
-    const ImageRotator::Prepared turned = co_await ImageRotator::prepare(item.path(), clockwise);
+    const ImageRotator::Prepared turned =
+        co_await ImageRotator::prepare(item.path(), turn, tagOnly);
     switch (turned.status) {
     case ImageRotator::Status::NotDecodable:
         co_return FileOperationResult::failed(Status::NotDecodable,
@@ -139,9 +143,13 @@ QCoro::Task<FileOperationResult> FileOperations::rotate(const FileItem &itemArgu
 
     // The re-encode lost the photo's EXIF; put back what the reads need, and say
     // so when that fails rather than leave a photo without its date unnoticed. The
-    // file dates are put back either way.
+    // file dates are put back either way. A format that holds no EXIF of ours
+    // gets none, and the message says what was lost.
     QString exifFailure;
-    if (!turned.metadataCarried) {
+    if (!turned.metadataCarried && !ExifService::writesExif(item.path())
+        && (turned.dateTaken || turned.gpsLocation)) {
+        exifFailure = tr("its EXIF data could not be kept");
+    } else if (!turned.metadataCarried) {
         ExifService exif;
         if (turned.dateTaken) {
             const ExifWriteResult dated = co_await exif.writeDates(step.handle(), item.path(),

@@ -2,6 +2,7 @@
 
 #include "models/file_item.h"
 #include "models/file_operation_result.h"
+#include "services/metadata/jpeg_rotation.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -26,7 +27,9 @@ public:
     QCoro::Task<FileOperationResult> moveToTrash(const FileItem &item) const;
     // Turns the picture as the user sees it; its EXIF date, GPS position and file
     // dates are the same afterwards.
-    QCoro::Task<FileOperationResult> rotate(const FileItem &item, bool clockwise) const;
+    // Turns the picture, or with `tagOnly` sets only its orientation tag.
+    QCoro::Task<FileOperationResult> rotate(const FileItem &item, JpegRotation::Turn turn,
+                                            bool tagOnly = false) const;
     // Opens a file in the desktop's default application; a failure shows nothing.
     void open(const FileItem &item) const;
     // Puts the file on the clipboard as a file manager would; a failure shows nothing.

@@ -2,6 +2,8 @@
 
 #include "services/images/heif_decoder.h"
 #include "services/metadata/image_content_type.h"
+#include "services/metadata/jpeg_frame.h"
+#include "services/metadata/jpeg_head.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -18,7 +20,18 @@ QImage ImageDecoder::decode(const QString &path, QSize box, Fit fit)
     if (ImageContentType::ofFile(path) == ImageContentType::Kind::Heif)
         return HeifDecoder::decode(path, box, fit);
     QImageReader reader(path);
+    if (reader.format() == "jpeg") {
+        const std::optional<QByteArray> head = JpegHead::read(path);
+        if (!head || !plausibleJpeg(*head, reader.device()->size()))
+            return {};
+    }
     return decode(reader, box, fit);
+}
+
+bool ImageDecoder::plausibleJpeg(QByteArrayView head, qint64 fileSize)
+{
+    const std::optional<JpegFrame> frame = JpegFrame::of(head);
+    return frame && frame->refusal(fileSize).isEmpty();
 }
 
 QSize ImageDecoder::size(const QString &path)
@@ -76,6 +89,8 @@ QImage ImageDecoder::decode(const QByteArray &bytes, QSize box, Fit fit)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    if (reader.format() == "jpeg" && !plausibleJpeg(bytes, bytes.size()))
+        return {};
     return decode(reader, box, fit);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -37,6 +38,11 @@ public:
     // `candidate` pixels can be decoded instead of the picture of `picture` pixels
     // for `box`: it has the picture's proportions, to a pixel of rounding, and is
     // at least as large as the picture would be once scaled for the box.
+    // Whether a JPEG whose head (up to its scan) is `head` declares a size that
+    // `fileSize` bytes can hold and memory can take: libjpeg allocates for the
+    // declared size before it reads the data, so this is asked first.
+    static bool plausibleJpeg(QByteArrayView head, qint64 fileSize);
+
     static bool canStandIn(QSize candidate, QSize picture, QSize box, Fit fit);
     // `image` brought to `box` as decode() would bring a full-size picture.
     static QImage fitted(QImage image, QSize box, Fit fit);

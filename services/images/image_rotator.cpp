@@ -2,7 +2,12 @@
 
 #include "services/metadata/exif_block_editor.h"
 #include "services/metadata/exif_service.h"
+#include "services/metadata/exiv2_runtime.h"
+#include "services/images/image_decoder.h"
+#include "services/images/png_rotation.h"
+#include "services/metadata/jpeg_head.h"
 #include "services/metadata/jpeg_rotation.h"
+#include "services/metadata/tiff_block_patcher.h"
 #include "services/platform/worker_pool.h"
 
 #include <QBuffer>
@@ -27,11 +32,51 @@ QThreadPool &rotationPool()
 }
 
 // Formats whose metadata exiv2 can move into a freshly encoded file without
-// touching the image structure. TIFF keeps its picture in EXIF-like tags, so a
-// copied block would describe the old strips; there only dates and GPS are restored.
+// touching the image structure.
 bool canCarryMetadata(const QByteArray &format)
 {
     return format == "jpeg" || format == "png" || format == "webp";
+}
+
+bool isTiff(const QByteArray &bytes)
+{
+    return bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4));
+}
+
+// A TIFF's first directory says how to show its picture; that tag is set to
+// show it turned, patched in place, so nothing else of the file moves.
+ImageRotator::Prepared orientTiff(const QByteArray &original, JpegRotation::Turn turn)
+{
+    ImageRotator::Prepared result;
+    result.format = "tiff";
+    int orientation = 1;
+    Exiv2Runtime::prepare();
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(original.constData()),
+                                  uint32_t(original.size()));
+        if (const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")); it != exif.end())
+            orientation = int(it->toLong());
+    } catch (...) {
+        result.status = ImageRotator::Status::NotDecodable;
+        return result;
+    }
+    if (orientation < 1 || orientation > 8)
+        orientation = 1;
+    ExifTagEdits edits;
+    edits.setShorts("Exif.Image.Orientation",
+                    {quint16(JpegTransform::toOrientation(JpegTransform::then(
+                        JpegTransform::fromOrientation(orientation), JpegRotation::operation(turn))))});
+    const std::optional<QByteArray> patched = TiffBlockPatcher::patch(original, edits);
+    if (!patched) {
+        result.error = QStringLiteral("its TIFF structure cannot be changed safely");
+        return result;
+    }
+    result.bytes = *patched;
+    result.metadataCarried = true;
+    result.tagged = true;
+    result.status = ImageRotator::Status::Ready;
+    return result;
 }
 
 // Moves EXIF, IPTC and XMP from `original` into `encoded` with the orientation
@@ -88,7 +133,14 @@ std::optional<QByteArray> carryMetadata(const QByteArray &original, const QByteA
 
 } // namespace
 
-ImageRotator::Prepared ImageRotator::prepareNow(const QString &path, bool clockwise)
+bool ImageRotator::wouldLoseQuality(const QString &path, JpegRotation::Turn turn)
+{
+    const std::optional<QByteArray> head = JpegHead::read(path);
+    return head && !JpegRotation::turnsLosslessly(*head, turn);
+}
+
+ImageRotator::Prepared ImageRotator::prepareNow(const QString &path, JpegRotation::Turn turn,
+                                                bool tagOnly)
 {
     Prepared result;
     QFile file(path);
@@ -106,8 +158,8 @@ ImageRotator::Prepared ImageRotator::prepareNow(const QString &path, bool clockw
     // A JPEG is turned without decoding where its size allows, its metadata
     // and every other segment kept.
     if (original.startsWith("\xFF\xD8\xFF")) {
-        const JpegRotation::Result turned = JpegRotation::turn(
-            original, clockwise ? JpegRotation::Turn::Right : JpegRotation::Turn::Left);
+        const JpegRotation::Result turned = tagOnly ? JpegRotation::orient(original, turn)
+                                                    : JpegRotation::turn(original, turn);
         result.format = "jpeg";
         if (turned.error == ExifBlockEditor::notJpeg) {
             result.status = Status::NotDecodable;
@@ -119,6 +171,22 @@ ImageRotator::Prepared ImageRotator::prepareNow(const QString &path, bool clockw
         }
         result.bytes = turned.jpeg;
         result.metadataCarried = true;
+        result.lossy = !turned.lossless;
+        result.tagged = tagOnly;
+        result.status = Status::Ready;
+        return result;
+    }
+    if (isTiff(original))
+        return orientTiff(original, turn);
+    if (PngRotation::isPng(original)) {
+        result.format = "png";
+        const PngRotation::Result turned = PngRotation::turn(original, JpegRotation::operation(turn));
+        if (!turned.error.isEmpty()) {
+            result.error = turned.error;
+            return result;
+        }
+        result.bytes = turned.png;
+        result.metadataCarried = true;
         result.status = Status::Ready;
         return result;
     }
@@ -129,6 +197,13 @@ ImageRotator::Prepared ImageRotator::prepareNow(const QString &path, bool clockw
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     result.format = reader.format();
+    const QSize declared = reader.size();
+    if (declared.isValid() && qint64(declared.width()) * declared.height() > ImageDecoder::maxPixels) {
+        result.error = QStringLiteral("it declares %1 × %2 pixels, more than fit in memory")
+                           .arg(declared.width())
+                           .arg(declared.height());
+        return result;
+    }
     const QImage image = reader.read();
     if (image.isNull()) {
         result.status = Status::NotDecodable;
@@ -139,7 +214,10 @@ ImageRotator::Prepared ImageRotator::prepareNow(const QString &path, bool clockw
         return result;
     }
 
-    const QImage turned = image.transformed(QTransform().rotate(clockwise ? 90 : -90));
+    const int degrees = turn == JpegRotation::Turn::Right ? 90
+        : turn == JpegRotation::Turn::Left                ? -90
+                                                          : 180;
+    const QImage turned = image.transformed(QTransform().rotate(degrees));
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
     QImageWriter writer(&encoded, result.format);
@@ -175,11 +253,25 @@ AtomicFile::Result ImageRotator::writeNow(const JournalStepHandle &step, const Q
     });
 }
 
-QCoro::Task<ImageRotator::Prepared> ImageRotator::prepare(const QString &path, bool clockwise)
+QCoro::Task<ImageRotator::Prepared> ImageRotator::prepare(const QString &path,
+                                                          JpegRotation::Turn turn, bool tagOnly)
 {
     // Made before it is awaited (GCC 12 double-destroys temporaries in co_await).
     QFuture<Prepared> work =
-        QtConcurrent::run(&rotationPool(), &ImageRotator::prepareNow, path, clockwise);
+        QtConcurrent::run(&rotationPool(), &ImageRotator::prepareNow, path, turn, tagOnly);
+    co_return co_await work;
+}
+
+QCoro::Task<QStringList> ImageRotator::losingQuality(QStringList paths, JpegRotation::Turn turn)
+{
+    QFuture<QStringList> work = QtConcurrent::run(&rotationPool(), [paths, turn] {
+        QStringList lossy;
+        for (const QString &path : paths) {
+            if (wouldLoseQuality(path, turn))
+                lossy << path;
+        }
+        return lossy;
+    });
     co_return co_await work;
 }
 

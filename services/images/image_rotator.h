@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/gps_location.h"
+#include "services/metadata/jpeg_rotation.h"
 #include "services/writes/atomic_file.h"
 
 #include <QByteArray>
@@ -12,11 +13,16 @@
 
 namespace tarvik {
 
-// Turns an image by a quarter turn. A JPEG is turned by JpegRotation, without
-// re-encoding where its size allows. Other pictures are decoded as the user sees it
-// (EXIF orientation applied), turned, and encoded again in the file's own format.
-// Its EXIF, IPTC and XMP data are carried over with the orientation reset to
-// "normal", so nothing turns the picture a second time and camera data survives.
+// Turns an image by a quarter or half turn, losing nothing it can keep:
+// - a JPEG is turned by JpegRotation, without re-encoding where its size allows;
+//   with `tagOnly` (or where a turn would encode it again and the user chose so)
+//   only its orientation tag is set;
+// - a TIFF has an orientation tag of its own: that tag is set, so its pixels,
+//   compression, EXIF and colour tags stay byte for byte;
+// - a PNG is turned by PngRotation: its pixels exactly, every other chunk kept;
+// - other pictures are decoded as the user sees them (EXIF orientation
+//   applied), turned, and encoded again in the file's own format, their EXIF,
+//   IPTC and XMP data carried over with the orientation reset to "normal".
 // The new content is prepared first and written separately, so that a caller can
 // record the file's timestamps in between.
 class ImageRotator
@@ -40,15 +46,26 @@ public:
         // False when the metadata could not be carried over; the caller then writes
         // back the date taken and the GPS position itself.
         bool metadataCarried = false;
+        // The picture was decoded and encoded again with loss (a JPEG whose size
+        // allows no perfect turn).
+        bool lossy = false;
+        // Only the orientation tag changed.
+        bool tagged = false;
     };
 
-    static QCoro::Task<Prepared> prepare(const QString &path, bool clockwise);
+    static QCoro::Task<Prepared> prepare(const QString &path, JpegRotation::Turn turn,
+                                         bool tagOnly = false);
+    // Whether turning the file's pixels would encode it again with loss: a JPEG
+    // whose size allows no perfect turn. Reads the file's head only.
+    static bool wouldLoseQuality(const QString &path, JpegRotation::Turn turn);
+    // Those of `paths` that would, asked on the rotation's worker.
+    static QCoro::Task<QStringList> losingQuality(QStringList paths, JpegRotation::Turn turn);
     // The replacement is recorded for undo in `step`.
     static QCoro::Task<AtomicFile::Result> write(const JournalStepHandle &step,
                                                  const QString &path, const QByteArray &bytes);
 
     // The blocking halves, for worker threads.
-    static Prepared prepareNow(const QString &path, bool clockwise);
+    static Prepared prepareNow(const QString &path, JpegRotation::Turn turn, bool tagOnly = false);
     static AtomicFile::Result writeNow(const JournalStepHandle &step, const QString &path,
                                        const QByteArray &bytes);
 };

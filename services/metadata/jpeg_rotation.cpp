@@ -4,6 +4,7 @@
 #include "services/metadata/exiv2_runtime.h"
 #include "services/metadata/jpeg_exif_splice.h"
 #include "services/metadata/jpeg_transform.h"
+#include "services/metadata/tiff_block_patcher.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,27 +17,29 @@ namespace tarvik {
 
 namespace {
 
-struct HeadSegment
+struct TurnSegment
 {
     uchar marker = 0;
-    QByteArray bytes; // the whole segment, marker and length included
+    qsizetype offset = 0; // of the marker's 0xFF in its file
+    QByteArray bytes;     // the whole segment, marker and length included
     bool isExif() const { return marker == 0xE1 && bytes.mid(4, 6) == QByteArray("Exif\0\0", 6); }
     bool isXmp() const { return marker == 0xE1 && bytes.mid(4).startsWith("http://ns.adobe.com/xap/1.0/"); }
     bool isMpf() const { return marker == 0xE2 && bytes.mid(4, 4) == QByteArray("MPF\0", 4); }
+    bool isAdobe() const { return marker == 0xEE; }
+    // APPn and comments say things about the picture; every other segment
+    // before the scan (tables, frame, restart interval) is its coding, which a
+    // turn makes anew.
+    bool isCarried() const { return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE; }
 };
 
-// The segments before the first frame or table segment, the offset where the
-// picture's own segments start, and where the data after the picture begins.
+// The segments before the first scan, in file order, where that scan starts
+// and where the data after the picture begins.
 struct Layout
 {
-    QList<HeadSegment> head; // APPn and comments
+    QList<TurnSegment> segments;
+    qsizetype scanStart = -1; // the start-of-scan marker
     qsizetype pictureEnd = -1; // just past the end-of-image marker
 };
-
-bool isHeadMarker(uchar marker)
-{
-    return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
-}
 
 std::optional<Layout> layoutOf(const QByteArray &jpeg, bool wholeFile)
 {
@@ -44,7 +47,6 @@ std::optional<Layout> layoutOf(const QByteArray &jpeg, bool wholeFile)
         return std::nullopt;
     Layout layout;
     qsizetype at = 2;
-    bool inHead = true;
     while (at + 4 <= jpeg.size()) {
         if (uchar(jpeg[at]) != 0xFF)
             return std::nullopt;
@@ -56,50 +58,43 @@ std::optional<Layout> layoutOf(const QByteArray &jpeg, bool wholeFile)
         const qsizetype length = qFromBigEndian<quint16>(jpeg.constData() + at + 2);
         if (length < 2 || at + 2 + length > jpeg.size())
             return std::nullopt;
-        if (inHead && isHeadMarker(marker))
-            layout.head.append({marker, jpeg.mid(at, 2 + length)});
-        else
-            inHead = false;
-        at += 2 + length;
         if (marker == 0xDA) {
+            layout.scanStart = at;
             if (!wholeFile)
                 return layout;
             // The first end-of-image marker after a scan ends the picture:
             // inside entropy-coded data every 0xFF is followed by 0 or a restart.
-            const qsizetype end = jpeg.indexOf(QByteArrayView("\xFF\xD9", 2), at);
+            const qsizetype end = jpeg.indexOf(QByteArrayView("\xFF\xD9", 2), at + 2 + length);
             if (end < 0)
                 return std::nullopt;
             layout.pictureEnd = end + 2;
             return layout;
         }
+        layout.segments.append({marker, at, jpeg.mid(at, 2 + length)});
+        at += 2 + length;
     }
     return std::nullopt;
 }
 
-// Everything of `jpeg` from its first segment that is not APPn or a comment.
-QByteArray pictureOf(const QByteArray &jpeg, QByteArray *adobe)
+// Which coding segments stand for one another between two encodings.
+int codingClass(uchar marker)
 {
-    qsizetype at = 2;
-    while (at + 4 <= jpeg.size() && isHeadMarker(uchar(jpeg[at + 1]))) {
-        const qsizetype length = qFromBigEndian<quint16>(jpeg.constData() + at + 2);
-        if (adobe && uchar(jpeg[at + 1]) == 0xEE)
-            *adobe = jpeg.mid(at, 2 + length);
-        at += 2 + length;
-    }
-    return jpeg.mid(at);
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xCC)
+        return 0xC0; // a frame header
+    return marker;
 }
 
-// An XMP orientation says the same as the EXIF one, so it is set to 1 too;
-// the digit keeps its place, so the packet keeps its size.
-QByteArray uprightXmp(QByteArray segment)
+// An XMP orientation says the same as the EXIF one, so it follows it; the
+// digit keeps its place, so the packet keeps its size.
+QByteArray xmpOriented(QByteArray segment, int value)
 {
     static const QRegularExpression orientation(
-        QStringLiteral(R"((tiff:Orientation\s*=\s*["']|<tiff:Orientation>\s*)[2-8])"));
+        QStringLiteral(R"((tiff:Orientation\s*=\s*["']|<tiff:Orientation>\s*)[1-8])"));
     const QString text = QString::fromLatin1(segment);
     QRegularExpressionMatchIterator it = orientation.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
-        segment[match.capturedEnd() - 1] = '1';
+        segment[match.capturedEnd() - 1] = char('0' + value);
     }
     return segment;
 }
@@ -186,17 +181,17 @@ ExifTagEdits rotationEdits(const Exiv2::ExifData &exif, JpegTransform::Op op, QS
     return edits;
 }
 
-JpegTransform::Op turnOp(JpegRotation::Turn turn)
+} // namespace
+
+JpegTransform::Op JpegRotation::operation(Turn turn)
 {
     switch (turn) {
-    case JpegRotation::Turn::Right: return JpegTransform::Op::Rot90;
-    case JpegRotation::Turn::Left: return JpegTransform::Op::Rot270;
-    case JpegRotation::Turn::Half: return JpegTransform::Op::Rot180;
+    case Turn::Right: return JpegTransform::Op::Rot90;
+    case Turn::Left: return JpegTransform::Op::Rot270;
+    case Turn::Half: return JpegTransform::Op::Rot180;
     }
     return JpegTransform::Op::None;
 }
-
-} // namespace
 
 JpegRotation::Result JpegRotation::turn(const QByteArray &jpeg, Turn turn)
 {
@@ -209,7 +204,7 @@ JpegRotation::Result JpegRotation::turn(const QByteArray &jpeg, Turn turn)
     Exiv2Runtime::prepare();
     QByteArray tiff;
     Exiv2::ExifData exif;
-    for (const HeadSegment &segment : layout->head) {
+    for (const TurnSegment &segment : layout->segments) {
         if (segment.isExif()) {
             tiff = segment.bytes.mid(10);
             break;
@@ -227,7 +222,7 @@ JpegRotation::Result JpegRotation::turn(const QByteArray &jpeg, Turn turn)
     if (const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")); it != exif.end())
         orientation = int(it->toLong());
     const JpegTransform::Op op = JpegTransform::then(JpegTransform::fromOrientation(orientation),
-                                                     turnOp(turn));
+                                                     operation(turn));
 
     const JpegTransform::Result turned = JpegTransform::apply(jpeg.left(layout->pictureEnd), op);
     if (!turned.error.isEmpty()) {
@@ -247,30 +242,67 @@ JpegRotation::Result JpegRotation::turn(const QByteArray &jpeg, Turn turn)
         newExif = JpegExifSplice::segment(edited.tiff);
     }
 
-    // A new encoding brings its own colour transform marker for CMYK pictures;
-    // the original's would describe the old encoding.
+    const std::optional<Layout> made = layoutOf(turned.jpeg, false);
+    if (!made) {
+        result.error = QStringLiteral("the turned picture could not be read back");
+        return result;
+    }
+    // The new encoding's own coding segments; a new encoding also brings its own
+    // colour transform marker for CMYK pictures, as the original's would describe
+    // the old encoding.
+    QList<TurnSegment> coding;
     QByteArray adobe;
-    const QByteArray picture = pictureOf(turned.jpeg, turned.lossless ? nullptr : &adobe);
+    for (const TurnSegment &segment : made->segments) {
+        if (!segment.isCarried())
+            coding.append(segment);
+        else if (segment.isAdobe() && !turned.lossless)
+            adobe = segment.bytes;
+    }
+
+    // The original's segments in their order, each APPn and comment where it was
+    // (the EXIF and XMP ones set upright); the new coding segments take the
+    // places of the old ones, matched by kind, in the new encoding's order.
     QByteArray out("\xFF\xD8", 2);
     qsizetype mpfBefore = -1, mpfAfter = -1;
-    qsizetype headBefore = 2;
-    for (const HeadSegment &segment : layout->head) {
+    qsizetype next = 0;
+    bool exifPlaced = false;
+    bool codingStarted = false;
+    for (const TurnSegment &segment : layout->segments) {
+        if (!segment.isCarried()) {
+            if (!codingStarted) {
+                out += adobe;
+                codingStarted = true;
+            }
+            const int kind = codingClass(segment.marker);
+            for (qsizetype i = next; i < coding.size(); ++i) {
+                if (codingClass(coding[i].marker) != kind)
+                    continue;
+                for (; next <= i; ++next)
+                    out += coding[next].bytes;
+                break;
+            }
+            continue;
+        }
         if (segment.isMpf()) {
-            mpfBefore = headBefore + 8;
+            mpfBefore = segment.offset + 8;
             mpfAfter = out.size() + 8;
         }
-        headBefore += segment.bytes.size();
-        if (segment.isExif() && !newExif.isEmpty())
+        if (segment.isExif() && !exifPlaced && !newExif.isEmpty()) {
             out += newExif;
-        else if (segment.isXmp())
-            out += uprightXmp(segment.bytes);
-        else if (segment.marker == 0xEE && !turned.lossless)
+            exifPlaced = true;
+        } else if (segment.isXmp()) {
+            out += xmpOriented(segment.bytes, 1);
+        } else if (segment.isAdobe() && !turned.lossless) {
             continue;
-        else
+        } else {
             out += segment.bytes;
+        }
     }
-    out += adobe;
-    out += picture;
+    if (!codingStarted)
+        out += adobe;
+    for (; next < coding.size(); ++next)
+        out += coding[next].bytes;
+    out += turned.jpeg.mid(made->scanStart);
     const qsizetype pictureEnd = out.size();
     out += jpeg.mid(layout->pictureEnd);
     if (mpfBefore >= 0
@@ -283,8 +315,105 @@ JpegRotation::Result JpegRotation::turn(const QByteArray &jpeg, Turn turn)
     return result;
 }
 
+namespace {
+
+// The EXIF block of a JPEG laid out by layoutOf, and its orientation (1 when it
+// has none); false when the block cannot be read.
+bool readOrientation(const Layout &layout, QByteArray &tiff, int &orientation)
+{
+    tiff.clear();
+    orientation = 1;
+    for (const TurnSegment &segment : layout.segments) {
+        if (segment.isExif()) {
+            tiff = segment.bytes.mid(10);
+            break;
+        }
+    }
+    if (tiff.isEmpty())
+        return true;
+    Exiv2Runtime::prepare();
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(tiff.constData()),
+                                  uint32_t(tiff.size()));
+        if (const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")); it != exif.end())
+            orientation = int(it->toLong());
+    } catch (...) {
+        return false;
+    }
+    if (orientation < 1 || orientation > 8)
+        orientation = 1;
+    return true;
+}
+
+} // namespace
+
+bool JpegRotation::turnsLosslessly(const QByteArray &jpeg, Turn turn)
+{
+    const std::optional<Layout> layout = layoutOf(jpeg, false);
+    QByteArray tiff;
+    int orientation = 1;
+    if (!layout || !readOrientation(*layout, tiff, orientation))
+        return false;
+    return JpegTransform::isPerfect(
+        jpeg, JpegTransform::then(JpegTransform::fromOrientation(orientation), operation(turn)));
+}
+
+JpegRotation::Result JpegRotation::orient(const QByteArray &jpeg, Turn turn)
+{
+    Result result;
+    const std::optional<Layout> layout = layoutOf(jpeg, true);
+    QByteArray tiff;
+    int orientation = 1;
+    if (!layout) {
+        result.error = ExifBlockEditor::notJpeg;
+        return result;
+    }
+    if (!readOrientation(*layout, tiff, orientation)) {
+        result.error = ExifBlockEditor::unreadableBlock;
+        return result;
+    }
+    const int value = JpegTransform::toOrientation(
+        JpegTransform::then(JpegTransform::fromOrientation(orientation), operation(turn)));
+    ExifTagEdits edits;
+    edits.setShorts("Exif.Image.Orientation", {quint16(value)});
+    const ExifBlockEditor::Edited edited =
+        ExifBlockEditor::edit(tiff.isEmpty() ? TiffBlockPatcher::emptyBlock() : tiff, edits);
+    if (!edited.error.isEmpty()) {
+        result.error = edited.error;
+        return result;
+    }
+    const QByteArray exif = JpegExifSplice::segment(edited.tiff);
+    QByteArray out("\xFF\xD8", 2);
+    // A new block goes where a camera puts it: after a JFIF marker, else first.
+    bool placed = false;
+    if (tiff.isEmpty()
+        && (layout->segments.isEmpty() || layout->segments.front().marker != 0xE0)) {
+        out += exif;
+        placed = true;
+    }
+    for (const TurnSegment &segment : layout->segments) {
+        if (segment.isExif() && !placed) {
+            out += exif;
+            placed = true;
+        } else if (segment.isXmp()) {
+            out += xmpOriented(segment.bytes, value);
+        } else {
+            out += segment.bytes;
+        }
+        if (!placed && segment.marker == 0xE0) {
+            out += exif;
+            placed = true;
+        }
+    }
+    out += jpeg.mid(layout->scanStart);
+    result.jpeg = out;
+    result.lossless = true;
+    return result;
+}
+
 JpegRotation::Result JpegRotation::turnFile(const JournalStepHandle &step, const QString &path,
-                                            Turn turn)
+                                            Turn turn, bool tagOnly)
 {
     Result result;
     if (!QFileInfo(path).isFile()) {
@@ -302,7 +431,7 @@ JpegRotation::Result JpegRotation::turnFile(const JournalStepHandle &step, const
         return result;
     }
     file.close();
-    result = JpegRotation::turn(original, turn);
+    result = tagOnly ? JpegRotation::orient(original, turn) : JpegRotation::turn(original, turn);
     if (!result.error.isEmpty())
         return result;
     const AtomicFile::Result written = AtomicFile::replace(step, path, [&](QIODevice &out) {

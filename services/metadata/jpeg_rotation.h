@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/metadata/jpeg_transform.h"
 #include "services/writes/atomic_file.h"
 
 #include <QByteArray>
@@ -26,9 +27,22 @@ public:
     };
 
     static Result turn(const QByteArray &jpeg, Turn turn);
+    // The turn as the transform's operation on a picture stored upright.
+    static JpegTransform::Op operation(Turn turn);
 
-    // Reads the file, turns it and replaces it atomically.
-    static Result turnFile(const JournalStepHandle &step, const QString &path, Turn turn);
+    // The same turn without touching the picture: the EXIF orientation (and an
+    // XMP one) is set to show it turned, every other byte kept. Lossless for any
+    // size; for viewers that honour the tag, which nearly all do.
+    static Result orient(const QByteArray &jpeg, Turn turn);
+
+    // Whether turn() can move whole blocks only; false when the picture's size
+    // makes it encode the picture again (or it is no JPEG).
+    static bool turnsLosslessly(const QByteArray &jpeg, Turn turn);
+
+    // Reads the file, turns it (or with `tagOnly` sets its orientation) and
+    // replaces it atomically.
+    static Result turnFile(const JournalStepHandle &step, const QString &path, Turn turn,
+                           bool tagOnly = false);
 };
 
 } // namespace tarvik

@@ -1,5 +1,7 @@
 #include "services/metadata/jpeg_transform.h"
 
+#include "services/metadata/jpeg_frame.h"
+
 #include <QtEndian>
 
 #include <turbojpeg.h>
@@ -55,17 +57,8 @@ const auto *bytesOf(const QByteArray &jpeg)
 
 bool isProgressive(const QByteArray &jpeg)
 {
-    // Walks the segments before the scan to the frame header.
-    qsizetype at = 2;
-    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
-        const uchar marker = uchar(jpeg[at + 1]);
-        if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE)
-            return true;
-        if (marker == 0xDA)
-            return false;
-        at += 2 + qFromBigEndian<quint16>(jpeg.constData() + at + 2);
-    }
-    return false;
+    const std::optional<JpegFrame> frame = JpegFrame::of(jpeg);
+    return frame && frame->progressive;
 }
 
 // The sampling that keeps the chroma resolution of each axis when they swap.
@@ -100,22 +93,11 @@ JpegTransform::Result reencode(const QByteArray &jpeg, JpegTransform::Op op)
         result.error = decoder.error();
         return result;
     }
-    const Matrix m = matrices[size_t(op)];
     const bool swap = JpegTransform::swapsAxes(op);
     const int newWidth = swap ? height : width;
     const int newHeight = swap ? width : height;
-    const int shiftX = (m[0] < 0 ? width - 1 : 0) + (m[1] < 0 ? height - 1 : 0);
-    const int shiftY = (m[2] < 0 ? width - 1 : 0) + (m[3] < 0 ? height - 1 : 0);
     std::vector<unsigned char> turned(pixels.size());
-    for (int y = 0; y < height; ++y) {
-        const unsigned char *from = pixels.data() + size_t(y) * size_t(width) * size_t(channels);
-        for (int x = 0; x < width; ++x, from += channels) {
-            const int nx = m[0] * x + m[1] * y + shiftX;
-            const int ny = m[2] * x + m[3] * y + shiftY;
-            std::copy_n(from, channels,
-                        turned.data() + (size_t(ny) * size_t(newWidth) + size_t(nx)) * size_t(channels));
-        }
-    }
+    JpegTransform::turnPixels(pixels.data(), turned.data(), width, height, channels, op);
     const int quality = JpegTransform::estimatedQuality(jpeg).value_or(92);
     TurboHandle encoder(tjInitCompress());
     TjBuffer out;
@@ -225,13 +207,69 @@ JpegTransform::Op JpegTransform::fromOrientation(int orientation)
     }
 }
 
+int JpegTransform::toOrientation(Op op)
+{
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        if (fromOrientation(orientation) == op)
+            return orientation;
+    }
+    return 1;
+}
+
+void JpegTransform::turnPixels(const unsigned char *from, unsigned char *to, int width,
+                               int height, int bytesPerPixel, Op op)
+{
+    const Matrix m = matrices[size_t(op)];
+    const int newWidth = swapsAxes(op) ? height : width;
+    const int shiftX = (m[0] < 0 ? width - 1 : 0) + (m[1] < 0 ? height - 1 : 0);
+    const int shiftY = (m[2] < 0 ? width - 1 : 0) + (m[3] < 0 ? height - 1 : 0);
+    const size_t pixel = size_t(bytesPerPixel);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char *source = from + size_t(y) * size_t(width) * pixel;
+        for (int x = 0; x < width; ++x, source += pixel) {
+            const int nx = m[0] * x + m[1] * y + shiftX;
+            const int ny = m[2] * x + m[3] * y + shiftY;
+            std::copy_n(source, pixel, to + (size_t(ny) * size_t(newWidth) + size_t(nx)) * pixel);
+        }
+    }
+}
+
 bool JpegTransform::swapsAxes(Op op)
 {
     return matrices[size_t(op)][0] == 0;
 }
 
+bool JpegTransform::isPerfect(const QByteArray &jpeg, Op op)
+{
+    const std::optional<JpegFrame> frame = JpegFrame::of(jpeg);
+    if (!frame)
+        return false;
+    const bool wholeColumns = frame->width % frame->mcuWidth == 0;
+    const bool wholeRows = frame->height % frame->mcuHeight == 0;
+    switch (op) {
+    case Op::None:
+    case Op::Transpose:
+        return true;
+    case Op::FlipH:
+    case Op::Rot270:
+        return wholeColumns;
+    case Op::FlipV:
+    case Op::Rot90:
+        return wholeRows;
+    case Op::Transverse:
+    case Op::Rot180:
+        return wholeColumns && wholeRows;
+    }
+    return false;
+}
+
 JpegTransform::Result JpegTransform::apply(const QByteArray &jpeg, Op op)
 {
+    // Judged before libjpeg allocates for the declared size.
+    if (const std::optional<JpegFrame> frame = JpegFrame::of(jpeg)) {
+        if (const QString refusal = frame->refusal(jpeg.size()); !refusal.isEmpty())
+            return {{}, refusal, false};
+    }
     TurboHandle transformer(tjInitTransform());
     if (!transformer.handle)
         return {{}, QStringLiteral("out of memory"), false};

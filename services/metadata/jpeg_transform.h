@@ -27,12 +27,23 @@ public:
     };
 
     static Result apply(const QByteArray &jpeg, Op op);
+    // Whether apply() moves whole blocks only: the edges that the operation
+    // moves are whole units of blocks.
+    static bool isPerfect(const QByteArray &jpeg, Op op);
 
     // `second` after `first`, as one operation.
     static Op then(Op first, Op second);
     // The operation that shows a picture stored with EXIF `orientation` upright.
     static Op fromOrientation(int orientation);
     static bool swapsAxes(Op op);
+    // The EXIF orientation under which a picture stored as it is shows as
+    // `op` would turn it; the inverse of fromOrientation.
+    static int toOrientation(Op op);
+
+    // Moves the pixels of a `width` × `height` picture of `bytesPerPixel`
+    // bytes each as `op` turns it; `to` holds as many bytes as `from`.
+    static void turnPixels(const unsigned char *from, unsigned char *to, int width, int height,
+                           int bytesPerPixel, Op op);
 
     // The IJG quality (1-100) whose scaled standard table comes nearest the
     // file's luminance table; nothing without one.

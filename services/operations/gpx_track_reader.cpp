@@ -1,5 +1,7 @@
 #include "services/operations/gpx_track_reader.h"
 
+#include "services/operations/track_input_limits.h"
+
 namespace tarvik {
 
 namespace {
@@ -21,7 +23,9 @@ void readPoint(QXmlStreamReader &xml, TrackBuilder &builder)
     while (xml.readNextStartElement()) {
         if (xml.name() == u"ele") {
             bool ok = false;
-            const double elevation = xml.readElementText().trimmed().toDouble(&ok);
+            const QString text = xml.readElementText();
+            const double elevation = text.size() <= trackLimits::maxNumberChars
+                ? text.trimmed().toDouble(&ok) : 0.0;
             if (ok)
                 fix.altitude = elevation;
         } else if (xml.name() == u"time") {

@@ -1,11 +1,14 @@
 #include "services/operations/location_history_reader.h"
 
-#include <QFile>
+#include "services/operations/track_input_limits.h"
+
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
+#include <algorithm>
+#include <istream>
 #include <limits>
+#include <streambuf>
 #include <vector>
 
 namespace tarvik {
@@ -38,6 +41,57 @@ double fromE7(qint64 value, qint64 limit)
     return double(value) / 1e7;
 }
 
+// The file as nlohmann reads it, a buffer at a time, with a budget of bytes
+// that every parser event renews: a value (or a gap between values) that runs
+// over it ends the input, before the parser holds it whole.
+class BudgetedInput : public std::streambuf
+{
+public:
+    explicit BudgetedInput(QIODevice &source) : m_source(source), m_buffer(1 << 16) {}
+
+    void renew()
+    {
+        m_left = trackLimits::maxPieceBytes;
+        m_start = m_source.pos() - (egptr() - gptr());
+    }
+    // Where the piece that ran over began.
+    qint64 overrunAt() const { return m_start; }
+    bool overran() const { return m_overran; }
+    bool failed() const { return m_failed; }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        // What the parser took of the last buffer counts against the budget.
+        m_left -= m_given;
+        m_given = 0;
+        if (m_left <= 0) {
+            m_overran = true;
+            return traits_type::eof();
+        }
+        const qint64 want = std::min<qint64>(qint64(m_buffer.size()), m_left);
+        const qint64 got = m_source.read(m_buffer.data(), want);
+        if (got < 0)
+            m_failed = true;
+        if (got <= 0)
+            return traits_type::eof();
+        m_given = got;
+        setg(m_buffer.data(), m_buffer.data(), m_buffer.data() + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    QIODevice &m_source;
+    std::vector<char> m_buffer;
+    qint64 m_left = trackLimits::maxPieceBytes;
+    qint64 m_given = 0;
+    qint64 m_start = 0;
+    bool m_overran = false;
+    bool m_failed = false;
+};
+
 // One open object: the fields of a record found directly in it so far. Keys of
 // objects nested in it (an activity's own timestamp) stay with those objects.
 struct OpenObject
@@ -53,10 +107,15 @@ struct OpenObject
 class HistorySax : public nlohmann::json_sax<nlohmann::json>
 {
 public:
-    explicit HistorySax(TrackBuilder &builder) : m_builder(builder) {}
+    HistorySax(TrackBuilder &builder, BudgetedInput &input) : m_builder(builder), m_input(input)
+    {
+    }
 
     QString error;
     qsizetype records = 0;
+    bool tooDeep = false;
+    bool endedEarly = false;
+    qint64 errorAt = 0;
 
     bool null() override { return scalar(std::nullopt, nullptr); }
     bool boolean(bool) override { return scalar(std::nullopt, nullptr); }
@@ -80,6 +139,9 @@ public:
 
     bool start_object(std::size_t) override
     {
+        m_input.renew();
+        if (!enter())
+            return false;
         if (!m_open.empty())
             m_open.back().key = Key::other;
         m_open.emplace_back();
@@ -87,11 +149,14 @@ public:
     }
     bool key(string_t &name) override
     {
+        m_input.renew();
         m_open.back().key = keyOf(name);
         return true;
     }
     bool end_object() override
     {
+        m_input.renew();
+        --m_depth;
         const OpenObject object = m_open.back();
         m_open.pop_back();
         if (!object.latitudeE7 || !object.longitudeE7)
@@ -113,11 +178,19 @@ public:
     }
     bool start_array(std::size_t) override
     {
+        m_input.renew();
+        if (!enter())
+            return false;
         if (!m_open.empty())
             m_open.back().key = Key::other;
         return true;
     }
-    bool end_array() override { return true; }
+    bool end_array() override
+    {
+        m_input.renew();
+        --m_depth;
+        return true;
+    }
     bool parse_error(std::size_t position, const std::string &,
                      const nlohmann::detail::exception &e) override
     {
@@ -127,6 +200,8 @@ public:
         if (colon >= 0)
             what = what.mid(colon + 2);
         error = QStringLiteral("not valid JSON at byte %1: %2").arg(position).arg(what);
+        endedEarly = what.contains(QStringLiteral("unexpected end of input"));
+        errorAt = qint64(position);
         return false;
     }
 
@@ -134,6 +209,7 @@ private:
     bool scalar(std::optional<double> number, const string_t *text,
                 std::optional<qint64> integer = std::nullopt)
     {
+        m_input.renew();
         if (m_open.empty())
             return true;
         OpenObject &object = m_open.back();
@@ -173,31 +249,47 @@ private:
         return true;
     }
 
+    bool enter()
+    {
+        if (++m_depth <= trackLimits::maxJsonDepth)
+            return true;
+        tooDeep = true;
+        return false;
+    }
+
     TrackBuilder &m_builder;
+    BudgetedInput &m_input;
     std::vector<OpenObject> m_open;
+    int m_depth = 0;
 };
 
 } // namespace
 
-std::optional<QString> LocationHistoryReader::read(const QString &path, TrackBuilder &builder)
+std::optional<QString> LocationHistoryReader::read(QIODevice &file, TrackBuilder &builder)
 {
-    std::ifstream stream;
-    // A buffer of our own: the stream's default reads the file in small pieces.
-    std::vector<char> buffer(1 << 16);
-    stream.rdbuf()->pubsetbuf(buffer.data(), std::streamsize(buffer.size()));
-    stream.open(QFile::encodeName(path).toStdString(), std::ios::binary);
-    if (!stream)
-        return QStringLiteral("cannot be read");
-    HistorySax sax(builder);
+    BudgetedInput input(file);
+    std::istream stream(&input);
+    HistorySax sax(builder, input);
     try {
         const bool parsed = nlohmann::json::sax_parse(stream, &sax);
+        if (input.overran())
+            return QStringLiteral("a value at byte %1 runs over %2 MB")
+                .arg(input.overrunAt())
+                .arg(trackLimits::maxPieceBytes / (1024 * 1024));
+        if (sax.tooDeep)
+            return QStringLiteral("nested deeper than %1 levels").arg(trackLimits::maxJsonDepth);
+        if (input.failed())
+            return QStringLiteral("cannot be read to its end: ") + file.errorString();
+        // A history cut off (an export that did not finish) keeps the records before.
+        if (!parsed && sax.endedEarly && sax.records > 0) {
+            builder.noteCutShort(QStringLiteral("byte %1").arg(sax.errorAt));
+            return std::nullopt;
+        }
         if (!parsed)
             return sax.error.isEmpty() ? QStringLiteral("not valid JSON") : sax.error;
     } catch (const std::exception &e) {
         return QStringLiteral("not valid JSON: ") + QString::fromUtf8(e.what());
     }
-    if (stream.bad())
-        return QStringLiteral("cannot be read to its end");
     if (sax.records == 0)
         return QStringLiteral("holds no records with latitudeE7 and longitudeE7");
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "services/operations/track_builder.h"
 
+#include "services/operations/track_input_limits.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -26,6 +28,10 @@ void TrackBuilder::add(const TrackFix &fix)
         ++m_dropped.offGlobe;
         return;
     }
+    if (fix.hasTime() && (fix.msecs < Track::earliestMs || fix.msecs > Track::latestMs)) {
+        ++m_dropped.outOfYears;
+        return;
+    }
     (fix.hasTime() ? m_timed : m_untimed).push_back(fix);
 }
 
@@ -36,6 +42,8 @@ void TrackBuilder::add(const Track &track)
     m_dropped.duplicates += track.dropped().duplicates;
     m_dropped.offGlobe += track.dropped().offGlobe;
     m_dropped.unreadable += track.dropped().unreadable;
+    m_dropped.outOfYears += track.dropped().outOfYears;
+    m_cutShort += track.cutShort();
 }
 
 Track TrackBuilder::finish()
@@ -51,15 +59,18 @@ Track TrackBuilder::finish()
     m_timed.erase(end, m_timed.end());
     m_timed.shrink_to_fit();
     m_untimed.shrink_to_fit();
-    Track track(std::move(m_timed), std::move(m_untimed), m_dropped);
+    Track track(std::move(m_timed), std::move(m_untimed), m_dropped, m_cutShort);
     m_timed = {};
     m_untimed = {};
     m_dropped = {};
+    m_cutShort = {};
     return track;
 }
 
 std::optional<qint64> TrackBuilder::parseTime(QStringView text)
 {
+    if (text.size() > trackLimits::maxNumberChars)
+        return std::nullopt;
     const QString trimmed = text.trimmed().toString();
     if (trimmed.isEmpty())
         return std::nullopt;

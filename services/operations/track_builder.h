@@ -17,6 +17,14 @@ class TrackBuilder
 public:
     void add(const TrackFix &fix);
     void addUnreadable() { ++m_dropped.unreadable; }
+    // The log ends early at `where`; what was read before stays.
+    void noteCutShort(const QString &where) { m_cutShort << where; }
+    // Names the file of the places noted so far ("walk.gpx at line 55").
+    void nameCutShort(const QString &fileName)
+    {
+        for (QString &where : m_cutShort)
+            where = fileName + QStringLiteral(" at ") + where;
+    }
     // Every fix of a track read before (several files make one track).
     void add(const Track &track);
 
@@ -31,6 +39,7 @@ private:
     std::vector<TrackFix> m_timed;
     std::vector<TrackFix> m_untimed;
     Track::Dropped m_dropped;
+    QStringList m_cutShort;
 };
 
 } // namespace tarvik

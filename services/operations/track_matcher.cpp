@@ -1,10 +1,12 @@
 #include "services/operations/track_matcher.h"
 
 #include <QStringList>
+#include <QtNumeric>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 
 namespace tarvik {
@@ -35,6 +37,17 @@ double lerpLongitude(double from, double to, double f)
     return result;
 }
 
+// `later - earlier`, held at the largest value where it would overflow: a span
+// that long is beyond any gap, and a wrapped one would look short.
+qint64 span(qint64 earlier, qint64 later)
+{
+    qint64 result = 0;
+    if (qSubOverflow(later, earlier, &result))
+        return later > earlier ? std::numeric_limits<qint64>::max()
+                               : std::numeric_limits<qint64>::min();
+    return result;
+}
+
 TrackMatch at(const TrackFix &fix, qint64 distance)
 {
     return {fix.location(), distance, false, {}};
@@ -58,21 +71,21 @@ TrackMatch TrackMatcher::match(qint64 msecs) const
     if (next != fixes.end() && next->msecs == msecs)
         return at(*next, 0);
     if (next == fixes.begin()) {
-        const qint64 distance = next->msecs - msecs;
+        const qint64 distance = span(msecs, next->msecs);
         if (distance <= m_maxGapMs)
             return at(*next, distance);
         return {std::nullopt, distance, false, tooFar};
     }
     const TrackFix &before = *(next - 1);
     if (next == fixes.end()) {
-        const qint64 distance = msecs - before.msecs;
+        const qint64 distance = span(before.msecs, msecs);
         if (distance <= m_maxGapMs)
             return at(before, distance);
         return {std::nullopt, distance, false, tooFar};
     }
     const TrackFix &after = *next;
-    const qint64 nearest = std::min(msecs - before.msecs, after.msecs - msecs);
-    const qint64 gap = after.msecs - before.msecs;
+    const qint64 nearest = std::min(span(before.msecs, msecs), span(msecs, after.msecs));
+    const qint64 gap = span(before.msecs, after.msecs);
     if (gap > m_maxGapMs) {
         if (nearest > m_maxGapMs)
             return {std::nullopt, nearest, false, tooFar};
@@ -80,7 +93,8 @@ TrackMatch TrackMatcher::match(qint64 msecs) const
                 tr("in a gap of %1 in the track (more than %2)")
                     .arg(durationText(gap), durationText(m_maxGapMs))};
     }
-    const double f = double(msecs - before.msecs) / double(gap);
+    // Between its two fixes and nowhere else.
+    const double f = std::clamp(double(span(before.msecs, msecs)) / double(gap), 0.0, 1.0);
     std::optional<double> altitude;
     if (before.hasAltitude() && after.hasAltitude())
         altitude = before.altitude + (after.altitude - before.altitude) * f;
@@ -114,7 +128,7 @@ std::optional<TrackMatcher::Nearest> TrackMatcher::nearestTime(double latitude,
         double f = 0;
         double bx = ax;
         double by = ay;
-        if (i + 1 < fixes.size() && fixes[i + 1].msecs - fixes[i].msecs <= m_maxGapMs) {
+        if (i + 1 < fixes.size() && span(fixes[i].msecs, fixes[i + 1].msecs) <= m_maxGapMs) {
             const auto [nx, ny] = planar(fixes[i + 1]);
             const double dx = nx - ax;
             const double dy = ny - ay;
@@ -126,8 +140,9 @@ std::optional<TrackMatcher::Nearest> TrackMatcher::nearestTime(double latitude,
         }
         const double metres = std::hypot(bx, by) * radians(1) * earthRadius;
         if (metres < best.metres) {
-            const qint64 span = i + 1 < fixes.size() ? fixes[i + 1].msecs - fixes[i].msecs : 0;
-            best = {fixes[i].msecs + qint64(std::llround(double(span) * f)), metres};
+            // f is 0 unless the next fix lies within the max gap.
+            const qint64 length = f > 0 ? span(fixes[i].msecs, fixes[i + 1].msecs) : 0;
+            best = {fixes[i].msecs + qint64(std::llround(double(length) * f)), metres};
         }
     }
     return best;
