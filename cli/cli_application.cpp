@@ -16,6 +16,8 @@
 #include "cli/title_command.h"
 #include "cli/undo_command.h"
 
+#include <QCoreApplication>
+
 namespace tarvik {
 
 CliApplication::CliApplication(std::function<void()> prepare)
@@ -47,6 +49,11 @@ int CliApplication::run(const QStringList &arguments)
         printHelp();
         return CliCommand::succeeded;
     }
+    if (first == QLatin1String("--version")) {
+        CliOutput::line(QStringLiteral("tarvik-cli ") + QCoreApplication::applicationVersion());
+        CliOutput::flush();
+        return CliCommand::succeeded;
+    }
     if (first.isEmpty()) {
         printHelp();
         return CliCommand::usageError;
@@ -73,8 +80,9 @@ void CliApplication::printHelp() const
                             .arg(command->name(), -12)
                             .arg(command->summary().section(QLatin1Char('\n'), 0, 0)));
     CliOutput::line(QStringLiteral(
-        "\n'tarvik-cli COMMAND --help' describes a command. Exit status: 0 when every file\n"
-        "went through, 1 when any failed (the others are still done), 2 for a usage error."));
+        "\n'tarvik-cli COMMAND --help' describes a command, 'tarvik-cli --version' gives the\n"
+        "version. Exit status: 0 when every file went through, 1 when any failed (the\n"
+        "others are still done) or there was nothing to do, 2 for a usage error."));
     CliOutput::flush();
 }
 

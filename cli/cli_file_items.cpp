@@ -1,10 +1,12 @@
 #include "cli/cli_file_items.h"
 
+#include "cli/cli_output.h"
 #include "services/operations/file_service.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -32,7 +34,7 @@ QString CliFileItems::absolutePath(const QString &argument)
 }
 
 QCoro::Task<QList<CliFileItems::Entry>> CliFileItems::load(QStringList arguments,
-                                                             bool foldersAllowed)
+                                                             bool foldersAllowed, bool eachOnce)
 {
     QList<Entry> entries;
     QStringList folders;
@@ -60,6 +62,8 @@ QCoro::Task<QList<CliFileItems::Entry>> CliFileItems::load(QStringList arguments
     FileService files;
     for (const QString &folder : folders) {
         const FileService::Listing listing = co_await files.listDirectory(folder);
+        if (!listing.notice.isEmpty())
+            CliOutput::error(listing.notice);
         if (listing.error) {
             folderErrors.insert(folder, *listing.error);
             continue;
@@ -68,12 +72,27 @@ QCoro::Task<QList<CliFileItems::Entry>> CliFileItems::load(QStringList arguments
             listed.insert(item.path(), item);
     }
 
+    // A file named twice (or by two names: a link, another spelling of its path)
+    // is one file, changed once.
+    QSet<QPair<quint64, quint64>> seen;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         Entry &entry = entries[i];
         if (!entry.error.isEmpty())
             continue;
         const auto found = listed.constFind(paths[i]);
         if (found != listed.constEnd()) {
+            struct stat st {};
+            if (eachOnce && ::stat(QFile::encodeName(paths[i]).constData(), &st) == 0
+                && !S_ISDIR(st.st_mode)) {
+                const QPair<quint64, quint64> identity(quint64(st.st_dev), quint64(st.st_ino));
+                if (seen.contains(identity)) {
+                    entries.removeAt(i);
+                    paths.removeAt(i);
+                    --i;
+                    continue;
+                }
+                seen.insert(identity);
+            }
             entry.item = *found;
             continue;
         }

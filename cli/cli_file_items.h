@@ -25,7 +25,10 @@ public:
         QString error; // when there is no item
     };
 
-    static QCoro::Task<QList<Entry>> load(QStringList arguments, bool foldersAllowed);
+    // `eachOnce`: a file named more than once (or through a link) is given once,
+    // where it was first named.
+    static QCoro::Task<QList<Entry>> load(QStringList arguments, bool foldersAllowed,
+                                          bool eachOnce = true);
 
     // The absolute, cleaned form of a typed path.
     static QString absolutePath(const QString &argument);

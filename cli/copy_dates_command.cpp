@@ -56,7 +56,7 @@ QCoro::Task<int> CopyDatesCommand::execute(const QCommandLineParser &parser)
     if (!zone)
         co_return zoneUsage(parser);
 
-    const QList<CliFileItems::Entry> entries = co_await CliFileItems::load(arguments, false);
+    const QList<CliFileItems::Entry> entries = co_await CliFileItems::load(arguments, false, false);
     int status = succeeded;
     for (const CliFileItems::Entry &entry : entries) {
         if (!entry.item) {

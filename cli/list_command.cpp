@@ -138,6 +138,8 @@ QCoro::Task<int> ListCommand::execute(const QCommandLineParser &parser)
         co_return someFailed;
     }
     const FileService::EntryListing listing = co_await files.listEntries(folder);
+    if (!listing.notice.isEmpty())
+        CliOutput::error(listing.notice);
     if (listing.error) {
         CliOutput::error(QStringLiteral("%1: %2").arg(arguments.first(), *listing.error));
         co_return someFailed;

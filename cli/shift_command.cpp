@@ -93,15 +93,26 @@ QCoro::Task<int> ShiftCommand::execute(const QCommandLineParser &parser)
         }
         if (preview.renames())
             line += QStringLiteral(", renamed to ") + preview.newName;
+        if (preview.keptModified)
+            line += QStringLiteral(", its file times kept as ")
+                    + preview.keptModified->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                    + QStringLiteral(" UTC (the nearest its disk holds)");
         CliOutput::line(line);
         byPath.insert(preview.file.path(), shifting.size());
         shifting.append(preview);
         applying.append(CliFileItems::Entry{preview.file.path(), preview.file, {}});
     }
     // A photo without a date is said and left alone, as asked; a name that is
-    // taken is a file that could not be done.
+    // taken is a file that could not be done; a run that shifts nothing at all
+    // did not do what was asked.
     if (conflicts > 0)
         status = someFailed;
+    if (applying.isEmpty() && !previews.isEmpty()) {
+        CliOutput::error(QStringLiteral("shift: no file %1 shifted")
+                             .arg(parser.isSet(kDryRun) ? QStringLiteral("would be")
+                                                        : QStringLiteral("was")));
+        status = someFailed;
+    }
 
     if (parser.isSet(kDryRun)) {
         CliOutput::line(QStringLiteral("Dry run: %1 would be shifted by %2, %3 left alone, %4")

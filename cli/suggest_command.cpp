@@ -227,6 +227,7 @@ QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
         service.setResultCache(std::make_shared<AiResultCache>());
     service.setBudget(budget);
     int completed = 0;
+    int suggested = 0;
     std::optional<QString> stopNotice;
     bool failed = false;
     bool interrupted = false;
@@ -237,6 +238,8 @@ QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
                      [&](const AiRenameProgress &record) {
                          if (record.status == AiRenameStatus::completed)
                              ++completed;
+                         if (record.status == AiRenameStatus::completed && record.suggestion)
+                             ++suggested;
                          if (record.status == AiRenameStatus::done && record.discoveredPeople)
                              discoveredPeople = *record.discoveredPeople;
                          if (record.status == AiRenameStatus::done)
@@ -287,6 +290,11 @@ QCoro::Task<int> SuggestCommand::execute(const QCommandLineParser &parser)
 
     if (failed || completed < images.size())
         status = someFailed;
+    if (!failed && !interrupted && !images.isEmpty() && suggested == 0) {
+        // A run that ends without a single name did not do what was asked.
+        CliOutput::error(QStringLiteral("suggest: no name was suggested for any file"));
+        status = someFailed;
+    }
     if (stopNotice)
         CliOutput::error(*stopNotice);
     if (!apply)

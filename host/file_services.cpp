@@ -4,6 +4,8 @@
 #include "host/no_replace_rename.h"
 #include "host/system_error.h"
 #include "services/writes/atomic_file.h"
+#include "services/writes/file_time_limits.h"
+#include "services/writes/journal_file_probe.h"
 #include "services/writes/journal_step_recorder.h"
 
 #include <QCoreApplication>
@@ -314,6 +316,14 @@ QList<ChannelReply> FileServices::setFileDatesBatch(const JournalStepHandle &ste
             journal.abandon(ticket);
             reply = systemError("SET_DATES_ERROR", err);
             continue;
+        }
+        if (change.modifiedNs) {
+            // A time outside what the file system stores is kept as another (ext4
+            // keeps nothing before 1901-12-13): the history holds the one it kept.
+            JournalFileState kept;
+            if (JournalFileProbe::probe(QFile::decodeName(native), kept) == 0 && kept.modifiedNs
+                && FileTimeLimits::differs(*kept.modifiedNs, *change.modifiedNs))
+                journal.settled(ticket, kept);
         }
         if (change.createdMs) {
             FileDates dates;

@@ -3,6 +3,7 @@
 #include "models/capture_time.h"
 #include "models/file_item.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -22,6 +23,10 @@ struct DateShiftPreview
     bool hasConflict = false; // another file has the new name
     bool writesExif = false;
     QString skipReason; // empty when the file will be shifted
+    // The modified time the file system will keep instead of the new one, when it
+    // cannot hold that (ext4 holds nothing before 1901-12-13); the EXIF dates
+    // still move.
+    std::optional<QDateTime> keptModified;
 
     bool willShift() const { return skipReason.isEmpty() && !hasConflict; }
     bool renames() const { return newPath != file.path(); }

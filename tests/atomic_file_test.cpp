@@ -1,7 +1,9 @@
+#include "services/operations/file_service.h"
 #include "services/writes/atomic_file.h"
 #include "services/writes/atomic_file_group.h"
 #include "services/writes/journal_step_recorder.h"
 #include "services/writes/journal_step_scope.h"
+#include "services/writes/leftover_files.h"
 #include "support/fixture_files.h"
 #include "support/test_main.h"
 
@@ -10,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include <csignal>
@@ -141,8 +144,129 @@ class AtomicFileTest : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_sweepDir;
+    qint64 m_endedPid = 0;
+    QProcess m_running; // a live process that is not this one
+
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_sweepDir.isValid());
+        // The id a finished child had: it was reaped, no process has it now.
+        QProcess ended;
+        ended.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+        QVERIFY(ended.waitForFinished());
+        m_endedPid = ended.readAllStandardOutput().trimmed().toLongLong();
+        QVERIFY(m_endedPid > 0);
+        m_running.start(QStringLiteral("cat"), {});
+        QVERIFY(m_running.waitForStarted());
+    }
+
+    void cleanupTestCase()
+    {
+        m_running.closeWriteChannel();
+        m_running.waitForFinished();
+    }
+
+    // Any legal name, up to 255 bytes, is rewritten in each way: the temporary
+    // file beside it has a short name of its own, and none is left behind.
+    void longNamesAreRewritten_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("name");
+        const QString umlaut = QStringLiteral("\u00FC"); // two bytes in UTF-8
+        for (const QString &way : QStringList{"replace", "edit", "group"}) {
+            QTest::addRow("%s, 248 bytes", qPrintable(way))
+                << way << QString(244, QLatin1Char('a')) + QStringLiteral(".jpg");
+            QTest::addRow("%s, 255 bytes", qPrintable(way))
+                << way << QString(251, QLatin1Char('b')) + QStringLiteral(".jpg");
+            QTest::addRow("%s, 255 bytes of two-byte letters", qPrintable(way))
+                << way << QStringLiteral("c") + umlaut.repeated(125) + QStringLiteral(".jpg");
+        }
+    }
+
+    void longNamesAreRewritten()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, name);
+        QVERIFY(QFile::encodeName(name).size() >= 248 && QFile::encodeName(name).size() <= 255);
+        const QTemporaryDir dir;
+        const QString path = makeFile(dir.path(), name, "old");
+        QVERIFY(!path.isEmpty());
+        const AtomicFile::Result written = rewrite(way, path, "new");
+        QVERIFY2(written.ok, qPrintable(written.error));
+        QCOMPARE(FixtureFiles::read(path), QByteArray("new"));
+        QCOMPARE(entries(dir.path()), QStringList{name});
+    }
+
+    void sweepsOnlyOursOfEndedProcesses_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("removed");
+        const QString ended = QString::number(m_endedPid);
+        const QString live = QString::number(m_running.processId());
+        const QString self = QString::number(QCoreApplication::applicationPid());
+        QTest::newRow("ours, its process ended")
+            << QStringLiteral(".tarvik-%1-aB3dE9").arg(ended) << "file" << true;
+        QTest::newRow("ours, its process still runs")
+            << QStringLiteral(".tarvik-%1-aB3dE9").arg(live) << "file" << false;
+        QTest::newRow("ours, this very process")
+            << QStringLiteral(".tarvik-%1-aB3dE9").arg(self) << "file" << false;
+        QTest::newRow("a folder of that name")
+            << QStringLiteral(".tarvik-%1-dir000").arg(ended) << "folder" << false;
+        QTest::newRow("a link of that name")
+            << QStringLiteral(".tarvik-%1-lnk000").arg(ended) << "link" << false;
+        QTest::newRow("another program's hidden file")
+            << QStringLiteral(".k01.jpg.aTYRdr") << "file" << false;
+        QTest::newRow("the form, but no process id")
+            << QStringLiteral(".tarvik-notes-aB3dE9") << "file" << false;
+        QTest::newRow("the form, but a longer tail")
+            << QStringLiteral(".tarvik-%1-aB3dE9x").arg(ended) << "file" << false;
+        QTest::newRow("a user's file that starts alike")
+            << QStringLiteral(".tarvik-settings") << "file" << false;
+    }
+
+    void sweepsOnlyOursOfEndedProcesses()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        const QString path = m_sweepDir.filePath(name);
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(m_sweepDir.filePath(QStringLiteral("target")), path));
+        else
+            QVERIFY(FixtureFiles::write(path, "half a photo"));
+        QCOMPARE(LeftoverFiles::sweep(m_sweepDir.path()),
+                 removed ? QStringList{name} : QStringList());
+        QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
+        if (kind == QLatin1String("folder"))
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+
+    // Opening the folder sweeps; the photo beside the leftover stays as it was.
+    void listingTheFolderSweepsAndSaysSo()
+    {
+        const QString photo = FixtureFiles::makeJpeg(m_sweepDir.path(), QStringLiteral("k01.jpg"));
+        const QByteArray bytes = FixtureFiles::read(photo);
+        const QString leftover = m_sweepDir.filePath(QStringLiteral(".tarvik-%1-Qx7Zp0").arg(m_endedPid));
+        QVERIFY(FixtureFiles::write(leftover, bytes.left(100)));
+        const FileService::Listing listing =
+            QCoro::waitFor(FileService().listDirectory(m_sweepDir.path()));
+        QCOMPARE(listing.notice,
+                 QStringLiteral("Removed 1 temporary file an interrupted change left in %1")
+                     .arg(m_sweepDir.path()));
+        QVERIFY(!QFileInfo::exists(leftover));
+        QCOMPARE(FixtureFiles::read(photo), bytes);
+        QCOMPARE(QCoro::waitFor(FileService().listDirectory(m_sweepDir.path())).notice, QString());
+        QFile::remove(photo);
+    }
+
 
     void replaceKeepsModeAndCreationRecord()
     {

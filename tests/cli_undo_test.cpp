@@ -169,6 +169,126 @@ private Q_SLOTS:
         QCOMPARE(FixtureFiles::snapshot(m_dir->path()), both);
     }
 
+    // A change made again writes the very bytes it wrote before, yet a file of its
+    // own with the write's times: undoing it must put those times back, and leave
+    // the file as the step below it left it, so that step can be undone too.
+    void stackedStepsThatChangeNoByteAreUndoneAndRedone_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QList<QStringList>>("steps");
+        const QStringList place{QStringLiteral("place"), QStringLiteral("48.8584, 2.2945"),
+                                QStringLiteral("a.jpg")};
+        const QStringList exifDates{QStringLiteral("exif-dates"), QStringLiteral("--no-prefix"),
+                                    QStringLiteral("a.jpg")};
+        const QStringList right{QStringLiteral("rotate"), QStringLiteral("right"),
+                                QStringLiteral("a.jpg")};
+        const QStringList half{QStringLiteral("rotate"), QStringLiteral("180"),
+                               QStringLiteral("a.jpg")};
+        const QStringList title{QStringLiteral("title"), QStringLiteral("a.jpg"),
+                                QStringLiteral("Harbour")};
+        const QStringList date{QStringLiteral("date"), QStringLiteral("--no-prefix"),
+                               QStringLiteral("2011-03-13"), QStringLiteral("a.jpg")};
+        QTest::newRow("place twice") << QSize(96, 64) << QList<QStringList>{place, place};
+        QTest::newRow("EXIF dates twice") << QSize(96, 64) << QList<QStringList>{exifDates, exifDates};
+        // One pixel turned is the same picture.
+        QTest::newRow("a single pixel turned twice") << QSize(1, 1) << QList<QStringList>{right, right};
+        QTest::newRow("turned right, then half a turn")
+            << QSize(96, 64) << QList<QStringList>{right, half};
+        QTest::newRow("ten steps, some repeated")
+            << QSize(96, 64)
+            << QList<QStringList>{place, title, date, half, place, title, exifDates, exifDates,
+                                  right, place};
+    }
+
+    void stackedStepsThatChangeNoByteAreUndoneAndRedone()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QList<QStringList>, steps);
+        const QString a = FixtureFiles::makeJpeg(m_dir->path(), QStringLiteral("a.jpg"), size);
+        QVERIFY(FixtureFiles::exiftool(
+            a, {QStringLiteral("-DateTimeOriginal=2005:06:07 08:09:10"),
+                QStringLiteral("-XMP-dc:Subject=harbour"), QStringLiteral("-Comment=kept")}));
+        QVERIFY(FixtureFiles::setModified(a, 1000000000, 677753102));
+        const auto original = FixtureFiles::snapshot(m_dir->path());
+        for (const QStringList &arguments : std::as_const(steps)) {
+            const Run run = cli(arguments);
+            QVERIFY2(run.exitCode == 0, qPrintable(arguments.join(' ') + run.out + run.err));
+        }
+        const auto changed = FixtureFiles::snapshot(m_dir->path());
+        const QString count = QString::number(steps.size());
+
+        Run run = cli({QStringLiteral("undo"), count});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QCOMPARE(run.out.count(QStringLiteral("undone: ")), steps.size());
+        QCOMPARE(FixtureFiles::snapshot(m_dir->path()), original);
+        run = cli({QStringLiteral("redo"), count});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QCOMPARE(FixtureFiles::snapshot(m_dir->path()), changed);
+    }
+
+    // A name as long as a folder allows is turned and shifted, and taken back.
+    void longestNamesAreChangedAndUndone_data()
+    {
+        QTest::addColumn<QStringList>("change");
+        QTest::addColumn<int>("bytes");
+        for (const int bytes : {248, 255}) {
+            QTest::addRow("rotate, %d bytes", bytes)
+                << QStringList{QStringLiteral("rotate"), QStringLiteral("right")} << bytes;
+            QTest::addRow("shift, %d bytes", bytes)
+                << QStringList{QStringLiteral("shift"), QStringLiteral("+1:00:00")} << bytes;
+        }
+    }
+
+    void longestNamesAreChangedAndUndone()
+    {
+        QFETCH(QStringList, change);
+        QFETCH(int, bytes);
+        const QString name = QString(bytes - 4, QLatin1Char('x')) + QStringLiteral(".jpg");
+        photo(name);
+        const auto original = FixtureFiles::snapshot(m_dir->path());
+        Run run = cli(change + QStringList{name});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY(FixtureFiles::snapshot(m_dir->path()) != original);
+        QCOMPARE(FixtureFiles::snapshot(m_dir->path()).keys(), QStringList{name});
+        run = cli({QStringLiteral("undo")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QCOMPARE(FixtureFiles::snapshot(m_dir->path()), original);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Hidden | QDir::Files).size(), 1);
+    }
+
+    // ext4 keeps no time before 1901-12-13: a shift to 1900 says so beforehand,
+    // moves the EXIF dates, and records the time the disk kept, so undo works.
+    void timesTheDiskCannotHoldAreSaidAndUndone()
+    {
+        const QString probe = m_dir->filePath(QStringLiteral("probe"));
+        QVERIFY(FixtureFiles::write(probe, "probe"));
+        QVERIFY(FixtureFiles::setModified(probe, -2208988800, 0)); // 1900-01-01
+        const bool clamps = FixtureFiles::modifiedNs(probe) != qint64(-2208988800) * 1000000000;
+        QFile::remove(probe);
+        if (!clamps)
+            QSKIP("this file system holds times before 1901");
+        const QString a = photo(QStringLiteral("a.jpg"));
+        QVERIFY(FixtureFiles::exiftool(a, {QStringLiteral("-DateTimeOriginal=1902:01:01 12:00:00"),
+                                           QStringLiteral("-OffsetTimeOriginal=+00:00")}));
+        QVERIFY(FixtureFiles::setModified(a, -2145873600, 677753102)); // 1902-01-01 12:00 UTC
+        const auto original = FixtureFiles::snapshot(m_dir->path());
+
+        Run run = cli({QStringLiteral("shift"), QStringLiteral("--"), QStringLiteral("-730:00:00:00"),
+                       QStringLiteral("a.jpg")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("-> 1900-01-01 12:00:00 (UTC+00:00), its file "
+                                                 "times kept as 1901-12-13 20:45:52 UTC (the "
+                                                 "nearest its disk holds)")),
+                 qPrintable(run.out));
+        QCOMPARE(FixtureFiles::exiftoolOutput({QStringLiteral("-s3"),
+                                               QStringLiteral("-DateTimeOriginal"), a})
+                     .trimmed(),
+                 QByteArray("1900:01:01 12:00:00"));
+        run = cli({QStringLiteral("undo")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QCOMPARE(FixtureFiles::snapshot(m_dir->path()), original);
+    }
+
     void windowStepsUndoneByTheCommandLine()
     {
         const QString a = photo(QStringLiteral("a.jpg"));

@@ -7,6 +7,7 @@
 #include "services/writes/atomic_file.h"
 #include "services/writes/journal_step_recorder.h"
 #include "services/writes/journal_step_scope.h"
+#include "services/writes/undo_runner.h"
 #include "support/fixture_files.h"
 #include "support/host_fixture.h"
 #include "support/test_main.h"
@@ -280,6 +281,49 @@ private slots:
             names << step.name;
         QCOMPARE(names, steps);
         QCOMPARE(stepNamed(journal()->steps(), QStringLiteral("Batch"))->fileCount(), inOpenStep);
+    }
+
+    // Two writers on the same photo at once, as two processes turning and placing
+    // it: each rewrites it and then puts its modified time back. The first one's
+    // time would land on the second one's file; it gives that file up instead, and
+    // both steps can be taken back, the later first.
+    void aFileChangedByAnotherStepInBetweenIsGivenUp()
+    {
+        const QString path = file(QStringLiteral("a.jpg"), true);
+        QVERIFY(FixtureFiles::setModified(path, 1000000000, 677753102));
+        const auto original = FixtureFiles::snapshot(m_dir->path());
+        const auto rewrite = [&path](const JournalStepHandle &step, const QByteArray &bytes) {
+            return writeError(AtomicFile::replace(
+                step, path, [&bytes](QIODevice &out) { return out.write(bytes) == bytes.size(); }));
+        };
+        const auto putBack = [&path](const JournalStepHandle &step) {
+            return replyError(FileServices().setFileDates(step, path, std::nullopt,
+                                                          1000000000677.0));
+        };
+        {
+            const JournalStepScope turn(QStringLiteral("Turn"));
+            QCOMPARE(rewrite(turn.handle(), "turned"), QString());
+            {
+                const JournalStepScope place(QStringLiteral("Place"));
+                QCOMPARE(rewrite(place.handle(), "turned and placed"), QString());
+                QCOMPARE(putBack(place.handle()), QString());
+            }
+            QCOMPARE(putBack(turn.handle()), AtomicFile::changedMeanwhile());
+        }
+        QCOMPARE(FixtureFiles::read(path), QByteArray("turned and placed"));
+        QCOMPARE(FixtureFiles::modifiedNs(path), qint64(1000000000677000000));
+
+        const std::vector<JournalStep> steps = journal()->steps();
+        QCOMPARE(stepNamed(steps, QStringLiteral("Turn"))->changes.size(), size_t(1));
+        UndoRunner runner(journal());
+        for (const QString &name : {QStringLiteral("Place"), QStringLiteral("Turn")}) {
+            const JournalOutcome outcome = runner.undoLast();
+            QCOMPARE(outcome.stepName, name);
+            QVERIFY2(outcome.complete, qPrintable(outcome.leftAlone.empty()
+                                                      ? outcome.error
+                                                      : outcome.leftAlone.front().reason));
+        }
+        QCOMPARE(FixtureFiles::snapshot(m_dir->path()), original);
     }
 
     // What a change did beside what was asked is kept with its own step.

@@ -430,13 +430,14 @@ JpegRotation::Result JpegRotation::turnFile(const JournalStepHandle &step, const
         result.error = file.errorString();
         return result;
     }
-    file.close();
     result = tagOnly ? JpegRotation::orient(original, turn) : JpegRotation::turn(original, turn);
     if (!result.error.isEmpty())
         return result;
-    const AtomicFile::Result written = AtomicFile::replace(step, path, [&](QIODevice &out) {
-        return out.write(result.jpeg) == result.jpeg.size();
-    });
+    // The file read stays open: the turned picture replaces that very file or none.
+    const AtomicFile::Result written = AtomicFile::replace(
+        step, path,
+        [&](QIODevice &out) { return out.write(result.jpeg) == result.jpeg.size(); },
+        AtomicFile::Links::FollowNamed, file.handle());
     if (!written.ok)
         result.error = written.error;
     return result;

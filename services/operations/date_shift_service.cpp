@@ -3,6 +3,7 @@
 #include "models/date_bucket.h"
 #include "services/metadata/exif_capture_tags.h"
 #include "services/operations/date_service.h"
+#include "services/writes/file_time_limits.h"
 #include "services/platform/host_calls.h"
 
 #include <QFileInfo>
@@ -116,6 +117,16 @@ QCoro::Task<QList<DateShiftPreview>> DateShiftService::preview(QList<FileItem> f
             continue;
         }
         preview.newCapture = shifted.capture;
+        const QDateTime wanted = preview.writesExif ? shifted.capture->instant()
+                                                    : file.modified().addSecs(seconds);
+        if (wanted.isValid()) {
+            const qint64 wantedNs = wanted.toMSecsSinceEpoch() * 1000000;
+            const std::optional<qint64> kept = FileTimeLimits::keptModifiedNs(
+                QFileInfo(file.path()).absolutePath(), wantedNs);
+            if (kept && FileTimeLimits::differs(*kept, wantedNs))
+                preview.keptModified =
+                    QDateTime::fromMSecsSinceEpoch(*kept / 1000000, Qt::UTC);
+        }
         preview.newName = redatedName(file, shifted.capture->date());
         preview.newPath = HostCalls::siblingPath(file.path(), preview.newName);
         preview.hasConflict = preview.renames() && QFileInfo(preview.newPath).isFile();

@@ -2,6 +2,7 @@
 
 #include "models/local_calendar.h"
 #include "services/writes/atomic_file.h"
+#include "services/writes/leftover_files.h"
 
 #include <QFile>
 
@@ -178,8 +179,11 @@ DirectoryScan::Names DirectoryScan::readNames(const QString &path)
             }
             break;
         }
-        if (entry->d_name[0] == '.')
+        if (entry->d_name[0] == '.') {
+            if (LeftoverFiles::looksLikeOurs(entry->d_name))
+                result.leftovers.append(QByteArray(entry->d_name));
             continue; // hidden entries, "." and ".." are never listed
+        }
         result.names.append(QByteArray(entry->d_name));
     }
     // Qt reads file names as UTF-8 on Linux: the plain decoder gives what

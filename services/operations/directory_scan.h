@@ -28,6 +28,7 @@ public:
         QString folder;          // with a trailing "/"
         QList<QByteArray> names; // as the file system gives them, hidden ones left out
         QStringList texts;       // the same names as text
+        QList<QByteArray> leftovers; // hidden names of the form of our temporary files
         Failure failure = Failure::None;
         QString error; // for Failure::Other: what went wrong, with the system's text
     };

@@ -2,6 +2,8 @@
 
 #include "services/operations/directory_scan.h"
 #include "services/platform/worker_pool.h"
+#include "services/writes/journal_step_recorder.h"
+#include "services/writes/leftover_files.h"
 
 #include <QCoroFuture>
 #include <QThreadPool>
@@ -43,18 +45,25 @@ FileService::EntryListing scanEntries(const QString &path)
     const DirectoryScan::Names names = DirectoryScan::readNames(path);
     if (const auto error = failureText(names.failure, names.error))
         return FileService::EntryListing{{}, *error};
+    // What a killed run of ours left here goes when the folder is next opened.
+    QString notice;
+    if (const QStringList removed = LeftoverFiles::sweep(path, names.leftovers);
+        !removed.isEmpty()) {
+        notice = LeftoverFiles::report(path, removed.size());
+        JournalStepRecorder::instance().notice(JournalStepHandle::ownStep(), notice);
+    }
     DirectoryScan::Result scan = DirectoryScan::statEntries(names);
     if (const auto error = failureText(scan.failure, scan.error))
-        return FileService::EntryListing{{}, *error};
-    return FileService::EntryListing{std::move(scan.entries), std::nullopt};
+        return FileService::EntryListing{{}, *error, notice};
+    return FileService::EntryListing{std::move(scan.entries), std::nullopt, notice};
 }
 
 FileService::Listing scanFolder(const QString &path)
 {
     const FileService::EntryListing scan = scanEntries(path);
     if (scan.error)
-        return FileService::Listing{{}, *scan.error};
-    return FileService::Listing{DirectoryScan::items(scan.entries), std::nullopt};
+        return FileService::Listing{{}, *scan.error, scan.notice};
+    return FileService::Listing{DirectoryScan::items(scan.entries), std::nullopt, scan.notice};
 }
 
 } // namespace

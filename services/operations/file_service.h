@@ -21,6 +21,7 @@ public:
     {
         QList<FileItem> items;
         std::optional<QString> error;
+        QString notice; // temporary files of a killed run removed, when there were
     };
 
     static const QString missingFolderError;    // "Directory does not exist"
@@ -40,6 +41,7 @@ public:
     {
         QList<DirectoryScan::Entry> entries;
         std::optional<QString> error;
+        QString notice;
     };
     QCoro::Task<EntryListing> listEntries(QString path) const;
 

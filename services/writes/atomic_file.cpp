@@ -2,6 +2,7 @@
 
 #include "services/writes/file_attributes.h"
 #include "services/writes/journal_step_recorder.h"
+#include "services/writes/leftover_files.h"
 #include "services/writes/no_replace_rename.h"
 #include "services/writes/system_error.h"
 
@@ -171,8 +172,8 @@ AtomicFile::Result AtomicFile::replace(const JournalStepHandle &step, const QStr
     if (Result check = checkTarget(path, target, links, readFd); !check.ok)
         return check;
     const QFileInfo info(QFile::decodeName(target.native));
-    QTemporaryFile out(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                       + QStringLiteral(".XXXXXX"));
+    LeftoverFiles::sweepBeforeWriting(step, info.absolutePath());
+    QTemporaryFile out(LeftoverFiles::temporaryTemplate(info.absolutePath()));
     if (!out.open())
         return {false, out.errorString()};
     if (!write(out))
@@ -218,8 +219,8 @@ AtomicFile::Result AtomicFile::editCopy(const JournalStepHandle &step, const QSt
         return check;
 
     const QFileInfo info(real);
-    QTemporaryFile copy(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                        + QStringLiteral(".XXXXXX"));
+    LeftoverFiles::sweepBeforeWriting(step, info.absolutePath());
+    QTemporaryFile copy(LeftoverFiles::temporaryTemplate(info.absolutePath()));
     if (!copy.open())
         return {false, copy.errorString()};
     QByteArray chunk;
@@ -281,7 +282,8 @@ AtomicFile::Result AtomicFile::writeOwn(const JournalStepHandle &step, const QSt
     // A new file: written beside its final name and moved into place without
     // replacing anything, so a reader never sees half of it and nothing that
     // appeared meanwhile is written over or through.
-    QTemporaryFile out(QDir(folder).filePath(QStringLiteral(".") + name + QStringLiteral(".XXXXXX")));
+    LeftoverFiles::sweepBeforeWriting(step, folder);
+    QTemporaryFile out(LeftoverFiles::temporaryTemplate(folder));
     if (!out.open())
         return {false, out.errorString()};
     if (out.write(bytes) != bytes.size() || !out.flush())

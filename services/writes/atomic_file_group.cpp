@@ -2,6 +2,7 @@
 
 #include "services/writes/durable_write.h"
 #include "services/writes/journal_step_recorder.h"
+#include "services/writes/leftover_files.h"
 #include "services/writes/system_error.h"
 
 #include <QFileInfo>
@@ -35,8 +36,9 @@ AtomicFile::Result AtomicFileGroup::stage(const QString &path,
         !check.ok)
         return check;
     const QFileInfo info(QFile::decodeName(staged->target.native));
-    staged->temp = std::make_unique<QTemporaryFile>(
-        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    LeftoverFiles::sweepBeforeWriting(m_step, info.absolutePath());
+    staged->temp =
+        std::make_unique<QTemporaryFile>(LeftoverFiles::temporaryTemplate(info.absolutePath()));
     QTemporaryFile &temp = *staged->temp;
     if (!temp.open())
         return {false, temp.errorString()};

@@ -207,6 +207,19 @@ Result JournalChangeReverser::rewrite(const QString &path, const JournalFileStat
     Result result;
     result.captured = current;
     if (current.hash == target.hash) {
+        if (!JournalFileProbe::difference(current, expected)) {
+            // A write that changed no byte: the file is still what the change left,
+            // a file of its own with its own times, which go back as the bytes would.
+            if (const int err = JournalFileProbe::restoreDates(path, target, true); err != 0)
+                return leftAlone(systemError(err));
+            if (const int err = JournalFileProbe::probe(path, result.state); err != 0)
+                return gone(err);
+            result.state.hash = current.hash;
+            result.state.tailHash = current.tailHash;
+            result.state.headSize = current.headSize;
+            result.ok = true;
+            return result;
+        }
         // Either the replacement never happened (the run was cut short before it),
         // or an undo or redo put it there and could not write its mark: then the
         // file was this change's before, and the way back keeps that.

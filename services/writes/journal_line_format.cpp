@@ -83,6 +83,10 @@ void JournalLineFormat::applyLine(JournalStep &step, const json &line, qsizetype
             change->afterBlob = textOf(line["afterBlob"]);
             change->afterBlobKind = textOf(line.value("afterBlobKind", json()));
         }
+    } else if (line.contains("settled")) {
+        // The file as the change really left it (a time the file system could not hold).
+        if (JournalChange *change = changeAt(step, line["settled"]); change && line.contains("after"))
+            change->after = JournalLineFormat::stateFromJson(line["after"]);
     } else if (line.contains("keeping")) {
         // An undo's copy of what it was about to replace, noted before it did.
         if (JournalChange *change = changeAt(step, line["keeping"])) {

@@ -1,5 +1,6 @@
 #include "services/writes/journal_step_recorder.h"
 
+#include "services/writes/atomic_file.h"
 #include "services/writes/journal_file_probe.h"
 #include "services/writes/journal_line_format.h"
 #include "services/writes/journal_step_lines.h"
@@ -15,6 +16,12 @@ namespace tarvik {
 using json = nlohmann::ordered_json;
 
 namespace {
+
+// The key of a path in a step's record of what it left.
+QString keyOf(const QString &path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
 
 JournalStepRecorder::Ticket refusal(const UndoJournal::Status &status)
 {
@@ -65,6 +72,51 @@ JournalStepRecorder::Scope *JournalStepRecorder::scopeOf(const JournalStepHandle
         return nullptr;
     const auto found = m_scopes.find(step.id());
     return found == m_scopes.end() ? nullptr : &found->second;
+}
+
+JournalStepRecorder::Scope *JournalStepRecorder::scopeWithStep(qint64 step)
+{
+    if (step <= 0)
+        return nullptr;
+    for (auto &[id, scope] : m_scopes) {
+        if (scope.step == step)
+            return &scope;
+    }
+    return nullptr;
+}
+
+bool JournalStepRecorder::follows(const Scope &scope, const json &line)
+{
+    const JournalFileState before =
+        JournalLineFormat::stateFromJson(line.value("before", json::object()));
+    if (before.path.isEmpty() || !before.inode)
+        return true; // a file that was not there yet
+    const auto left = scope.left.constFind(keyOf(before.path));
+    return left == scope.left.constEnd() || !JournalFileProbe::difference(before, *left);
+}
+
+void JournalStepRecorder::noteLeft(Scope &scope, int change, const json &line)
+{
+    const JournalFileState before =
+        JournalLineFormat::stateFromJson(line.value("before", json::object()));
+    const JournalFileState after =
+        JournalLineFormat::stateFromJson(line.value("after", json::object()));
+    QList<std::pair<QString, std::optional<JournalFileState>>> &replaced =
+        scope.leftBefore[change];
+    const auto forget = [&](const QString &path) {
+        const QString key = keyOf(path);
+        const auto found = scope.left.constFind(key);
+        replaced.append({key, found == scope.left.constEnd()
+                                  ? std::nullopt
+                                  : std::optional<JournalFileState>(*found)});
+        scope.left.remove(key);
+    };
+    if (!before.path.isEmpty() && before.path != after.path)
+        forget(before.path); // renamed or trashed: nothing of this step is there now
+    if (!after.path.isEmpty() && after.inode) {
+        forget(after.path);
+        scope.left.insert(keyOf(after.path), after);
+    }
 }
 
 void JournalStepRecorder::notice(const JournalStepHandle &step, const QString &text)
@@ -153,6 +205,19 @@ std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::commitLines(
     Scope *scope = scopeOf(handle);
     if (journal != m_journal || (scope && scope->broken))
         return tickets;
+    if (scope) {
+        // A file this step changed before and another program changed since is
+        // left alone: its "before" here would be that program's work.
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i] && !follows(*scope, *lines[i])) {
+                lines[i].reset();
+                tickets[i].refused = true;
+                tickets[i].error = AtomicFile::changedMeanwhile();
+            }
+        }
+        if (std::none_of(lines.begin(), lines.end(), [](const Line &line) { return bool(line); }))
+            return tickets;
+    }
     UndoJournal::Status status;
     qint64 step = 0;
     int change = 0;
@@ -167,11 +232,13 @@ std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::commitLines(
         status = journal->beginStep(implicitName, step);
     }
     std::vector<json> written;
+    std::vector<int> writtenChanges;
     if (status.ok()) {
         for (size_t i = 0; i < lines.size(); ++i) {
             if (!lines[i])
                 continue;
             (*lines[i])["change"] = change;
+            writtenChanges.push_back(change);
             tickets[i].step = step;
             tickets[i].change = change++;
             written.push_back(std::move(*lines[i]));
@@ -184,10 +251,13 @@ std::vector<JournalStepRecorder::Ticket> JournalStepRecorder::commitLines(
         warn(scope, status.text);
         return std::vector<Ticket>(lines.size());
     }
-    if (scope)
+    if (scope) {
         scope->nextChange = change;
-    else
+        for (size_t k = 0; k < written.size(); ++k)
+            noteLeft(*scope, writtenChanges[k], written[k]);
+    } else {
         m_warnedAlone = false;
+    }
     return tickets;
 }
 
@@ -361,10 +431,37 @@ void JournalStepRecorder::trashed(const Ticket &ticket, const QString &trashedPa
         journal->append(ticket.step, line); // without it the item is looked for by inode
 }
 
+void JournalStepRecorder::settled(const Ticket &ticket, const JournalFileState &after)
+{
+    if (!ticket.recorded())
+        return;
+    json line;
+    line["settled"] = ticket.change;
+    line["after"] = JournalLineFormat::toJson(after);
+    const std::lock_guard guard(m_mutex);
+    if (Scope *scope = scopeWithStep(ticket.step); scope && scope->left.contains(keyOf(after.path)))
+        scope->left.insert(keyOf(after.path), after);
+    if (m_journal)
+        m_journal->append(ticket.step, line);
+}
+
 void JournalStepRecorder::abandon(const Ticket &ticket)
 {
     if (!ticket.recorded())
         return;
+    {
+        // What the step had left there before is what is there still.
+        const std::lock_guard guard(m_mutex);
+        if (Scope *scope = scopeWithStep(ticket.step)) {
+            const auto replaced = scope->leftBefore.take(ticket.change);
+            for (auto it = replaced.crbegin(); it != replaced.crend(); ++it) {
+                if (it->second)
+                    scope->left.insert(it->first, *it->second);
+                else
+                    scope->left.remove(it->first);
+            }
+        }
+    }
     json line;
     line["abandoned"] = ticket.change;
     if (const auto journal = this->journal())

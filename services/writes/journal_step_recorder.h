@@ -3,6 +3,8 @@
 #include "models/journal_step_handle.h"
 #include "services/writes/undo_journal.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -97,6 +99,9 @@ public:
                         const QString &replacement);
     // Where the Trash put the item.
     void trashed(const Ticket &ticket, const QString &trashedPath);
+    // The file as the change really left it, when that differs from what was
+    // announced (a file system that cannot hold the time set keeps another).
+    void settled(const Ticket &ticket, const JournalFileState &after);
     // The announced change failed and changed nothing.
     void abandon(const Ticket &ticket);
 
@@ -111,12 +116,23 @@ private:
         bool broken = false; // recording failed once; the rest is not recorded
         QString warning;
         QStringList notices;
+        // What this step's changes left at each path (absolute), so that the next
+        // change of the same file finds it so or is refused: what another program
+        // did in between is no part of this step, and undoing the step must not
+        // take it back. For each change, what it replaced there, for abandon().
+        QHash<QString, JournalFileState> left;
+        QHash<int, QList<std::pair<QString, std::optional<JournalFileState>>>> leftBefore;
     };
 
     using Line = std::optional<nlohmann::ordered_json>;
 
     // The open step `step` names, if any (under the lock).
     Scope *scopeOf(const JournalStepHandle &step);
+    Scope *scopeWithStep(qint64 step);
+    // Whether the file a line describes as its `before` is what the step's earlier
+    // change of it left; notes what the line leaves (under the lock).
+    static bool follows(const Scope &scope, const nlohmann::ordered_json &line);
+    static void noteLeft(Scope &scope, int change, const nlohmann::ordered_json &line);
     // The journal to record `step`'s changes in now, if any.
     std::shared_ptr<UndoJournal> recordingJournal(const JournalStepHandle &step);
     // Describes (outside the lock) and records a change of each of `paths` that is
