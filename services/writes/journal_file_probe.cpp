@@ -28,13 +28,15 @@ constexpr qint64 nsPerSecond = 1000000000;
 constexpr qint64 chunkSize = 1 << 20;
 
 // Whether a file shows the modification time that was set on it: to the
-// nanosecond, or cut to the grain of a coarser file system (a microsecond, a
-// millisecond, one or two seconds). A time rounded elsewhere is another time.
+// nanosecond, or cut to the grain of a coarser file system (NTFS's 100 ns, a
+// microsecond, a millisecond, exFAT's 10 ms, a second as FUSE's exFAT keeps it,
+// FAT's two seconds). A time rounded elsewhere is another time.
 bool sameModifiedTime(qint64 current, qint64 expected)
 {
     if (current == expected)
         return true;
-    for (const qint64 grain : {qint64(1000), qint64(1000000), nsPerSecond, 2 * nsPerSecond}) {
+    for (const qint64 grain : {qint64(100), qint64(1000), qint64(1000000), qint64(10000000),
+                               nsPerSecond, 2 * nsPerSecond}) {
         qint64 cut = expected - expected % grain;
         if (expected % grain < 0)
             cut -= grain;
@@ -342,7 +344,7 @@ std::optional<QString> JournalFileProbe::difference(const JournalFileState &curr
     const bool sameBytes = !expected.hash.isEmpty() && expected.hash == current.hash;
     const bool sameSizeAndTime = expected.size && current.size && *expected.size == *current.size
                                  && expected.modifiedNs && current.modifiedNs
-                                 && *expected.modifiedNs == *current.modifiedNs;
+                                 && sameModifiedTime(*current.modifiedNs, *expected.modifiedNs);
     if (!sameBytes && !sameSizeAndTime && expected.inode && current.inode
         && (*expected.inode != *current.inode || expected.device != current.device))
         return QStringLiteral("it was replaced by another file since");
