@@ -5,6 +5,7 @@
 #include "host/system_error.h"
 #include "services/writes/atomic_file.h"
 #include "services/writes/journal_step_recorder.h"
+#include "services/writes/modified_time.h"
 #include "services/writes/volume_trash.h"
 
 #include <QCoreApplication>
@@ -322,7 +323,7 @@ QList<ChannelReply> FileServices::setFileDatesBatch(const JournalStepHandle &ste
             }
         }
         std::array<struct timespec, 2> pair {};
-        pair[0].tv_nsec = UTIME_OMIT; // the access time stays as it was
+        pair[0].tv_nsec = UTIME_OMIT; // the access time stays as it was (ModifiedTime)
         std::optional<qint64> modifiedNs;
         if (change.modifiedNs) {
             pair[1].tv_sec = time_t(*change.modifiedNs / nsPerSecond);
@@ -357,12 +358,12 @@ QList<ChannelReply> FileServices::setFileDatesBatch(const JournalStepHandle &ste
             reply = ChannelReply::error(QStringLiteral("SET_DATES_ERROR"), ticket.error);
             continue;
         }
-        if (change.modifiedNs
-            && ::utimensat(AT_FDCWD, native.constData(), times[k].data(), 0) != 0) {
-            const int err = errno;
-            journal.abandon(ticket);
-            reply = systemError("SET_DATES_ERROR", err);
-            continue;
+        if (change.modifiedNs) {
+            if (const int err = ModifiedTime::set(native, times[k][1]); err != 0) {
+                journal.abandon(ticket);
+                reply = systemError("SET_DATES_ERROR", err);
+                continue;
+            }
         }
         if (change.createdMs) {
             FileDates dates;

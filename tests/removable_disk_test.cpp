@@ -124,6 +124,10 @@ private Q_SLOTS:
                                 + QString::fromUtf8(run.out + run.err)));
         }
         QCOMPARE(names(), (QStringList{a, b, QStringLiteral("img_0042.jpg")}));
+        // The dates set took on the card (not the time of the writes), and the
+        // rotation kept them.
+        QVERIFY(FixtureFiles::modifiedNs(path(a)) < qint64(1400000000) * 1000000000);
+        QCOMPARE(FixtureFiles::modifiedNs(path(b)), FixtureFiles::modifiedNs(path(a)));
         QVERIFY(FixtureFiles::exiftoolOutput({QStringLiteral("-GPSLatitude"), path(a)})
                     .contains("48 deg"));
 

@@ -1,6 +1,7 @@
 #include "services/writes/journal_file_probe.h"
 
 #include "services/writes/atomic_file.h"
+#include "services/writes/modified_time.h"
 
 #include <QFile>
 
@@ -305,18 +306,17 @@ int JournalFileProbe::setDates(const QByteArray &native, const JournalFileState 
     if (S_ISLNK(st.st_mode))
         return ELOOP;
     if (state.modifiedNs) {
-        struct timespec times[2] {};
-        times[0].tv_nsec = UTIME_OMIT;
         qint64 seconds = *state.modifiedNs / nsPerSecond;
         qint64 rest = *state.modifiedNs % nsPerSecond;
         if (rest < 0) {
             rest += nsPerSecond;
             seconds -= 1;
         }
-        times[1].tv_sec = time_t(seconds);
-        times[1].tv_nsec = long(rest);
-        if (::utimensat(AT_FDCWD, native.constData(), times, 0) != 0)
-            return errno;
+        struct timespec modified {};
+        modified.tv_sec = time_t(seconds);
+        modified.tv_nsec = long(rest);
+        if (const int err = ModifiedTime::set(native, modified); err != 0)
+            return err;
     }
     if (state.createdKnown) {
         if (state.createdRecord) {
