@@ -2,13 +2,37 @@
 
 #include "cli/cli_interrupt.h"
 #include "cli/cli_output.h"
+#include "services/writes/read_only_disk.h"
 
 namespace tarvik {
+
+namespace {
+
+// A run that would change files on a read-only disk is refused before it starts,
+// in one line rather than one failure per file.
+bool refusedUpFront(const QList<CliFileItems::Entry> &entries, CliFileLoop::Tally &tally)
+{
+    QStringList paths;
+    for (const CliFileItems::Entry &entry : entries) {
+        if (entry.item)
+            paths.append(entry.item->path());
+    }
+    const std::optional<QString> refusal = ReadOnlyDisk::refusalFor(paths);
+    if (!refusal)
+        return false;
+    CliOutput::error(*refusal);
+    tally.failed = int(entries.size());
+    return true;
+}
+
+} // namespace
 
 QCoro::Task<CliFileLoop::Tally> CliFileLoop::run(QList<CliFileItems::Entry> entries, Step step)
 {
     const CliInterrupt::Batch batch;
     Tally tally;
+    if (refusedUpFront(entries, tally))
+        co_return tally;
     for (const CliFileItems::Entry &entry : std::as_const(entries)) {
         if (CliInterrupt::requested()) {
             CliOutput::error(QStringLiteral("interrupted; the remaining files were left alone"));
@@ -47,6 +71,8 @@ QCoro::Task<CliFileLoop::Tally> CliFileLoop::runGroups(QList<CliFileItems::Entry
 {
     const CliInterrupt::Batch batch;
     Tally tally;
+    if (refusedUpFront(entries, tally))
+        co_return tally;
     QList<FileItem> group;
     qsizetype next = 0;
     while (next < entries.size() || !group.isEmpty()) {

@@ -7,6 +7,8 @@
 #include "services/writes/file_time_limits.h"
 #include "services/writes/journal_file_probe.h"
 #include "services/writes/journal_step_recorder.h"
+#include "services/writes/modified_time.h"
+#include "services/writes/volume_trash.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QVariantMap>
 
 #include <array>
+#include <map>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
@@ -112,14 +115,60 @@ QByteArray recordText(double milliseconds)
 }
 
 // Returns 0, or the errno of a refused record. A file system without user
-// extended attributes keeps its own creation date; that is not an error.
-int writeCreatedRecord(const QByteArray &native, double milliseconds)
+// extended attributes (FAT, exFAT, many shares) has no place for the record: the
+// step is told once, as the file's other dates were set all the same.
+int writeCreatedRecord(const JournalStepHandle &step, const QByteArray &native,
+                       double milliseconds)
 {
     const QByteArray text = recordText(milliseconds);
     if (::setxattr(native.constData(), createdRecord, text.constData(), size_t(text.size()), 0)
         == 0)
         return 0;
-    return errno == ENOTSUP ? 0 : errno;
+    if (errno != ENOTSUP)
+        return errno;
+    JournalStepRecorder::instance().notice(
+        step, QStringLiteral("Created dates could not be set in %1: its disk keeps no created "
+                             "date that can be changed; the other dates were set")
+                  .arg(QFileInfo(QFile::decodeName(native)).absolutePath()));
+    return 0;
+}
+
+// Two new names of one batch that differ only in letter case are one name on a
+// file system that ignores case: the later rename is refused as such (before it is
+// recorded), rather than with the system's "file exists" or not at all.
+void refuseCaseTwins(std::vector<std::pair<QString, QString>> &renames, QList<qsizetype> &index,
+                     QList<ChannelReply> &replies)
+{
+    std::map<QString, std::optional<bool>> foldersIgnoringCase;
+    const auto ignoresCase = [&foldersIgnoringCase](const QString &oldPath) {
+        std::optional<bool> &known = foldersIgnoringCase[QFileInfo(oldPath).absolutePath()];
+        if (!known || !*known)
+            known = NoReplaceRename::ignoresCase(QFile::encodeName(oldPath));
+        return *known;
+    };
+    for (size_t k = 1; k < renames.size();) {
+        const QString &newPath = renames[k].second;
+        bool twin = false;
+        for (size_t j = 0; j < k && !twin; ++j) {
+            const QString &other = renames[j].second;
+            twin = other != newPath && other.compare(newPath, Qt::CaseInsensitive) == 0
+                   && QFileInfo(other).absolutePath() == QFileInfo(newPath).absolutePath()
+                   && (ignoresCase(renames[k].first) || ignoresCase(renames[j].first));
+            if (twin) {
+                replies[index[qsizetype(k)]] = ChannelReply::error(
+                    QStringLiteral("RENAME_ERROR"),
+                    QStringLiteral("\u201C%1\u201D and \u201C%2\u201D differ only in letter case, "
+                                   "which this disk does not tell apart")
+                        .arg(QFileInfo(newPath).fileName(), QFileInfo(other).fileName()));
+            }
+        }
+        if (twin) {
+            renames.erase(renames.begin() + qsizetype(k));
+            index.removeAt(qsizetype(k));
+        } else {
+            ++k;
+        }
+    }
 }
 
 ChannelReply systemError(const char *code, int err)
@@ -217,6 +266,7 @@ QList<ChannelReply> FileServices::renameFiles(const JournalStepHandle &step,
             index.append(i);
         }
     }
+    refuseCaseTwins(recorded, index, replies);
     JournalStepRecorder &journal = JournalStepRecorder::instance();
     const std::vector<JournalStepRecorder::Ticket> tickets =
         journal.beforeRenameAll(step, recorded);
@@ -275,7 +325,7 @@ QList<ChannelReply> FileServices::setFileDatesBatch(const JournalStepHandle &ste
             }
         }
         std::array<struct timespec, 2> pair {};
-        pair[0].tv_nsec = UTIME_OMIT; // the access time stays as it was
+        pair[0].tv_nsec = UTIME_OMIT; // the access time stays as it was (ModifiedTime)
         std::optional<qint64> modifiedNs;
         if (change.modifiedNs) {
             pair[1].tv_sec = time_t(*change.modifiedNs / nsPerSecond);
@@ -310,12 +360,12 @@ QList<ChannelReply> FileServices::setFileDatesBatch(const JournalStepHandle &ste
             reply = ChannelReply::error(QStringLiteral("SET_DATES_ERROR"), ticket.error);
             continue;
         }
-        if (change.modifiedNs
-            && ::utimensat(AT_FDCWD, native.constData(), times[k].data(), 0) != 0) {
-            const int err = errno;
-            journal.abandon(ticket);
-            reply = systemError("SET_DATES_ERROR", err);
-            continue;
+        if (change.modifiedNs) {
+            if (const int err = ModifiedTime::set(native, times[k][1]); err != 0) {
+                journal.abandon(ticket);
+                reply = systemError("SET_DATES_ERROR", err);
+                continue;
+            }
         }
         if (change.modifiedNs) {
             // A time outside what the file system stores is kept as another (ext4
@@ -335,7 +385,7 @@ QList<ChannelReply> FileServices::setFileDatesBatch(const JournalStepHandle &ste
                 dates.created
                 && std::fabs(*dates.created - *change.createdMs) / 1000.0 <= createdTolerance;
             if (!applied) {
-                if (const int err = writeCreatedRecord(native, *change.createdMs); err != 0) {
+                if (const int err = writeCreatedRecord(step, native, *change.createdMs); err != 0) {
                     reply = systemError("SET_DATES_ERROR", err);
                     continue;
                 }
@@ -377,6 +427,21 @@ ChannelReply FileServices::moveToTrash(const JournalStepHandle &step, const QStr
     struct stat st {};
     if (::lstat(native->constData(), &st) != 0)
         return systemError("TRASH_ERROR", errno);
+    JournalStepRecorder &journal = JournalStepRecorder::instance();
+    if (VolumeTrash::serves(path)) {
+        // A card's or another disk's item goes to that disk's own Trash: moving it
+        // home would copy it across disks.
+        const JournalStepRecorder::Ticket ticket = journal.beforeTrash(step, path);
+        if (ticket.refused)
+            return ChannelReply::error(QStringLiteral("TRASH_ERROR"), ticket.error);
+        QString trashed;
+        if (const int err = VolumeTrash::moveToTrash(path, trashed); err != 0) {
+            journal.abandon(ticket);
+            return systemError("TRASH_ERROR", err);
+        }
+        journal.trashed(ticket, trashed);
+        return ChannelReply::success();
+    }
     // Qt falls back to the working directory when it cannot set up the home
     // trash (for instance when the data folder does not exist yet): the item
     // would land in "./files" and be reported as trashed. Making sure the home
@@ -387,7 +452,6 @@ ChannelReply FileServices::moveToTrash(const JournalStepHandle &step, const QStr
     errno = 0;
     if (!QDir().mkpath(data + QStringLiteral("/Trash")))
         return systemError("TRASH_ERROR", errno != 0 ? errno : EACCES);
-    JournalStepRecorder &journal = JournalStepRecorder::instance();
     const JournalStepRecorder::Ticket ticket = journal.beforeTrash(step, path);
     if (ticket.refused)
         return ChannelReply::error(QStringLiteral("TRASH_ERROR"), ticket.error);

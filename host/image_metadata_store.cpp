@@ -1,6 +1,7 @@
 #include "host/image_metadata_store.h"
 
 #include "services/writes/atomic_file.h"
+#include "services/writes/modified_time.h"
 #include "services/metadata/exiv2_file.h"
 #include "services/metadata/exiv2_runtime.h"
 #include "services/metadata/image_content_type.h"
@@ -166,11 +167,9 @@ ImageMetadataStore::write(const JournalStepHandle &step, const QString &path,
                 return false;
             applyFields(*image, title, caption);
             image->writeMetadata();
-            struct timespec times[2] {};
-            times[0].tv_nsec = UTIME_OMIT;
-            times[1] = original.st_mtim;
-            if (::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0) != 0) {
-                editError = QString::fromLocal8Bit(std::strerror(errno));
+            if (const int err = ModifiedTime::set(QFile::encodeName(copy), original.st_mtim);
+                err != 0) {
+                editError = QString::fromLocal8Bit(std::strerror(err));
                 return false;
             }
             return true;

@@ -10,9 +10,9 @@ ChangeSlot::Claim::~Claim()
         m_slot->release();
 }
 
-ChangeSlot::ClaimHandle ChangeSlot::claim(const QString &name)
+ChangeSlot::ClaimHandle ChangeSlot::claim(const QString &name, bool anyFolder)
 {
-    if (isTaken())
+    if (isTaken() || (!anyFolder && !m_refusal.isEmpty()))
         return nullptr;
     m_running = name.isEmpty() ? tr("a change") : name;
     Q_EMIT changed();
@@ -22,6 +22,8 @@ ChangeSlot::ClaimHandle ChangeSlot::claim(const QString &name)
 QCoro::Task<ChangeSlot::ClaimHandle> ChangeSlot::claimInTurn(QString name)
 {
     QPointer<ChangeSlot> self(this);
+    if (!m_refusal.isEmpty())
+        co_return ClaimHandle();
     while (self && self->isTaken())
         co_await qCoro(self.data(), &ChangeSlot::changed);
     if (!self)
@@ -31,6 +33,8 @@ QCoro::Task<ChangeSlot::ClaimHandle> ChangeSlot::claimInTurn(QString name)
 
 QString ChangeSlot::busyText() const
 {
+    if (!isTaken() && !m_refusal.isEmpty())
+        return m_refusal;
     return tr("Wait until \u201C%1\u201D has finished").arg(m_running);
 }
 

@@ -36,8 +36,9 @@ public:
     explicit ChangeSlot(QObject *parent = nullptr) : QObject(parent) {}
 
     // The slot for the flow called `name` ("Apply Date"), or nothing while another
-    // holds it.
-    ClaimHandle claim(const QString &name);
+    // holds it, or while the open folder takes no changes (see setRefusal()) unless
+    // the flow changes files anywhere (`anyFolder`: an undo).
+    ClaimHandle claim(const QString &name, bool anyFolder = false);
     // The slot once it is free: for work that must not be lost to a refusal (an
     // AI run's accepted names). Nothing if the slot goes away meanwhile.
     QCoro::Task<ClaimHandle> claimInTurn(QString name);
@@ -46,6 +47,9 @@ public:
     const QString &running() const { return m_running; }
     // Why another change cannot start now.
     QString busyText() const;
+    // The open folder takes no changes at all (it is on a read-only disk): every
+    // claim for it is refused, and busyText() says why. Empty to allow them again.
+    void setRefusal(const QString &text) { m_refusal = text; }
 
 Q_SIGNALS:
     void changed();
@@ -54,6 +58,7 @@ private:
     void release();
 
     QString m_running;
+    QString m_refusal;
 };
 
 } // namespace tarvik

@@ -5,6 +5,7 @@
 #include "screens/date_bucket_list.h"
 #include "services/platform/bookmark_service.h"
 #include "services/platform/preferences_service.h"
+#include "services/writes/read_only_disk.h"
 
 #include <QFileSystemWatcher>
 #include <QPointer>
@@ -194,6 +195,12 @@ QCoro::Task<> HomeState::navigateTo(const QString &pathArgument, bool silent)
         co_return;
     }
     m_currentPath = path;
+    // A folder on a read-only disk opens and lists; changes are refused up front.
+    m_changeSlot->setRefusal(
+        ReadOnlyDisk::holds(path)
+            ? tr("This folder is on a read-only disk (locked, or mounted read-only): its "
+                 "files can be viewed but not changed")
+            : QString());
     m_files = listing.items;
     Q_EMIT filesChanged();
     Q_EMIT loadingChanged();

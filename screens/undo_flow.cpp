@@ -121,7 +121,7 @@ QCoro::Task<> UndoFlow::take(bool redo)
     QPointer<UndoFlow> self(this);
     // A shortcut may still fire while the menu item is disabled.
     m_busy = true;
-    ChangeSlot::ClaimHandle claim = m_state.changeSlot().claim(redo ? tr("Redo") : tr("Undo"));
+    ChangeSlot::ClaimHandle claim = m_state.changeSlot().claim(redo ? tr("Redo") : tr("Undo"), true);
     if (!claim) {
         m_busy = false;
         m_prompts.notify(m_state.changeSlot().busyText(), UserPrompts::Notice::FailureNoClose);

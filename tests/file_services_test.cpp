@@ -65,6 +65,40 @@ ChannelReply setDates(const QVariantMap &argument)
 // Odd but legal names: every method must treat them as plain names.
 const QString oddName = QStringLiteral("-n Fotó\nzwei  Ä.txt");
 
+// A file system that refuses the no-replace and exchange flags of renameat2 (and,
+// when set, hard links) with these errors, as exFAT, FAT and many FUSE and network
+// file systems do; installed for the life of the object.
+struct RefusingFileSystem
+{
+    static inline int flagError = 0;
+    static inline int linkError = 0;
+    NoReplaceRename::SystemCalls saved = NoReplaceRename::systemCalls();
+
+    RefusingFileSystem(int flag, int link)
+    {
+        flagError = flag;
+        linkError = link;
+        NoReplaceRename::systemCalls() = {
+            [](const char *from, const char *to, unsigned flags) {
+                if (flags != 0) {
+                    errno = flagError;
+                    return -1;
+                }
+                return ::rename(from, to);
+            },
+            [](const char *from, const char *to) {
+                if (linkError != 0) {
+                    errno = linkError;
+                    return -1;
+                }
+                return ::link(from, to);
+            }};
+    }
+    ~RefusingFileSystem() { NoReplaceRename::systemCalls() = saved; }
+    RefusingFileSystem(const RefusingFileSystem &) = delete;
+    RefusingFileSystem &operator=(const RefusingFileSystem &) = delete;
+};
+
 } // namespace
 
 class UrlCatcher : public QObject
@@ -209,6 +243,56 @@ private Q_SLOTS:
         if (occupant == QStringLiteral("file"))
             QCOMPARE(FixtureFiles::read(to), QByteArray("keep"));
         QCOMPARE(QFileInfo(to).isDir(), occupant.isEmpty() ? folder : occupant != "file");
+    }
+
+    // Renames and rewrites where the file system refuses the flags: nothing is ever
+    // replaced, nothing is left behind, and the rewrite still takes the name.
+    void renamesWhereTheFlagIsRefused_data()
+    {
+        QTest::addColumn<int>("flagError");
+        QTest::addColumn<int>("linkError"); // 0: hard links work
+        QTest::newRow("EINVAL, with links") << EINVAL << 0;
+        QTest::newRow("EINVAL, no links (exFAT)") << EINVAL << EPERM;
+        QTest::newRow("ENOSYS, no links") << ENOSYS << EPERM;
+        QTest::newRow("EPERM, no links") << EPERM << EOPNOTSUPP;
+        QTest::newRow("EOPNOTSUPP, no links") << EOPNOTSUPP << EOPNOTSUPP;
+    }
+
+    void renamesWhereTheFlagIsRefused()
+    {
+        QFETCH(int, flagError);
+        QFETCH(int, linkError);
+        QVERIFY(FixtureFiles::write(path(QStringLiteral("a.txt")), "a"));
+        QVERIFY(FixtureFiles::write(path(QStringLiteral("b.txt")), "b"));
+        QVERIFY(QDir().mkdir(path(QStringLiteral("sub"))));
+        const RefusingFileSystem refusing(flagError, linkError);
+        const auto rename = [this](const QString &from, const QString &to) {
+            return HostFixture::call(QStringLiteral("renameFile"),
+                                     QVariantMap{{QStringLiteral("oldPath"), path(from)},
+                                                 {QStringLiteral("newPath"), path(to)}});
+        };
+
+        ChannelReply reply = rename(QStringLiteral("a.txt"), QStringLiteral("2011 - a.txt"));
+        QVERIFY2(reply.isSuccess(), qPrintable(reply.errorText()));
+        reply = rename(QStringLiteral("2011 - a.txt"), QStringLiteral("b.txt"));
+        QCOMPARE(reply.code(), QStringLiteral("RENAME_ERROR"));
+        QCOMPARE(reply.message(), strerrorText(EEXIST));
+        reply = rename(QStringLiteral("sub"), QStringLiteral("b.txt"));
+        QCOMPARE(reply.message(), strerrorText(EEXIST));
+        reply = rename(QStringLiteral("missing.txt"), QStringLiteral("c.txt"));
+        QCOMPARE(reply.message(), strerrorText(ENOENT));
+        QVERIFY2(!QFileInfo::exists(path(QStringLiteral("c.txt"))), "a placeholder was left");
+
+        const AtomicFile::Result rewritten = AtomicFile::replace(
+            JournalStepHandle::unrecorded(), path(QStringLiteral("2011 - a.txt")),
+            [](QIODevice &out) { return out.write("new") == 3; });
+        QVERIFY2(rewritten.ok, qPrintable(rewritten.error));
+
+        QCOMPARE(FixtureFiles::read(path(QStringLiteral("2011 - a.txt"))), QByteArray("new"));
+        QCOMPARE(FixtureFiles::read(path(QStringLiteral("b.txt"))), QByteArray("b"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("2011 - a.txt"), QStringLiteral("b.txt"),
+                              QStringLiteral("sub")}));
     }
 
     void moveToTrash()

@@ -2091,6 +2091,13 @@ Geändert: %2</translation>
     </message>
 </context>
 <context>
+    <name>tarvik::HomeState</name>
+    <message>
+        <source>This folder is on a read-only disk (locked, or mounted read-only): its files can be viewed but not changed</source>
+        <translation>Dieser Ordner liegt auf einem schreibgeschützten Datenträger (gesperrt oder schreibgeschützt eingebunden): Seine Dateien lassen sich ansehen, aber nicht ändern</translation>
+    </message>
+</context>
+<context>
     <name>tarvik::HomeToolbar</name>
     <message>
         <source>Toolbar</source>

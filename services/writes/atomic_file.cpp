@@ -363,7 +363,8 @@ AtomicFile::Result AtomicFile::commitOver(const JournalStepHandle &step,
     // and put back if another program replaced the original after the check.
     const char *temp = tempNative.constData();
     const char *original = target.native.constData();
-    if (::renameat2(AT_FDCWD, temp, AT_FDCWD, original, RENAME_EXCHANGE) == 0) {
+    const auto exchange = NoReplaceRename::systemCalls().renameWithFlags;
+    if (exchange(temp, original, RENAME_EXCHANGE) == 0) {
         // The move itself gave it a new change time; its identity tells.
         struct stat out {};
         if (::lstat(temp, &out) == 0 && quint64(out.st_dev) == target.device
@@ -372,12 +373,13 @@ AtomicFile::Result AtomicFile::commitOver(const JournalStepHandle &step,
             noteSplitLinks(step, target.native, out);
             return {true, {}};
         }
-        ::renameat2(AT_FDCWD, temp, AT_FDCWD, original, RENAME_EXCHANGE);
+        exchange(temp, original, RENAME_EXCHANGE);
         return {false, changedMeanwhile()};
     }
-    if (errno != EINVAL && errno != ENOSYS)
+    if (!NoReplaceRename::flagRefused(errno))
         return {false, changedOr(errno)};
-    // File systems without the exchange: the check above under the lock must do.
+    // File systems without the exchange (exFAT, FAT, many network and FUSE file
+    // systems): the check above under the lock must do.
     if (::rename(temp, original) != 0)
         return {false, changedOr(errno)};
     noteSplitLinks(step, target.native, now);

@@ -6,6 +6,7 @@
 #include "services/writes/journal_step_recorder.h"
 #include "services/writes/no_replace_rename.h"
 #include "services/writes/system_error.h"
+#include "services/writes/volume_trash.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,20 +48,41 @@ QString quotedName(const QString &path)
 }
 
 // Where a trashed item went when the step did not get to write it down: the home
-// Trash is searched for the very file.
+// Trash, or its own disk's, is searched for the very file.
 QString findInTrash(const JournalFileState &state)
 {
-    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                          + QStringLiteral("/Trash/files");
-    const QFileInfoList entries =
-        QDir(trash).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        JournalFileState found;
-        if (JournalFileProbe::probe(entry.absoluteFilePath(), found) == 0 && found.inode
-            && found.inode == state.inode && found.device == state.device)
-            return entry.absoluteFilePath();
+    QStringList trashes = VolumeTrash::filesFolders(state.path);
+    trashes.prepend(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                    + QStringLiteral("/Trash/files"));
+    for (const QString &trash : trashes) {
+        const QFileInfoList entries =
+            QDir(trash).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
+            JournalFileState found;
+            if (JournalFileProbe::probe(entry.absoluteFilePath(), found) == 0 && found.inode
+                && found.inode == state.inode && found.device == state.device)
+                return entry.absoluteFilePath();
+        }
     }
     return {};
+}
+
+// Into the Trash of the item's own disk; the file name in the Trash, or empty with
+// the reason.
+QString trashItem(const QString &path, QString &error)
+{
+    if (VolumeTrash::serves(path)) {
+        QString trashed;
+        if (const int err = VolumeTrash::moveToTrash(path, trashed); err != 0)
+            error = systemError(err);
+        return trashed;
+    }
+    QFile item(path);
+    if (!item.moveToTrash()) {
+        error = item.errorString();
+        return {};
+    }
+    return item.fileName();
 }
 
 // The very file (by identity) at `path` already: the change was made by a run
@@ -364,14 +386,15 @@ Result JournalChangeReverser::moveToTrash(const QString &path, const JournalFile
     }
     if (const auto differs = JournalFileProbe::difference(current, expected))
         return leftAlone(*differs);
-    QFile item(path);
-    if (!item.moveToTrash())
-        return leftAlone(item.errorString());
+    QString error;
+    const QString trashed = trashItem(path, error);
+    if (trashed.isEmpty())
+        return leftAlone(error);
     Result result;
     result.ok = true;
     result.captured = current;
-    if (JournalFileProbe::probe(item.fileName(), result.state) != 0)
-        result.state.path = item.fileName();
+    if (JournalFileProbe::probe(trashed, result.state) != 0)
+        result.state.path = trashed;
     return result;
 }
 

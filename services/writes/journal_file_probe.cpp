@@ -1,6 +1,7 @@
 #include "services/writes/journal_file_probe.h"
 
 #include "services/writes/atomic_file.h"
+#include "services/writes/modified_time.h"
 
 #include <QFile>
 
@@ -28,13 +29,15 @@ constexpr qint64 nsPerSecond = 1000000000;
 constexpr qint64 chunkSize = 1 << 20;
 
 // Whether a file shows the modification time that was set on it: to the
-// nanosecond, or cut to the grain of a coarser file system (a microsecond, a
-// millisecond, one or two seconds). A time rounded elsewhere is another time.
+// nanosecond, or cut to the grain of a coarser file system (NTFS's 100 ns, a
+// microsecond, a millisecond, exFAT's 10 ms, a second as FUSE's exFAT keeps it,
+// FAT's two seconds). A time rounded elsewhere is another time.
 bool sameModifiedTime(qint64 current, qint64 expected)
 {
     if (current == expected)
         return true;
-    for (const qint64 grain : {qint64(1000), qint64(1000000), nsPerSecond, 2 * nsPerSecond}) {
+    for (const qint64 grain : {qint64(100), qint64(1000), qint64(1000000), qint64(10000000),
+                               nsPerSecond, 2 * nsPerSecond}) {
         qint64 cut = expected - expected % grain;
         if (expected % grain < 0)
             cut -= grain;
@@ -303,18 +306,17 @@ int JournalFileProbe::setDates(const QByteArray &native, const JournalFileState 
     if (S_ISLNK(st.st_mode))
         return ELOOP;
     if (state.modifiedNs) {
-        struct timespec times[2] {};
-        times[0].tv_nsec = UTIME_OMIT;
         qint64 seconds = *state.modifiedNs / nsPerSecond;
         qint64 rest = *state.modifiedNs % nsPerSecond;
         if (rest < 0) {
             rest += nsPerSecond;
             seconds -= 1;
         }
-        times[1].tv_sec = time_t(seconds);
-        times[1].tv_nsec = long(rest);
-        if (::utimensat(AT_FDCWD, native.constData(), times, 0) != 0)
-            return errno;
+        struct timespec modified {};
+        modified.tv_sec = time_t(seconds);
+        modified.tv_nsec = long(rest);
+        if (const int err = ModifiedTime::set(native, modified); err != 0)
+            return err;
     }
     if (state.createdKnown) {
         if (state.createdRecord) {
@@ -342,7 +344,7 @@ std::optional<QString> JournalFileProbe::difference(const JournalFileState &curr
     const bool sameBytes = !expected.hash.isEmpty() && expected.hash == current.hash;
     const bool sameSizeAndTime = expected.size && current.size && *expected.size == *current.size
                                  && expected.modifiedNs && current.modifiedNs
-                                 && *expected.modifiedNs == *current.modifiedNs;
+                                 && sameModifiedTime(*current.modifiedNs, *expected.modifiedNs);
     if (!sameBytes && !sameSizeAndTime && expected.inode && current.inode
         && (*expected.inode != *current.inode || expected.device != current.device))
         return QStringLiteral("it was replaced by another file since");

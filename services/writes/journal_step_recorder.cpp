@@ -125,6 +125,9 @@ void JournalStepRecorder::notice(const JournalStepHandle &step, const QString &t
     {
         const std::lock_guard guard(m_mutex);
         if (Scope *scope = scopeOf(step)) {
+            // Said once for the step, however many of its files it concerns.
+            if (scope->notices.contains(text))
+                return;
             scope->notices.append(text);
             if (scope->notices.size() > 1)
                 return;
