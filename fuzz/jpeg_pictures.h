@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace fuzz_checks {
@@ -20,6 +21,7 @@ struct Picture
     int width = 0;
     int height = 0;
     std::vector<uint8_t> grey; // empty when the picture does not decode cleanly
+    std::string problem;       // then what libjpeg-turbo said
 };
 
 inline std::optional<Picture> pictureOf(const QByteArray &jpeg, bool decode)
@@ -39,8 +41,10 @@ inline std::optional<Picture> pictureOf(const QByteArray &jpeg, bool decode)
             picture.grey.resize(size_t(picture.width) * size_t(picture.height));
             if (tjDecompress2(handle, bytes, (unsigned long)jpeg.size(), picture.grey.data(),
                               picture.width, 0, picture.height, TJPF_GRAY, TJFLAG_ACCURATEDCT)
-                != 0)
+                != 0) {
                 picture.grey.clear();
+                picture.problem = tjGetErrorStr2(handle);
+            }
         }
         result = std::move(picture);
     }

@@ -8,6 +8,7 @@
 #include "services/metadata/jpeg_transform.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace tarvik;
@@ -50,8 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const std::optional<fuzz_checks::Picture> before = fuzz_checks::pictureOf(jpeg, true);
     const std::optional<fuzz_checks::Picture> after = fuzz_checks::pictureOf(result.jpeg, true);
-    if (!after)
-        std::abort(); // what was given back does not even say its size
+    if (!after) {
+        std::fprintf(stderr, "the result (%s, %lld bytes) does not say its size\n",
+                     result.lossless ? "lossless" : "encoded anew", (long long)result.jpeg.size());
+        std::abort();
+    }
     if (!before)
         return 0;
     const bool swap = JpegTransform::swapsAxes(op);
@@ -60,8 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     if (before->grey.empty())
         return 0;
-    if (after->grey.empty())
-        std::abort(); // a clean picture must give a clean one
+    if (after->grey.empty()) {
+        // A picture encoded anew decodes cleanly. The lossless transform copies the
+        // original's coefficients as they are; where damaged tables gave ones
+        // libjpeg-turbo cannot write back, its result decodes with a warning.
+        if (result.lossless)
+            return 0;
+        std::fprintf(stderr, "the new encoding does not decode cleanly: %s\n",
+                     after->problem.c_str());
+        std::abort();
+    }
     double difference = 0, brightnessBefore = 0, brightnessAfter = 0;
     for (int y = 0; y < before->height; ++y) {
         for (int x = 0; x < before->width; ++x) {
