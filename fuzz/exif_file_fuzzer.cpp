@@ -12,8 +12,8 @@
 
 using namespace tarvik;
 
-// Each change made here is a step of its own.
-constexpr JournalStepHandle ownStep = JournalStepHandle::ownStep();
+// The fuzzer's changes stay out of the undo history (and its files).
+constexpr JournalStepHandle step = JournalStepHandle::unrecorded();
 
 namespace {
 
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)ExifService::readGpsLocationNow(path);
 
     const QDateTime date(QDate(2019, 7, 4), QTime(14, 0));
-    if (ExifService::writeDatesNow(ownStep, path, date).success()) {
+    if (ExifService::writeDatesNow(step, path, date).success()) {
         if (ExifService::readDateTimeOriginalNow(path) != date)
             std::abort();
     } else if (readAll(path) != bytes) {
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QByteArray beforeGps = readAll(path);
     const GpsLocation place(-33.856806, 151.215306, 12.5);
-    if (ExifService::writeGpsLocationNow(ownStep, path, place).success()) {
+    if (ExifService::writeGpsLocationNow(step, path, place).success()) {
         const std::optional<GpsLocation> back = ExifService::readGpsLocationNow(path);
         if (!back || !(*back == place))
             std::abort();

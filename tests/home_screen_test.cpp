@@ -6,6 +6,7 @@
 #include "services/metadata/exif_service.h"
 #include "services/operations/file_service.h"
 #include "services/platform/preferences_service.h"
+#include "support/held_listings.h"
 #include "support/host_fixture.h"
 #include "support/test_main.h"
 #include "views/empty_folder_view.h"
@@ -18,7 +19,6 @@
 #include "views/main_row.h"
 #include "views/notification_bar.h"
 
-#include <QCoroSignal>
 #include <QCoroTask>
 #include <QHeaderView>
 #include <QImageReader>
@@ -738,14 +738,8 @@ void HomeScreenTest::keyboardWaitsWhileAFolderLists()
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("album")));
     touch(QStringLiteral("album/inside.txt"));
     navigate(m_dir->path());
-    QTimer gate; // the test lets the listing finish once it has looked
-    gate.setSingleShot(true);
-    screen->state()->setLister([&gate](QString path) -> QCoro::Task<FileService::Listing> {
-        co_await qCoro(&gate, &QTimer::timeout);
-        FileService service;
-        QCoro::Task<FileService::Listing> listing = service.listDirectory(path);
-        co_return co_await listing;
-    });
+    HeldListings held; // the test lets the listing finish once it has looked
+    screen->state()->setLister([&held](QString path) { return held.list(path); });
     FileTableView *table = screen->fileList()->table();
     table->setFocus();
     QTest::keyClick(table, Qt::Key_Home);
@@ -755,7 +749,7 @@ void HomeScreenTest::keyboardWaitsWhileAFolderLists()
     QVERIFY(waiting && waiting->isVisible());
     QVERIFY(waiting->findChild<QProgressBar *>());
 
-    gate.start(0);
+    held.release(m_dir->filePath(QStringLiteral("album")));
     QTRY_COMPARE(screen->state()->currentPath(), m_dir->filePath(QStringLiteral("album")));
     QTRY_COMPARE(screen->focusWidget(), table);
 }

@@ -14,13 +14,10 @@
 #include "services/platform/preferences_service.h"
 #include "services/writes/journal_step_recorder.h"
 #include "services/writes/undo_runner.h"
+#include "support/held_listings.h"
 #include "support/host_fixture.h"
 #include "support/test_main.h"
 
-#include <QCoroSignal>
-#include <QHash>
-#include <QPointer>
-#include <QSet>
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
@@ -80,40 +77,6 @@ public:
     QList<Notice> kinds;
     QList<int> progressTotals;
     QList<int> progressSteps;
-};
-
-// Listings that finish when the test says: each waits until its folder is let go.
-class HeldListings : public QObject
-{
-    Q_OBJECT
-public:
-    QCoro::Task<FileService::Listing> list(QString path)
-    {
-        QPointer<HeldListings> self(this);
-        ++started[path];
-        while (self && !m_released.contains(path))
-            co_await qCoro(this, &HeldListings::released);
-        QCoro::Task<FileService::Listing> listing = FileService().listDirectory(path);
-        FileService::Listing result = co_await listing;
-        if (self)
-            ++finished[path];
-        co_return result;
-    }
-    void release(const QString &path)
-    {
-        m_released.insert(path);
-        Q_EMIT released();
-    }
-    void hold(const QString &path) { m_released.remove(path); }
-
-    QHash<QString, int> started;
-    QHash<QString, int> finished;
-
-Q_SIGNALS:
-    void released();
-
-private:
-    QSet<QString> m_released;
 };
 
 } // namespace

@@ -168,7 +168,7 @@ private:
         TiffDirectory &d = m_dirs[dir];
         if (edit.remove) {
             const auto before = d.entries.size();
-            d.entries.removeIf([tag](const TiffEntry &e) { return e.tag == tag; });
+            d.entries.removeIf([t = tag](const TiffEntry &e) { return e.tag == t; });
             d.changed = d.changed || d.entries.size() != before;
             return true;
         }
