@@ -19,6 +19,10 @@ AiRenameProgressState::AiRenameProgressState(QList<FileItem> files, AiRenameSetu
     connect(m_service, &AiRenameService::progress, this, &AiRenameProgressState::apply);
     connect(m_service, &AiRenameService::failed, this, &AiRenameProgressState::streamFailed);
     connect(m_service, &AiRenameService::finished, this, &AiRenameProgressState::streamEnded);
+    m_waitTicker.setInterval(1000);
+    connect(&m_waitTicker, &QTimer::timeout, this, [this] {
+        noteWaited(std::chrono::seconds(m_waitClock.elapsed() / 1000));
+    });
 }
 
 // The dialog went away: the run stops with it and nothing more arrives.
@@ -50,10 +54,11 @@ void AiRenameProgressState::apply(const AiRenameProgress &record)
         return;
     m_current = record.currentIndex + 1;
     m_cost = record.cost;
+    setBusyStatus(QString(), false);
     switch (record.status) {
     case AiRenameStatus::processing:
         m_busy = true;
-        m_statusText = tr("Analyzing image %1 of %2...").arg(m_current).arg(total());
+        setBusyStatus(tr("Analyzing image %1 of %2...").arg(m_current).arg(total()), true);
         m_currentFileName = record.fileName;
         m_currentImagePath = pathOf(record.fileName);
         break;
@@ -106,6 +111,7 @@ void AiRenameProgressState::streamFailed(const QString &error)
 {
     if (!m_listening)
         return;
+    setBusyStatus(QString(), false);
     m_errors.append(error);
     m_failure = error;
     m_complete = true;
@@ -123,6 +129,42 @@ void AiRenameProgressState::streamEnded()
         return;
     m_listening = false;
     m_complete = true;
+    setBusyStatus(QString(), false);
+    Q_EMIT changed();
+}
+
+void AiRenameProgressState::setBusyStatus(const QString &text, bool waitsForAnswer)
+{
+    if (waitsForAnswer) {
+        m_statusText = text;
+        m_waitingFor = text;
+        m_waitClock.start();
+        m_waitTicker.start();
+    } else {
+        m_waitingFor.clear();
+        m_waitTicker.stop();
+    }
+}
+
+namespace {
+
+QString minutesAndSeconds(qint64 seconds)
+{
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+void AiRenameProgressState::noteWaited(std::chrono::seconds waited)
+{
+    // A quick answer should not make the line flicker; a slow one should not look stuck.
+    constexpr std::chrono::seconds worthSaying{10};
+    if (m_waitingFor.isEmpty() || m_complete || waited < worthSaying)
+        return;
+    const auto limit = std::chrono::duration_cast<std::chrono::seconds>(m_service->requestTimeout());
+    m_statusText = m_waitingFor + QLatin1Char(' ')
+        + tr("(waiting %1 for an answer; gives up after %2)")
+              .arg(minutesAndSeconds(waited.count()), minutesAndSeconds(limit.count()));
     Q_EMIT changed();
 }
 
@@ -131,6 +173,7 @@ void AiRenameProgressState::togglePause()
     if (m_complete)
         return;
     m_paused = !m_paused;
+    setBusyStatus(QString(), false);
     if (m_paused) {
         m_service->pause();
         m_statusText = tr("Paused at %1 of %2").arg(m_current).arg(total());
@@ -150,7 +193,14 @@ void AiRenameProgressState::cancel()
         m_service->stopListening();
     m_listening = false;
     m_complete = true;
+    m_cancelled = true;
     m_awaitingInput = false;
+    m_busy = false;
+    setBusyStatus(QString(), false);
+    // Nothing is analysed any more: the line says where the run stopped.
+    m_statusText = tr("Cancelled at %1 of %2").arg(m_current).arg(total());
+    m_currentFileName.reset();
+    m_currentImagePath.reset();
     Q_EMIT changed();
 }
 
@@ -161,7 +211,7 @@ void AiRenameProgressState::submitUserInput()
         return;
     m_awaitingInput = false;
     m_busy = true;
-    m_statusText = tr("Updating identification and re-analyzing...");
+    setBusyStatus(tr("Updating identification and re-analyzing..."), true);
     m_currentFileName.reset();
     m_currentImagePath.reset();
     Q_EMIT changed();
@@ -192,7 +242,7 @@ QString AiRenameProgressState::costText() const
 QString AiRenameProgressState::reviewText() const
 {
     const qsizetype count = m_suggestions.size();
-    if (m_failure && count == 0)
+    if ((m_failure || m_cancelled) && count == 0)
         return tr("Close");
     return tr("Review %n Suggestion(s)", nullptr, int(count));
 }

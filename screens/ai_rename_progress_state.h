@@ -5,11 +5,14 @@
 #include "models/ai_rename_setup_result.h"
 #include "models/file_item.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
+#include <chrono>
 #include <optional>
 
 namespace tarvik {
@@ -37,6 +40,9 @@ public:
     void setAnswerText(const QString &text) { m_answer = text; }
     void submitUserInput();
     void skipUserInput();
+    // The request for the current image has waited this long: once the wait is
+    // long enough to worry, the status says how long and when it gives up.
+    void noteWaited(std::chrono::seconds waited);
 
     AiRenameService *service() const { return m_service; }
     const QList<FileItem> &files() const { return m_files; }
@@ -73,6 +79,7 @@ private:
     void apply(const AiRenameProgress &record);
     void streamFailed(const QString &error);
     void streamEnded();
+    void setBusyStatus(const QString &text, bool waitsForAnswer);
     std::optional<QString> pathOf(const QString &fileName) const;
 
     QList<FileItem> m_files;
@@ -98,6 +105,10 @@ private:
     QString m_answer;
     QStringList m_errors;
     std::optional<QString> m_failure;
+    bool m_cancelled = false;
+    QString m_waitingFor; // the status a long wait is added to; empty while nothing waits
+    QElapsedTimer m_waitClock;
+    QTimer m_waitTicker;
 };
 
 } // namespace tarvik

@@ -1,5 +1,7 @@
 #include "screens/date_shift_state.h"
 
+#include "screens/reason_text.h"
+
 #include <QPointer>
 
 namespace tarvik {
@@ -84,7 +86,7 @@ QList<DateShiftState::Row> DateShiftState::rows() const
                 preview.newCapture ? preview.newCapture->displayText() : QString(),
                 QString()};
         if (!preview.skipReason.isEmpty()) {
-            row.newName = tr("left alone: %1").arg(preview.skipReason);
+            row.newName = tr("left alone: %1").arg(ReasonText::shown(preview.skipReason));
             row.problem = true;
         } else if (preview.hasConflict) {
             row.newName = tr("CONFLICT: %1").arg(preview.newName);

@@ -1,5 +1,6 @@
 #include "screens/geotag_state.h"
 
+#include "screens/reason_text.h"
 #include "services/operations/geotag_planner.h"
 #include "services/operations/track_file_reader.h"
 #include "services/operations/track_matcher.h"
@@ -41,7 +42,7 @@ QCoro::Task<bool> GeotagState::load()
     if (!self)
         co_return false;
     if (!read.ok()) {
-        m_error = read.error;
+        m_error = ReasonText::shown(read.error);
         m_loading = false;
         Q_EMIT changed();
         co_return false;

@@ -188,10 +188,19 @@ private Q_SLOTS:
         QVERIFY(spinner()->isVisible());
         // The status comes before the request is on the wire; cancel once it has arrived.
         QTRY_COMPARE_WITH_TIMEOUT(m_api->kinds.size(), 2, 20000);
+        // A request that hangs says how long it has waited and when it gives up.
+        state()->noteWaited(std::chrono::seconds(75));
+        QCOMPARE(state()->statusText(),
+                 QStringLiteral("Analyzing image 2 of 3... (waiting 1:15 for an answer; "
+                                "gives up after 5:00)"));
         click(button("Cancel"));
         QVERIFY(button("Review 1 Suggestion"));
-        QCOMPARE(state()->statusText(), QStringLiteral("Analyzing image 2 of 3..."));
+        // Nothing is analysed any more, and the line says so.
+        QCOMPARE(state()->statusText(), QStringLiteral("Cancelled at 2 of 3"));
         QVERIFY(!spinner()->isVisible());
+        QVERIFY(!state()->currentFileName());
+        state()->noteWaited(std::chrono::seconds(90));
+        QCOMPARE(state()->statusText(), QStringLiteral("Cancelled at 2 of 3"));
         QTest::qWait(200);
         QCOMPARE(m_api->kinds, (QStringList{"image", "image"}));
     }
@@ -245,8 +254,10 @@ private Q_SLOTS:
         QVERIFY(hasLabel(m_dialog->identification(), "AI's guess:"));
         click(named<QPushButton>(m_dialog->identification(), "Cancel"));
         QVERIFY(!asking());
-        QVERIFY(button("Review 0 Suggestions"));
-        QCOMPARE(state()->statusText(), QStringLiteral("Who are these people?"));
+        // Nothing to review after a cancel: the button closes.
+        QVERIFY(button("Close"));
+        QVERIFY(!button("Review 0 Suggestions"));
+        QCOMPARE(state()->statusText(), QStringLiteral("Cancelled at 1 of 2"));
         QTest::qWait(200);
         QCOMPARE(m_api->kinds, QStringList{"image"});
     }
@@ -271,14 +282,31 @@ private Q_SLOTS:
         QVERIFY(resultLines().last().startsWith(QStringLiteral("Could not reach")));
     }
 
-    void onlyTheReviewButtonCloses()
+    // While the run goes on it cannot be dismissed; once over, Escape and the
+    // window's close end it as the review button does, with the result.
+    void closesOnlyOnceTheRunIsOver_data()
     {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("window close") << false;
+    }
+
+    void closesOnlyOnceTheRunIsOver()
+    {
+        QFETCH(bool, byEscape);
         open(images(1));
         QTest::keyClick(m_dialog, Qt::Key_Escape);
         QVERIFY(m_dialog->isVisible());
         m_dialog->close();
         QVERIFY(m_dialog->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(state()->complete(), 20000);
+        if (byEscape)
+            QTest::keyClick(m_dialog, Qt::Key_Escape);
+        else
+            m_dialog->close();
+        QVERIFY(!m_dialog->isVisible());
+        QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(state()->result().suggestions.size(), 1);
     }
 };
 

@@ -44,7 +44,8 @@ struct Run
 };
 
 Run run(AiRenameService &service, const QList<FileItem> &images, const QString &model,
-        const std::optional<QString> &context = std::nullopt)
+        const std::optional<QString> &context = std::nullopt,
+        const QList<PersonProfile> &people = {})
 {
     Run result;
     QObject::connect(&service, &AiRenameService::progress, &service,
@@ -53,7 +54,7 @@ Run run(AiRenameService &service, const QList<FileItem> &images, const QString &
                      [&](const QString &error) { result.failure = error; });
     QObject::connect(&service, &AiRenameService::finished, &service,
                      [&] { result.finished = true; });
-    service.processImages(10, false, images, true, {}, 512, model, context);
+    service.processImages(10, false, images, true, people, 512, model, context);
     if (!QTest::qWaitFor([&] { return result.finished; }, 30000))
         qWarning("the run did not end");
     QObject::disconnect(&service, nullptr, &service, nullptr);
@@ -86,15 +87,18 @@ Response chatAnswer(const std::string &text)
     return Response::json(QByteArray::fromStdString(body.dump()));
 }
 
-// The model names the photo after its number; anything else is a summary.
+// The model names the photo after its number and sees someone in the first;
+// anything else is a summary.
 std::string answerFor(const Request &request)
 {
     const Json body = Json::parse(request.body.toStdString(), nullptr, false);
     const std::string text = lastText(body);
-    if (text.starts_with("Image "))
-        return Json{{"filename", "photo " + text.substr(6, text.find(' ', 6) - 6)},
-                    {"confidence", "high"}}
-            .dump();
+    if (text.starts_with("Image ")) {
+        const std::string number = text.substr(6, text.find(' ', 6) - 6);
+        Json answer{{"filename", "photo " + number}, {"confidence", "high"}};
+        answer["people"] = number == "1" ? Json::array({"a man"}) : Json::array();
+        return answer.dump();
+    }
     return "a summary";
 }
 
@@ -181,6 +185,37 @@ private Q_SLOTS:
             QCOMPARE(m_server->requests().size(), before);
             QCOMPARE(second.of(AiRenameStatus::done).first().cost, 0.0);
         }
+    }
+
+    // Someone new in the people memory can change only the answers about
+    // photos with people in them: the photos of nobody stay kept.
+    void newPeopleResendOnlyThePhotosWithPeople()
+    {
+        const QList<FileItem> images = makeImages(3);
+        const auto cache = std::make_shared<AiResultCache>(m_cacheDir.path());
+        AiRenameService service(std::make_shared<OpenAiCompatibleService>(
+            QUrl(m_server->url().toString() + QStringLiteral("/v1"))));
+        service.setResultCache(cache);
+        QVERIFY(!run(service, images, QStringLiteral("llava")).failure);
+        QCOMPARE(imagesSent(*m_server), 3);
+
+        PersonProfile jorvi;
+        jorvi.name = QStringLiteral("Jorvi");
+        jorvi.description = QStringLiteral("tall, grey beard");
+        const qsizetype before = m_server->requests().size();
+        const Run second = run(service, images, QStringLiteral("llava"), std::nullopt, {jorvi});
+        QVERIFY(!second.failure);
+        QCOMPARE(imagesSent(*m_server, before), 1);
+        const QList<AiRenameProgress> completed = second.of(AiRenameStatus::completed);
+        QCOMPARE(completed.size(), 3);
+        QCOMPARE(completed[0].fromCache, false);
+        QCOMPARE(completed[1].fromCache, true);
+        QCOMPARE(completed[2].fromCache, true);
+
+        // The same memory again: everything is kept.
+        const qsizetype third = m_server->requests().size();
+        QVERIFY(!run(service, images, QStringLiteral("llava"), std::nullopt, {jorvi}).failure);
+        QCOMPARE(imagesSent(*m_server, third), 0);
     }
 
     // Rubbish in the cache folder costs the kept answers, never the run; the

@@ -1,6 +1,7 @@
 #include "app/start_up.h"
 #include "app/tarvik_app.h"
 #include "screens/date_assignment_flow.h"
+#include "screens/reason_text.h"
 #include "screens/step_name_text.h"
 #include "services/operations/track_matcher.h"
 #include "services/platform/platform_plugins.h"
@@ -9,6 +10,7 @@
 #include "support/test_main.h"
 #include "views/date_assignment_confirm_dialog.h"
 #include "views/file_row_menu.h"
+#include "views/file_size_text.h"
 #include "views/file_type_text.h"
 #include "views/help_dialog.h"
 #include "views/home_toolbar.h"
@@ -96,7 +98,7 @@ private Q_SLOTS:
         for (const QAction *action : menu->actions())
             shown << action->text();
         QCOMPARE(shown, (QStringList{"Kopieren", "Umbenennen", "Wortanfänge groß",
-                                     "Daten verschieben …", "In den Papierkorb verschieben"}));
+                                     "Aufnahmezeit verschieben …", "In den Papierkorb verschieben"}));
     }
 
     // The folder of two files that the window reopened, counted in the toolbar.
@@ -164,6 +166,27 @@ private Q_SLOTS:
         QTest::newRow("other file") << FileTypeText::shown(QStringLiteral("TXT File"))
                                     << "TXT-Datei";
         QTest::newRow("folder") << FileTypeText::shown(QStringLiteral("Folder")) << "Ordner";
+        QTest::newRow("size") << FileSizeText::shown(FileItem(QStringLiteral("/x/a.jpg"),
+                                                              QStringLiteral("a.jpg"), 90829,
+                                                              {}, {}, false))
+                              << "88,7 KB";
+        QTest::newRow("bytes") << FileSizeText::shown(FileItem(QStringLiteral("/x/b.jpg"),
+                                                               QStringLiteral("b.jpg"), 512, {},
+                                                               {}, false))
+                               << "512 B";
+        QTest::newRow("skip reason") << ReasonText::shown(QStringLiteral("no EXIF date"))
+                                     << "kein EXIF-Datum";
+        QTest::newRow("not a track")
+            << ReasonText::shown(QStringLiteral(
+                   "notgpx.gpx: is no track log (GPX, KML, NMEA or location-history JSON)"))
+            << "notgpx.gpx: ist keine Track-Datei (GPX, KML, NMEA oder JSON eines "
+               "Standortverlaufs)";
+        QTest::newRow("broken XML")
+            << ReasonText::shown(QStringLiteral("walk.gpx: not valid XML at line 55: Opening "
+                                                "and ending tag mismatch."))
+            << "walk.gpx: kein gültiges XML in Zeile 55: Opening and ending tag mismatch.";
+        QTest::newRow("unknown reason") << ReasonText::shown(QStringLiteral("a.jpg: disk full"))
+                                        << "a.jpg: disk full";
         QTest::newRow("hours") << TrackMatcher::durationText(90 * 60 * 1000) << "1 Std. 30 Min.";
         QTest::newRow("days") << TrackMatcher::durationText(72 * 3600 * 1000LL) << "3 Tage";
     }

@@ -209,6 +209,41 @@
     </message>
 </context>
 <context>
+    <name>ReasonText</name>
+    <message>
+        <source>no EXIF date</source>
+        <translation>kein EXIF-Datum</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation>ein Ordner</translation>
+    </message>
+    <message>
+        <source>is a folder</source>
+        <translation>ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>holds no positions</source>
+        <translation>enthält keine Positionen</translation>
+    </message>
+    <message>
+        <source>no XML element in it</source>
+        <translation>enthält kein XML-Element</translation>
+    </message>
+    <message>
+        <source>is no track log (GPX, KML, NMEA or location-history JSON)</source>
+        <translation>ist keine Track-Datei (GPX, KML, NMEA oder JSON eines Standortverlaufs)</translation>
+    </message>
+    <message>
+        <source>not valid XML at line %1: %2</source>
+        <translation>kein gültiges XML in Zeile %1: %2</translation>
+    </message>
+    <message>
+        <source>is XML, but neither GPX nor KML (%1)</source>
+        <translation>ist XML, aber weder GPX noch KML (%1)</translation>
+    </message>
+</context>
+<context>
     <name>StepNameText</name>
     <message>
         <source>Rename “%1” to “%2”</source>
@@ -249,8 +284,8 @@
     <message numerus="yes">
         <source>Shift Dates of %n file(s)</source>
         <translation>
-            <numerusform>Daten von %n Datei verschieben</numerusform>
-            <numerusform>Daten von %n Dateien verschieben</numerusform>
+            <numerusform>Aufnahmezeit von %n Datei verschieben</numerusform>
+            <numerusform>Aufnahmezeit von %n Dateien verschieben</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -986,7 +1021,7 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     </message>
     <message>
         <source>Shift Dates…</source>
-        <translation>Daten verschieben …</translation>
+        <translation>Aufnahmezeit verschieben …</translation>
     </message>
     <message>
         <source>Place from Track…</source>
@@ -1196,7 +1231,7 @@ z. B. „Fotos meines Bruders Jorvi aus den 1970ern bis 2000ern“</translation>
     <name>tarvik::DateShiftDialog</name>
     <message>
         <source>Shift Dates</source>
-        <translation>Daten verschieben</translation>
+        <translation>Aufnahmezeit verschieben</translation>
     </message>
     <message>
         <source>Shift by</source>
@@ -1629,7 +1664,7 @@ Geändert: %2</translation>
     </message>
     <message>
         <source>Shift Dates…</source>
-        <translation>Daten verschieben …</translation>
+        <translation>Aufnahmezeit verschieben …</translation>
     </message>
     <message>
         <source>Rotate 180°</source>
@@ -2060,7 +2095,7 @@ Geändert: %2</translation>
     </message>
     <message>
         <source>Edit &gt; Shift Dates… moves the dates of the selected files by a fixed amount, for a camera whose clock was wrong.</source>
-        <translation>Bearbeiten &gt; Daten verschieben … verschiebt die Daten der ausgewählten Dateien um eine feste Spanne – für eine Kamera, deren Uhr falsch ging.</translation>
+        <translation>Bearbeiten &gt; Aufnahmezeit verschieben … verschiebt die Aufnahme- und Dateizeiten der ausgewählten Dateien um eine feste Spanne – für eine Kamera, deren Uhr falsch ging.</translation>
     </message>
     <message>
         <source>Edit &gt; Place from Track… places photos from a GPX, KML, NMEA or location history file by the time each was taken; a preview shows where each photo goes before anything is written.</source>

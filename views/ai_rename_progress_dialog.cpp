@@ -142,11 +142,22 @@ void AiRenameProgressDialog::showEvent(QShowEvent *event)
     }
 }
 
-void AiRenameProgressDialog::reject() {}
+// While the run goes on, Escape and the window's close would leave it running
+// unseen; once it is over they close the dialog as its one button does.
+void AiRenameProgressDialog::reject()
+{
+    if (m_state->complete())
+        accept();
+}
 
 void AiRenameProgressDialog::closeEvent(QCloseEvent *event)
 {
-    event->ignore();
+    if (!m_state->complete()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    accept();
 }
 
 void AiRenameProgressDialog::refresh()

@@ -21,7 +21,7 @@ class PictureBox;
 // The second dialog of an AI run. It shows AiRenameProgressState (the progress,
 // the photo being analysed, the running cost, the results so far) and turns into
 // the identification view while the run asks who is in a photo. It closes only
-// through its review button, accepted; the result is the state's.
+// once the run is over, accepted; the result is the state's.
 class AiRenameProgressDialog : public QDialog
 {
     Q_OBJECT
@@ -42,7 +42,8 @@ public:
     QListWidget *results() const { return m_results; }
     AiIdentificationView *identification() const { return m_identification; }
 
-    // No way out but the review button: Escape and the window's close do nothing.
+    // No way out while the run goes on; once it is over, Escape and the window's
+    // close act as the review button.
     void reject() override;
 
 protected:

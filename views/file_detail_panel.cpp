@@ -2,6 +2,7 @@
 
 #include "views/detail_row.h"
 #include "views/file_preview_view.h"
+#include "views/file_size_text.h"
 #include "views/file_type_text.h"
 #include "views/flow_layout.h"
 #include "views/map_view.h"
@@ -207,7 +208,7 @@ void FileDetailPanel::showRows(const FileDetails &details)
     const FileItem &file = details.item;
     m_heading->setText(file.name());
     m_type->setValue(FileTypeText::shown(file.type()));
-    m_size->setValue(file.formattedSize());
+    m_size->setValue(FileSizeText::shown(file));
     m_created->setValue(formatDateTime(file.created()));
     m_modified->setValue(formatDateTime(file.modified()));
 

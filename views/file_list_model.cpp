@@ -1,5 +1,6 @@
 #include "views/file_list_model.h"
 
+#include "views/file_size_text.h"
 #include "views/file_type_text.h"
 
 #include <QFont>
@@ -188,7 +189,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         case CreatedColumn: return formatDate(item.created());
         case ModifiedColumn: return formatDate(item.modified());
         case TypeColumn: return FileTypeText::shown(item.type());
-        case SizeColumn: return item.formattedSize();
+        case SizeColumn: return FileSizeText::shown(item);
         default: return role == Qt::AccessibleTextRole ? item.name() : QVariant();
         }
     case Qt::TextAlignmentRole:

@@ -7,7 +7,7 @@
 
 namespace tarvik {
 
-QCoro::Task<std::optional<QByteArray>> AiAnswerKey::of(AiAnswerKey inputs)
+QCoro::Task<std::optional<AiAnswerKey::Keys>> AiAnswerKey::of(AiAnswerKey inputs)
 {
     QFuture<std::optional<QByteArray>> hashing =
         QtConcurrent::run(&AiResultCache::contentHash, inputs.path);
@@ -16,11 +16,16 @@ QCoro::Task<std::optional<QByteArray>> AiAnswerKey::of(AiAnswerKey inputs)
         co_return std::nullopt;
     QStringList names = inputs.knownNames;
     names.sort();
-    co_return AiResultCache::key(
-        {QString::fromLatin1(*hash), inputs.provider, inputs.destination, inputs.model,
-         QString::number(inputs.maxDimension), inputs.prompt, names.join(u'\n'),
-         inputs.interactive ? QStringLiteral("ask") : QStringLiteral("no questions"),
-         inputs.fileName});
+    const QStringList common{QString::fromLatin1(*hash), inputs.provider, inputs.destination,
+                             inputs.model,  QString::number(inputs.maxDimension),
+                             inputs.prompt, inputs.fileName};
+    Keys keys;
+    keys.withoutPeople = AiResultCache::key(common + QStringList{QStringLiteral("nobody")});
+    keys.exact = AiResultCache::key(
+        common
+        + QStringList{inputs.peopleSection, names.join(u'\n'),
+                      inputs.interactive ? QStringLiteral("ask") : QStringLiteral("no questions")});
+    co_return keys;
 }
 
 } // namespace tarvik

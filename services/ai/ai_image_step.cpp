@@ -48,14 +48,17 @@ QCoro::Task<bool> AiImageStep::run(std::shared_ptr<AiRenameRun> run,
     const QString name = inputs.images[index].name();
     run->emitRecord(AiRenameProgress(index, name, AiRenameStatus::processing, run->cost()));
 
-    std::optional<QByteArray> key;
+    std::optional<AiAnswerKey::Keys> key;
     if (inputs.cache) {
-        QCoro::Task<std::optional<QByteArray>> keying = cacheKey(run, inputs, index, knownNames);
+        QCoro::Task<std::optional<AiAnswerKey::Keys>> keying =
+            cacheKey(run, inputs, index, knownNames);
         key = co_await keying;
         run->checkListened();
     }
-    const std::optional<QString> kept =
-        key && inputs.reuseAnswers ? inputs.cache->find(*key) : std::nullopt;
+    std::optional<QString> kept =
+        key && inputs.reuseAnswers ? inputs.cache->find(key->exact) : std::nullopt;
+    if (!kept && key && inputs.reuseAnswers)
+        kept = inputs.cache->find(key->withoutPeople); // kept only for photos of nobody
     if (kept) {
         if (auto suggestion = AiRenameSuggestion::fromApiResponse(*kept, name, path)) {
             // The summary still hears of the photo, from the kept answer.
@@ -137,7 +140,8 @@ QCoro::Task<bool> AiImageStep::run(std::shared_ptr<AiRenameRun> run,
             }
         }
         if (key && suggestion)
-            inputs.cache->store(*key, finalText);
+            inputs.cache->store(suggestion->people.isEmpty() ? key->withoutPeople : key->exact,
+                                finalText);
         ++run->imagesDone;
         AiRenameProgress completed{index, name, AiRenameStatus::completed, run->cost()};
         completed.suggestion = suggestion;
@@ -153,9 +157,9 @@ QCoro::Task<bool> AiImageStep::run(std::shared_ptr<AiRenameRun> run,
     co_return true;
 }
 
-QCoro::Task<std::optional<QByteArray>> AiImageStep::cacheKey(std::shared_ptr<AiRenameRun> run,
-                                                             const AiRenameInputs &inputs,
-                                                             int index, QSet<QString> knownNames)
+QCoro::Task<std::optional<AiAnswerKey::Keys>> AiImageStep::cacheKey(
+    std::shared_ptr<AiRenameRun> run, const AiRenameInputs &inputs, int index,
+    QSet<QString> knownNames)
 {
     AiAnswerKey key;
     key.path = inputs.images[index].path();
@@ -165,12 +169,12 @@ QCoro::Task<std::optional<QByteArray>> AiImageStep::cacheKey(std::shared_ptr<AiR
     key.model = inputs.model;
     key.maxDimension = inputs.maxDimension;
     // What earlier batches of this very run said is left out: no two runs share it.
-    key.prompt = AiRenamePrompts::batchSystemPrompt(
-        inputs.humanReadableNames, QString(), inputs.userContext,
-        PersonProfile::toSystemPromptSection(inputs.profiles));
+    key.prompt = AiRenamePrompts::batchSystemPrompt(inputs.humanReadableNames, QString(),
+                                                    inputs.userContext, QString());
+    key.peopleSection = PersonProfile::toSystemPromptSection(inputs.profiles);
     key.knownNames = QStringList(knownNames.cbegin(), knownNames.cend());
     key.interactive = inputs.interactiveMode;
-    QCoro::Task<std::optional<QByteArray>> keying = AiAnswerKey::of(std::move(key));
+    QCoro::Task<std::optional<AiAnswerKey::Keys>> keying = AiAnswerKey::of(std::move(key));
     co_return co_await keying;
 }
 

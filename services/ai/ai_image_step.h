@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/anthropic_message.h"
+#include "services/ai/ai_answer_key.h"
 #include "services/ai/ai_rename_inputs.h"
 
 #include <QByteArray>
@@ -30,10 +31,10 @@ public:
                                  QSet<QString> &knownNames, bool &sent);
 
 private:
-    // The key the answer for this image with these inputs is kept under.
-    static QCoro::Task<std::optional<QByteArray>> cacheKey(std::shared_ptr<AiRenameRun> run,
-                                                           const AiRenameInputs &inputs,
-                                                           int index, QSet<QString> knownNames);
+    // The keys the answer for this image with these inputs is kept under.
+    static QCoro::Task<std::optional<AiAnswerKey::Keys>> cacheKey(std::shared_ptr<AiRenameRun> run,
+                                                                 const AiRenameInputs &inputs,
+                                                                 int index, QSet<QString> knownNames);
 };
 
 } // namespace tarvik

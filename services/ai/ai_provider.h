@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <stop_token>
 
 namespace tarvik {
@@ -33,6 +34,8 @@ public:
     virtual QString destination() const = 0;
     // US dollars for one answer's tokens on `model`.
     virtual double cost(const QString &model, qint64 inputTokens, qint64 outputTokens) const = 0;
+    // How long one request may wait for its answer before it fails.
+    virtual std::chrono::milliseconds requestTimeout() const = 0;
 };
 
 } // namespace tarvik

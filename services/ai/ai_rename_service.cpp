@@ -253,4 +253,9 @@ bool AiRenameService::looksLikeName(const QString &entry, const QSet<QString> &k
     return AiRenameNames::looksLikeName(entry, knownNames);
 }
 
+std::chrono::milliseconds AiRenameService::requestTimeout() const
+{
+    return m_api->requestTimeout();
+}
+
 } // namespace tarvik

@@ -78,6 +78,8 @@ public:
     void pause();
     void resume();
     void cancel();
+    // How long the service waits for one answer before the image fails.
+    std::chrono::milliseconds requestTimeout() const;
     void provideUserInput(const QString &text);
     void skipUserInput();
 

@@ -61,6 +61,7 @@ public:
                                   const QList<AnthropicMessage> &messages, const QString &system);
 
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+    std::chrono::milliseconds requestTimeout() const override { return m_requestTimeout; }
 
 private:
     struct Answer

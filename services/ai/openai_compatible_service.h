@@ -47,6 +47,7 @@ public:
     static AnthropicResponse parseAnswer(const QByteArray &body);
 
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+    std::chrono::milliseconds requestTimeout() const override { return m_requestTimeout; }
 
 private:
     QCoro::Task<QByteArray> exchange(QUrl url, std::optional<QByteArray> body,
