@@ -57,6 +57,11 @@ QCoro::Task<> AiRenameFlow::onAiRename()
     const QList<FileItem> images = m_state.selectedImageFiles();
     if (images.isEmpty())
         co_return;
+    // Said before any photo is sent: names for a read-only disk could never be applied.
+    if (const QString refusal = m_state.changeSlot().refusal(); !refusal.isEmpty()) {
+        m_prompts.notify(refusal, UserPrompts::Notice::FailureNoClose);
+        co_return;
+    }
     // The narrative belongs to the folder of the photos, wherever the window is
     // by the time the names are applied.
     const std::optional<QString> folder = m_state.currentPath();

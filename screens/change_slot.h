@@ -50,6 +50,8 @@ public:
     // The open folder takes no changes at all (it is on a read-only disk): every
     // claim for it is refused, and busyText() says why. Empty to allow them again.
     void setRefusal(const QString &text) { m_refusal = text; }
+    // Why the open folder takes no changes; empty when it does.
+    const QString &refusal() const { return m_refusal; }
 
 Q_SIGNALS:
     void changed();
