@@ -115,8 +115,10 @@ int writeCreatedRecord(const QByteArray &native, double milliseconds)
 {
     const QByteArray text = recordText(milliseconds);
     if (::setxattr(native.constData(), createdRecord, text.constData(), size_t(text.size()), 0)
-        == 0)
+        == 0) {
+        AtomicFile::markCreatedRecords(native);
         return 0;
+    }
     return errno == ENOTSUP ? 0 : errno;
 }
 
