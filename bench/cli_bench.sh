@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every speed goal of the command line and the window, each timed against the tool
 # people would use instead, in one run:
-#   list of 10,000 entries (start-up included)  vs find -maxdepth 1 -printf   <= 2.0x
+#   list of 10,000 entries (start-up included)  vs find -maxdepth 1 -printf   <= 1.5x
 #   the window's listing of 10,000 entries       vs find (listing_bench)       <= 2.0x,
 #                                                   no UI stall over 50 ms
 #   info --json, 300 photos                      vs exiftool -fast2           <= 0.1x
@@ -14,7 +14,8 @@
 # The machine's load is printed at the start and the end.
 #
 # Usage: bench/cli_bench.sh   (after `scripts/build tarvik-cli cli_photos_bench
-#        listing_bench thumbnail_bench`; THUMBNAILS=0 leaves the thumbnails out)
+#        listing_bench thumbnail_bench`; THUMBNAILS=0 leaves the thumbnails out,
+#        ONLY=list runs the start-up and the two listings alone)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TARVIK_BUILD_DIR:-$root/build}
@@ -70,10 +71,14 @@ mkdir -p "$work/many"
 ( cd "$work/many" && for i in $(seq -w 1 10000); do : > "file_$i.txt"; done )
 list_ours=$(best : "$cli" list "$work/many")
 list_find=$(best : find "$work/many" -maxdepth 1 -printf '%s %T@ %C@ %f\n')
-report "list 10000 entries" "$list_ours" "$list_find" 2.0
+report "list 10000 entries" "$list_ours" "$list_find" 1.5
 
 echo "-- the window's listing (listing_bench, FileService on a worker, 1 ms ticks):"
 "$build/bench/listing_bench" 10000 "$runs" "$work/many" | sed 's/^/   /'
+if [ "${ONLY:-}" = list ]; then
+  echo "load at end: $(cut -d' ' -f1-3 /proc/loadavg)"
+  exit 0
+fi
 
 # --- 300 photos ----------------------------------------------------------------
 "$photos" "$work/master" 300

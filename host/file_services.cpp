@@ -122,8 +122,10 @@ int writeCreatedRecord(const JournalStepHandle &step, const QByteArray &native,
 {
     const QByteArray text = recordText(milliseconds);
     if (::setxattr(native.constData(), createdRecord, text.constData(), size_t(text.size()), 0)
-        == 0)
+        == 0) {
+        AtomicFile::markCreatedRecords(native);
         return 0;
+    }
     if (errno != ENOTSUP)
         return errno;
     JournalStepRecorder::instance().notice(

@@ -1,40 +1,12 @@
 #include "models/file_item.h"
 
 #include "models/local_calendar.h"
+#include "models/name_date_prefix.h"
 
 #include <algorithm>
 
 namespace tarvik {
 
-namespace {
-
-// ECMAScript's \s, written out: QRegularExpression's own \s follows Unicode rules
-// that differ at the edges (U+0085, U+FEFF).
-#define TARVIK_ECMA_SPACE                                                                  \
-    "[\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}"  \
-    "\\x{205F}\\x{3000}\\x{FEFF}]"
-
-// Digits are spelled [0-9]: a name starting with Arabic-Indic or full-width digits
-// carries no date.
-const QRegularExpression &dayPattern()
-{
-    static const QRegularExpression re(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})"));
-    return re;
-}
-
-const QRegularExpression &monthPattern()
-{
-    static const QRegularExpression re(QStringLiteral("^([0-9]{4})-([0-9]{2})"));
-    return re;
-}
-
-const QRegularExpression &yearPattern()
-{
-    static const QRegularExpression re(QStringLiteral("^([0-9]{4})"));
-    return re;
-}
-
-} // namespace
 
 FileItem::FileItem(QString path, QString name, qint64 size, QDateTime created, QDateTime modified,
                    bool isDirectory)
@@ -65,14 +37,6 @@ const QStringList &FileItem::previewableExtensions()
         QStringLiteral(".tiff"), QStringLiteral(".tif"), QStringLiteral(".gif"),
         QStringLiteral(".bmp")};
     return list;
-}
-
-const QRegularExpression &FileItem::datePrefixPattern()
-{
-    static const QRegularExpression re(
-        QStringLiteral("^([0-9]{4}(?:-[0-9]{2}(?:-[0-9]{2})?)?)" TARVIK_ECMA_SPACE
-                       "*-" TARVIK_ECMA_SPACE "*"));
-    return re;
 }
 
 QString FileItem::extensionOf(const QString &name)
@@ -202,36 +166,23 @@ QString FileItem::formattedSizeOf(qint64 size, bool isDirectory)
 
 std::optional<FileItem::NameDate> FileItem::nameDateOf(const QString &name)
 {
-    // Every form starts with four digits; most names do not, and a listing asks
-    // this of each entry, so they are turned away before any pattern runs.
-    if (name.size() < 4)
+    const std::optional<NameDatePrefix> prefix = NameDatePrefix::of(name);
+    if (!prefix)
         return std::nullopt;
-    for (qsizetype i = 0; i < 4; ++i) {
-        const char16_t c = name[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
+    switch (prefix->granularity()) {
+    case DateGranularity::day:
+        return NameDate{LocalCalendar::normalisedDate(prefix->year(), prefix->month(),
+                                                      prefix->day()),
+                        DateGranularity::day};
+    case DateGranularity::month:
+        return NameDate{LocalCalendar::normalisedDate(prefix->year(), prefix->month(), 15),
+                        DateGranularity::month};
+    case DateGranularity::year:
+        break;
     }
-    QRegularExpressionMatch m = dayPattern().match(name);
-    if (m.hasMatch()) {
-        const QDate date = LocalCalendar::normalisedDate(m.captured(1).toInt(),
-                                                         m.captured(2).toInt(),
-                                                         m.captured(3).toInt());
-        return NameDate{date, DateGranularity::day};
-    }
-    m = monthPattern().match(name);
-    if (m.hasMatch()) {
-        const QDate date = LocalCalendar::normalisedDate(m.captured(1).toInt(),
-                                                         m.captured(2).toInt(), 15);
-        return NameDate{date, DateGranularity::month};
-    }
-    m = yearPattern().match(name);
-    if (m.hasMatch()) {
-        const int year = m.captured(1).toInt();
-        if (year < 1800 || year > 2100)
-            return std::nullopt;
-        return NameDate{QDate(year, 7, 1), DateGranularity::year};
-    }
-    return std::nullopt;
+    if (prefix->year() < 1800 || prefix->year() > 2100)
+        return std::nullopt;
+    return NameDate{QDate(prefix->year(), 7, 1), DateGranularity::year};
 }
 
 std::optional<QDateTime> FileItem::fileNameDate() const
@@ -289,10 +240,7 @@ bool FileItem::disagrees(const NameDate &found, const QDate &created)
 
 QString FileItem::stripDatePrefixFrom(const QString &name)
 {
-    const QRegularExpressionMatch m = datePrefixPattern().match(name);
-    if (!m.hasMatch())
-        return name;
-    return name.mid(m.capturedEnd(0));
+    return NameDatePrefix::stripped(name);
 }
 
 QString FileItem::stripDatePrefix() const

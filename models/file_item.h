@@ -3,7 +3,6 @@
 #include "models/date_granularity.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -56,8 +55,6 @@ public:
 
     static const QStringList &imageExtensions();
     static const QStringList &previewableExtensions();
-    // A date prefix together with the hyphen (and any spaces) that ends it.
-    static const QRegularExpression &datePrefixPattern();
 
 private:
     struct NameDate

@@ -20,7 +20,8 @@ std::optional<ZoneChoice> ZoneChoice::parse(const QString &text)
 QString ZoneChoice::label() const
 {
     if (isSystem())
-        return QStringLiteral("System (UTC+hh:mm on that date)");
+        return QStringLiteral("System (UTC%1 today)")
+            .arg(CaptureTime::offsetText(QDateTime::currentDateTime().offsetFromUtc()));
     const QString id = QString::fromUtf8(m_zone.id());
     // A fixed offset is named by Qt as "UTC+09:00" already.
     return id;
@@ -34,6 +35,14 @@ int ZoneChoice::offsetAtWallTime(const QDate &date, const QTime &time,
     if (existing)
         return *existing;
     return CaptureTime::systemOffsetAt(date, time);
+}
+
+std::optional<int> ZoneChoice::writtenOffset(const QDate &date, const QTime &time,
+                                             std::optional<int> existing) const
+{
+    if (!isSystem())
+        return offsetAtWallTime(date, time);
+    return existing;
 }
 
 int ZoneChoice::offsetAtInstant(const QDateTime &instant, std::optional<int> existing) const

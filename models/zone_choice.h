@@ -26,13 +26,18 @@ public:
 
     bool isSystem() const { return !m_zone.isValid(); }
     const QTimeZone &zone() const { return m_zone; }
-    // "System (UTC+hh:mm on that date)", the zone's name, or "UTC+09:00".
+    // "System (UTC+02:00 today)", the zone's name, or "UTC+09:00".
     QString label() const;
 
     // The offset a date written at this wall-clock time gets: the chosen
     // zone's, else `existing` (the photo's own), else the system zone's.
     int offsetAtWallTime(const QDate &date, const QTime &time,
                          std::optional<int> existing = std::nullopt) const;
+    // The offset tag a date written at this wall-clock time carries: the
+    // chosen zone's, else `existing`; none when neither is there, for a photo
+    // that never said its zone is not given one nobody chose.
+    std::optional<int> writtenOffset(const QDate &date, const QTime &time,
+                                     std::optional<int> existing) const;
     // The same for a date given as an instant (a file's time).
     int offsetAtInstant(const QDateTime &instant, std::optional<int> existing = std::nullopt) const;
     // A wall-clock time read in this zone (the system's when none was chosen,

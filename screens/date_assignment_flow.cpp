@@ -5,6 +5,7 @@
 #include "screens/user_prompts.h"
 #include "services/writes/journal_step_scope.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QSet>
 
@@ -13,6 +14,11 @@ namespace tarvik {
 DateAssignmentFlow::DateAssignmentFlow(HomeState &state, UserPrompts &prompts, QObject *parent)
     : QObject(parent), m_state(state), m_prompts(prompts)
 {
+}
+
+QString DateAssignmentFlow::fileError(const QString &path, const QString &error)
+{
+    return QFileInfo(path).fileName() + QStringLiteral(": ") + error;
 }
 
 QString DateAssignmentFlow::failureText(int failures, const QString &firstMessage)
@@ -86,7 +92,7 @@ QCoro::Task<> DateAssignmentFlow::run(DateBucket bucket, QStringList paths,
             continue;
         }
         if (failures == 0)
-            firstError = result.error().value_or(QString());
+            firstError = fileError(result.path(), result.error().value_or(QString()));
         ++failures;
     }
     if (failures > 0)

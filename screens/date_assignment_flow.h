@@ -30,6 +30,8 @@ public:
                       std::optional<QDateTime> timestamp = std::nullopt);
 
     // "2 errors: first message"
+    // "a.jpg: The file is read-only": an error that says which file it is about.
+    static QString fileError(const QString &path, const QString &error);
     static QString failureText(int failures, const QString &firstMessage);
 
 private:

@@ -1,5 +1,6 @@
 #include "screens/date_shift_flow.h"
 
+#include "screens/date_assignment_flow.h"
 #include "screens/date_shift_state.h"
 #include "screens/home_state.h"
 #include "screens/user_prompts.h"
@@ -67,7 +68,8 @@ QCoro::Task<> DateShiftFlow::run(QStringList paths)
         if (result.success()) {
             shifted.append(result.path());
         } else if (errors++ == 0) {
-            firstError = result.error().value_or(QString());
+            firstError = DateAssignmentFlow::fileError(result.path(),
+                                                       result.error().value_or(QString()));
         }
     }
     m_prompts.notify(summaryText(int(shifted.size()), seconds, leftAlone, errors, firstError),

@@ -2,6 +2,7 @@
 
 #include "screens/ai_rename_flow.h"
 #include "screens/ai_rename_window_dialogs.h"
+#include "screens/change_slot.h"
 #include "screens/date_handlers.h"
 #include "screens/date_panel_binding.h"
 #include "screens/dialog_prompts.h"
@@ -234,6 +235,13 @@ void HomeScreen::connectState()
     connect(m_state, &HomeState::loadingChanged, this, &HomeScreen::redraw);
     connect(m_state, &HomeState::bucketsChanged, this, &HomeScreen::redraw);
     connect(m_state, &HomeState::listingFailed, this, &HomeScreen::notifyListingFailure);
+    // What the bar says belongs to the change before: a new change takes it down,
+    // so a success that says nothing never stands under an older failure.
+    connect(&m_state->changeSlot(), &ChangeSlot::changed, m_notification,
+            [slot = &m_state->changeSlot(), bar = m_notification] {
+                if (slot->isTaken())
+                    bar->dismiss();
+            });
     connect(m_state, &HomeState::listFractionChanged, this,
             [this] { m_mainRow->setListFraction(m_state->listFraction()); });
     // A file's content changed under the same path: every decoded picture of it goes.

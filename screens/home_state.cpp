@@ -36,7 +36,8 @@ HomeState::~HomeState()
 
 bool HomeState::canGoUp() const
 {
-    return m_currentPath && FileService::parentDirectory(*m_currentPath).has_value();
+    const std::optional<QString> from = m_requestedPath ? m_requestedPath : m_currentPath;
+    return from && FileService::parentDirectory(*from).has_value();
 }
 
 std::optional<FileItem> HomeState::detailFile() const
@@ -136,8 +137,9 @@ QCoro::Task<> HomeState::openAt(const QString &folderArgument, const QString &se
     const QString selected = selectedArgument;
     QPointer<HomeState> self(this);
     QCoro::Task<> navigation = navigateTo(folder);
+    const int generation = m_navigation;
     co_await navigation;
-    if (!self || m_currentPath != folder || selected.isEmpty())
+    if (!self || generation != m_navigation || m_currentPath != folder || selected.isEmpty())
         co_return;
     for (const FileItem &item : std::as_const(m_files)) {
         if (item.path() == selected) {
@@ -171,6 +173,7 @@ QCoro::Task<> HomeState::navigateTo(const QString &pathArgument, bool silent)
     QPointer<HomeState> self(this);
     // Listings finish in any order; only the newest navigation's answer is shown.
     const int generation = ++m_navigation;
+    m_requestedPath = path;
     m_isLoading = true;
     m_selectedPaths.clear();
     m_detailFileGps.reset();
@@ -186,6 +189,7 @@ QCoro::Task<> HomeState::navigateTo(const QString &pathArgument, bool silent)
         co_return;
     ++m_listingCount;
     m_isLoading = false;
+    m_requestedPath.reset();
     if (listing.error) {
         // The previous folder stays listed, with an empty selection.
         Q_EMIT loadingChanged();
@@ -271,7 +275,10 @@ QCoro::Task<> HomeState::refreshNow()
     if (!self || m_disposed || generation != m_navigation || m_currentPath != folder)
         co_return;
     ++m_listingCount;
-    m_files = listing.items; // a folder that vanished lists as empty, without a message
+    m_files = listing.items;
+    // A folder removed (or closed to us) while shown is said, not shown as empty.
+    if (listing.error)
+        Q_EMIT listingFailed(*listing.error);
     QSet<QString> listed;
     for (const FileItem &item : m_files)
         listed.insert(item.path());
@@ -295,8 +302,14 @@ QCoro::Task<FileService::Listing> HomeState::list(const QString &path) const
 
 void HomeState::goUp()
 {
-    if (canGoUp())
-        navigateTo(*FileService::parentDirectory(*m_currentPath));
+    // Up from where the user last went, even before it has listed; the folder
+    // left is selected in its parent.
+    if (!canGoUp())
+        return;
+    QString from = m_requestedPath ? *m_requestedPath : *m_currentPath;
+    while (from.size() > 1 && from.endsWith(QLatin1Char('/')))
+        from.chop(1);
+    openAt(*FileService::parentDirectory(from), from);
 }
 
 // ---------------------------------------------------------------------------

@@ -64,6 +64,8 @@ public:
     void watchDirectory(const QString &path);
     // Debounced: one re-listing `refreshDelayMs` after the last call.
     void refreshCurrentFolder();
+    // To the parent of the folder last asked for (listed or not), selecting
+    // the folder left.
     void goUp();
     // Repeated paths count once; the order is kept.
     void setSelectedPaths(const QStringList &paths);
@@ -148,6 +150,7 @@ private:
     int m_previewRevision = 0;
     int m_listingCount = 0;
     int m_navigation = 0; // the newest navigation; older answers are dropped
+    std::optional<QString> m_requestedPath; // where the newest navigation goes, until it lists
     bool m_disposed = false;
     QFileSystemWatcher *m_directoryWatch = nullptr;
     QTimer *m_refreshTimer;

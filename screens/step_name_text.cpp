@@ -4,7 +4,7 @@
 
 namespace tarvik {
 
-QString StepNameText::shown(const QString &stored)
+QString StepNameText::shown(const QString &stored, int filesChanged)
 {
     // "Apply Date to 12 files", "Apply Date to 1 file"
     static const QRegularExpression countedName(QStringLiteral("^(.+) (\\d+) files?$"));
@@ -20,7 +20,7 @@ QString StepNameText::shown(const QString &stored)
         bool number = false;
         const int files = match.captured(2).toInt(&number);
         if (number)
-            text = counted(match.captured(1), files);
+            text = counted(match.captured(1), filesChanged > 0 ? filesChanged : files);
     } else if (const QRegularExpressionMatch match = renameName.match(stored); match.hasMatch()) {
         text = tr("Rename “%1” to “%2”").arg(match.captured(1), match.captured(2));
     } else if (const QRegularExpressionMatch match = trashName.match(stored); match.hasMatch()) {

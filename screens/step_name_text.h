@@ -12,7 +12,9 @@ class StepNameText
 {
     Q_DECLARE_TR_FUNCTIONS(StepNameText)
 public:
-    static QString shown(const QString &stored);
+    // `filesChanged`, when known, replaces the count the name was given when
+    // the step began: a batch in which some files failed names those it changed.
+    static QString shown(const QString &stored, int filesChanged = -1);
 
 private:
     static QString counted(const QString &action, int files);

@@ -28,6 +28,8 @@ struct NextSteps
 {
     QString undo;
     QString redo;
+    int undoFiles = -1;
+    int redoFiles = -1;
 };
 
 } // namespace
@@ -89,18 +91,22 @@ QCoro::Task<> UndoFlow::refresh()
     QFuture<NextSteps> reading = QtConcurrent::run(&undoPool(), [journal] {
         const UndoRunner runner(journal);
         NextSteps next;
-        if (const auto step = runner.nextUndo())
+        if (const auto step = runner.nextUndo()) {
             next.undo = step->name;
-        if (const auto step = runner.nextRedo())
+            next.undoFiles = step->fileCount();
+        }
+        if (const auto step = runner.nextRedo()) {
             next.redo = step->name;
+            next.redoFiles = step->fileCount();
+        }
         return next;
     });
     const NextSteps next = co_await reading;
     // Only the latest reading counts.
     if (!self || refresh != m_refreshes)
         co_return;
-    m_undoName = StepNameText::shown(next.undo);
-    m_redoName = StepNameText::shown(next.redo);
+    m_undoName = StepNameText::shown(next.undo, next.undoFiles);
+    m_redoName = StepNameText::shown(next.redo, next.redoFiles);
     Q_EMIT changed();
 }
 

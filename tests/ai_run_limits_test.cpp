@@ -279,10 +279,55 @@ private Q_SLOTS:
         QVERIFY(!cache.find(AiResultCache::key({QStringLiteral("0")})));
     }
 
+    // A budget is held against what was spent plus the next request's own
+    // estimate, not against the most a request could cost: a budget with room
+    // for the photos leaves room for the run's narrative too, and one below a
+    // single request's estimate sends nothing and says the budget as it was set.
+    void budgetLeavesRoomForWhatItAllows_data()
+    {
+        QTest::addColumn<double>("budget");
+        QTest::addColumn<int>("completed");
+        QTest::addColumn<bool>("narrative");
+        QTest::addColumn<QString>("notice"); // empty: none
+        QTest::newRow("room for all") << 0.20 << 3 << true << "";
+        QTest::newRow("half a cent") << 0.005 << 0 << false
+                                     << "Budget of $0.005 reached after 0 images";
+    }
+
+    void budgetLeavesRoomForWhatItAllows()
+    {
+        QFETCH(double, budget);
+        QFETCH(int, completed);
+        QFETCH(bool, narrative);
+        QFETCH(QString, notice);
+        qputenv("TARVIK_API_BASE_URL", m_server->url().toString().toUtf8());
+        m_server->route("GET", "/v1/models",
+                        [](const Request &) { return Response::json("{}", 404); });
+        // $0.006 an answer: 1,500 tokens in and 100 out at $3 and $15 a million.
+        m_server->setHandler([](const Request &request) {
+            Json body;
+            body["content"] = Json::array({Json{{"type", "text"}, {"text", answerFor(request)}}});
+            body["usage"] = Json{{"input_tokens", 1500}, {"output_tokens", 100}};
+            body["stop_reason"] = "end_turn";
+            return Response::json(QByteArray::fromStdString(body.dump()));
+        });
+        AiRenameService service(std::make_shared<AnthropicService>(QStringLiteral("sk-budget")));
+        service.setBudget(budget);
+        const Run done = run(service, makeImages(3), QStringLiteral("model-x"));
+        QVERIFY(!done.failure);
+        QCOMPARE(done.of(AiRenameStatus::completed).size(), completed);
+        const AiRenameProgress last = done.of(AiRenameStatus::done).first();
+        QCOMPARE(last.narrativeSummary.has_value(), narrative);
+        QCOMPARE(last.stopNotice.value_or(QString()), notice);
+        QVERIFY(last.cost <= budget);
+        if (completed == 0)
+            QCOMPARE(m_server->requests().size(), 0);
+    }
+
     // Each answer reports 10,000 input and 2,000 output tokens: $0.06 at $3/$15
-    // per million. A request may cost at most about $0.142 (its 9,216 output
-    // tokens allowed), so with $0.30 three are sent ($0.18 spent) and the
-    // fourth, which could end at $0.322, is not.
+    // per million, far more than the estimate of a small photo. After the first
+    // answer each request is judged as that much dearer than its estimate, so
+    // the budget holds.
     void budgetStopsBeforeTheRequestThatCouldPassIt()
     {
         qputenv("TARVIK_API_BASE_URL", m_server->url().toString().toUtf8());
@@ -299,12 +344,14 @@ private Q_SLOTS:
         service.setBudget(0.30);
         const Run stopped = run(service, makeImages(5), QStringLiteral("model-x"));
 
+        // The fourth photo's request, judged at about $0.06, fits beside the
+        // $0.18 spent; the fifth, beside $0.24, would not.
         QVERIFY(!stopped.failure);
-        QCOMPARE(m_server->requests().size(), 3);
-        QCOMPARE(stopped.of(AiRenameStatus::completed).size(), 3);
+        QCOMPARE(m_server->requests().size(), 4);
+        QCOMPARE(stopped.of(AiRenameStatus::completed).size(), 4);
         const AiRenameProgress done = stopped.of(AiRenameStatus::done).first();
-        QCOMPARE(done.stopNotice, QStringLiteral("Budget of $0.30 reached after 3 images"));
-        QVERIFY(qFuzzyCompare(done.cost, 0.18));
+        QCOMPARE(done.stopNotice, QStringLiteral("Budget of $0.30 reached after 4 images"));
+        QVERIFY(qFuzzyCompare(done.cost, 0.24));
         QVERIFY(done.cost <= 0.30);
         QVERIFY(!done.narrativeSummary);
 

@@ -256,7 +256,7 @@ private Q_SLOTS:
         QCOMPARE(m_shown.apply, QStringLiteral("Apply (2)"));
         QCOMPARE(m_folder->names(), (QStringList{"2019 - a.jpg", "a.jpg"}));
         QCOMPARE(m_folder->notifications(),
-                 QStringList{"1 error: File already exists: 2019 - a.jpg"});
+                 QStringList{"1 error: a.jpg: File already exists: 2019 - a.jpg"});
         QCOMPARE(m_folder->durations(), QList<int>{10000});
         QCOMPARE(m_folder->selection(), QStringList{m_folder->path("2019 - a.jpg")});
     }
@@ -293,7 +293,7 @@ private Q_SLOTS:
 
         QCOMPARE(m_folder->names(), (QStringList{"2019 - locked.jpg", "2019 - open.jpg"}));
         QCOMPARE(m_folder->notifications(),
-                 QStringList{"1 error: EXIF dates not written: The file is read-only"});
+                 QStringList{"1 error: 2019 - locked.jpg: EXIF dates not written: The file is read-only"});
         QCOMPARE(m_folder->selection(), QStringList{m_folder->path("2019 - open.jpg")});
     }
 

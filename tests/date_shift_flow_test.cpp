@@ -191,7 +191,10 @@ private Q_SLOTS:
                  qPrintable(dialog.table()->item(0, 2)->text()));
         QCOMPARE(dialog.applyButton()->text(), QStringLiteral("Apply (1)"));
         QVERIFY(dialog.applyButton()->isEnabled());
-        QCOMPARE(dialog.zoneBox()->currentText(), QStringLiteral("System (UTC+hh:mm on that date)"));
+        // The system zone is named with the offset it has on the new date.
+        const int system = CaptureTime::systemOffsetAt(QDate(2019, 7, 4), QTime(11, 58));
+        QCOMPARE(dialog.zoneBox()->currentText(),
+                 QStringLiteral("System (UTC%1 on that date)").arg(CaptureTime::offsetText(system)));
         const int tokyo = dialog.zoneBox()->findData(QStringLiteral("Asia/Tokyo"));
         QVERIFY(tokyo > 0);
         dialog.zoneBox()->setCurrentIndex(tokyo);

@@ -136,18 +136,27 @@ private Q_SLOTS:
         QTest::newRow("across midnight, own offset")
             << "2021-07-04 - a.jpg" << "2021:07:04 23:30:00" << "+09:00" << "+1:00:00" << ""
             << "2021-07-05 - a.jpg" << "2021:07:05 00:30:00" << "+09:00";
+        QTest::newRow("a space after the date, which stays")
+            << "2024-12-31 eve.jpg" << "2024:12:31 23:30:00" << "+09:00" << "+1:00:00" << ""
+            << "2025-01-01 eve.jpg" << "2025:01:01 00:30:00" << "+09:00";
+        QTest::newRow("an underscore after the date, which stays")
+            << "2024-12-31_party.jpg" << "2024:12:31 23:30:00" << "+09:00" << "+1:00:00" << ""
+            << "2025-01-01_party.jpg" << "2025:01:01 00:30:00" << "+09:00";
+        QTest::newRow("a month and a space")
+            << "2024-12 month.jpg" << "2024:12:31 23:30:00" << "+09:00" << "+1:00:00" << ""
+            << "2025-01 month.jpg" << "2025:01:01 00:30:00" << "+09:00";
         QTest::newRow("month end, system winter")
             << "2021-06 - b.jpg" << "2021:06:30 22:00:00" << "" << "+03:00:00" << ""
-            << "2021-07 - b.jpg" << "2021:07:01 01:00:00" << "+10:00";
+            << "2021-07 - b.jpg" << "2021:07:01 01:00:00" << "";
         QTest::newRow("year end backwards, system summer")
             << "2021 - c.jpg" << "2021:01:01 00:30:00" << "" << "-1:00:00" << ""
-            << "2020 - c.jpg" << "2020:12:31 23:30:00" << "+11:00";
+            << "2020 - c.jpg" << "2020:12:31 23:30:00" << "";
         QTest::newRow("year end with days")
             << "d.jpg" << "2020:12:30 12:00:00" << "+11:00" << "+2:01:00:00" << ""
             << "d.jpg" << "2021:01:01 13:00:00" << "+11:00";
         QTest::newRow("into daylight saving")
             << "2021-10-03 - e.jpg" << "2021:10:03 01:30:00" << "" << "+1:00:00" << ""
-            << "2021-10-03 - e.jpg" << "2021:10:03 03:30:00" << "+11:00";
+            << "2021-10-03 - e.jpg" << "2021:10:03 03:30:00" << "";
         QTest::newRow("camera on trip time, zone chosen")
             << "f.jpg" << "2019:07:04 09:58:00" << "" << "+1:02:00" << "Asia/Tokyo"
             << "f.jpg" << "2019:07:04 11:00:00" << "+09:00";
@@ -203,9 +212,12 @@ private Q_SLOTS:
         // ModifyDate moved by the same duration, in its own zone.
         QVERIFY(exifTag(newPath, QStringLiteral("ModifyDate")) != QStringLiteral("2022:02:02 12:00:00"));
 
+        // A photo without an offset gets none; its time is the system zone's.
         const QDateTime instant = QDateTime::fromString(shifted, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-        const QDateTime expected(instant.date(), instant.time(), Qt::OffsetFromUTC,
-                                 *CaptureTime::parseOffset(newOffset));
+        const QDateTime expected = newOffset.isEmpty()
+            ? instant
+            : QDateTime(instant.date(), instant.time(), Qt::OffsetFromUTC,
+                        *CaptureTime::parseOffset(newOffset));
         QCOMPARE(hostDates(newPath).created, std::optional<qint64>(ms(expected)));
         QCOMPARE(hostDates(newPath).modified, std::optional<qint64>(ms(expected)));
         QCOMPARE(ExifService::readCaptureTimeNow(newPath)->instant(), expected.toUTC());
@@ -280,15 +292,16 @@ private Q_SLOTS:
     }
 
     // The offset a date write gives: the chosen zone's, else the photo's own,
-    // else the system zone's on that date; the file times are that instant.
+    // else none, the time being the system zone's on that date; the file times
+    // are that instant.
     void writtenOffsets_data()
     {
         QTest::addColumn<QString>("bucket");
         QTest::addColumn<QString>("ownOffset");
         QTest::addColumn<QString>("zone");
         QTest::addColumn<QString>("offset");
-        QTest::newRow("system, winter") << "2019-07-04" << "" << "" << "+10:00";
-        QTest::newRow("system, summer") << "2019-01-04" << "" << "" << "+11:00";
+        QTest::newRow("system, winter") << "2019-07-04" << "" << "" << "";
+        QTest::newRow("system, summer") << "2019-01-04" << "" << "" << "";
         QTest::newRow("the photo's own") << "2019-07-04" << "+05:30" << "" << "+05:30";
         QTest::newRow("chosen name") << "2019-07-04" << "+05:30" << "Asia/Tokyo" << "+09:00";
         QTest::newRow("chosen offset") << "2019-01-04" << "" << "-03:00" << "-03:00";
@@ -321,8 +334,10 @@ private Q_SLOTS:
         for (const char *tag : {"OffsetTime", "OffsetTimeOriginal", "OffsetTimeDigitized"})
             QCOMPARE(exifTag(newPath, QString::fromLatin1(tag)), offset);
         const QDateTime wall = day.defaultDateTime();
-        const QDateTime instant(wall.date(), wall.time(), Qt::OffsetFromUTC,
-                                *CaptureTime::parseOffset(offset));
+        const QDateTime instant = offset.isEmpty()
+            ? wall
+            : QDateTime(wall.date(), wall.time(), Qt::OffsetFromUTC,
+                        *CaptureTime::parseOffset(offset));
         QCOMPARE(hostDates(newPath).created, std::optional<qint64>(ms(instant)));
         QCOMPARE(hostDates(newPath).modified, std::optional<qint64>(ms(instant)));
 
@@ -353,6 +368,62 @@ private Q_SLOTS:
                  QStringLiteral("2019:07:04 12:00:00"));
         QCOMPARE(exifTag(dated, QStringLiteral("OffsetTimeOriginal")), QStringLiteral("+09:00"));
         QCOMPARE(hostDates(dated).created, std::optional<qint64>(ms(at("2019-07-04T12:00:00", "+09:00"))));
+    }
+
+    // Every date of one photo is written in one zone: a date without an offset
+    // tag of its own is read in the photo's zone and keeps meaning the same
+    // instant as the others.
+    void onePhotoOneZone_data()
+    {
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("original");   // DateTimeOriginal after
+        QTest::addColumn<QString>("digitized");  // CreateDate after
+        QTest::addColumn<QString>("modified");   // ModifyDate after
+        QTest::addColumn<QString>("offset");     // every offset tag after; empty: none
+
+        const QStringList dates{QStringLiteral("-DateTimeOriginal=2021:07:04 10:00:00"),
+                                QStringLiteral("-CreateDate=2021:07:04 10:00:00"),
+                                QStringLiteral("-ModifyDate=2021:07:04 10:00:00")};
+        QTest::newRow("only the original has an offset")
+            << (dates + QStringList{QStringLiteral("-OffsetTimeOriginal=-05:00")}) << ""
+            << "2021:07:04 11:00:00" << "2021:07:04 11:00:00" << "2021:07:04 11:00:00"
+            << "-05:00";
+        QTest::newRow("the modify date in another zone")
+            << (dates + QStringList{QStringLiteral("-OffsetTimeOriginal=-05:00"),
+                                    QStringLiteral("-OffsetTime=+02:00")})
+            << "" << "2021:07:04 11:00:00" << "2021:07:04 11:00:00" << "2021:07:04 04:00:00"
+            << "-05:00";
+        QTest::newRow("no offset anywhere, none added")
+            << dates << "" << "2021:07:04 11:00:00" << "2021:07:04 11:00:00"
+            << "2021:07:04 11:00:00" << "";
+        QTest::newRow("no offset, a zone chosen")
+            << dates << "Asia/Tokyo" << "2021:07:04 11:00:00" << "2021:07:04 11:00:00"
+            << "2021:07:04 11:00:00" << "+09:00";
+    }
+
+    void onePhotoOneZone()
+    {
+        QFETCH(QStringList, tags);
+        QFETCH(QString, zone);
+        QFETCH(QString, original);
+        QFETCH(QString, digitized);
+        QFETCH(QString, modified);
+        QFETCH(QString, offset);
+        HostFixture host;
+        QTemporaryDir dir;
+        const QString path = photo(dir, QStringLiteral("p.jpg"), tags);
+        QVERIFY(!path.isEmpty());
+        const ZoneChoice choice = *ZoneChoice::parse(zone.isEmpty() ? "system" : zone);
+        QVERIFY(ExifService::shiftDatesNow(ownStep, path, 3600, choice).success());
+
+        const QStringList read = QString::fromUtf8(FixtureFiles::exiftoolOutput(
+            {QStringLiteral("-s3"), QStringLiteral("-f"), QStringLiteral("-DateTimeOriginal"),
+             QStringLiteral("-CreateDate"), QStringLiteral("-ModifyDate"),
+             QStringLiteral("-OffsetTimeOriginal"), QStringLiteral("-OffsetTimeDigitized"),
+             QStringLiteral("-OffsetTime"), path})).trimmed().split(QLatin1Char('\n'));
+        const QString none = offset.isEmpty() ? QStringLiteral("-") : offset;
+        QCOMPARE(read, (QStringList{original, digitized, modified, none, none, none}));
     }
 
     // "This photo was taken at": the offset that makes the capture that time.

@@ -57,13 +57,13 @@ private Q_SLOTS:
         QTest::newRow("year above range") << "2101 - New.jpg" << at(2019, 1, 1) << QDate() << -1
                                           << false << "New.jpg";
         QTest::newRow("year 1800") << "1800 x" << at(1800, 7, 1) << QDate(1800, 7, 1) << year
-                                   << false << "1800 x";
+                                   << false << "x";
         QTest::newRow("year 2100") << "2100_x" << at(2000, 7, 1) << QDate(2100, 7, 1) << year
-                                   << true << "2100_x";
+                                   << true << "x";
         QTest::newRow("day past 2100 is not range-tested")
             << "2150-01-02 - x" << at(2150, 1, 2) << QDate(2150, 1, 2) << day << false << "x";
         QTest::newRow("space, no hyphen") << "2019-05-12 Beach.jpg" << at(2019, 5, 12)
-                                          << QDate(2019, 5, 12) << day << false << "12 Beach.jpg";
+                                          << QDate(2019, 5, 12) << day << false << beach;
         QTest::newRow("hyphen, no spaces") << "2019-05-12-Beach.jpg" << at(2019, 5, 12)
                                            << QDate(2019, 5, 12) << day << false << beach;
         QTest::newRow("two spaces each side") << "2019-05-12  -  Beach.jpg" << at(2019, 5, 12)
@@ -72,7 +72,7 @@ private Q_SLOTS:
                                                 << at(2019, 5, 12) << QDate(2019, 5, 12) << day
                                                 << false << beach;
         QTest::newRow("Feb 30 normalised") << "2019-02-30 x.jpg" << at(2019, 3, 2)
-                                           << QDate(2019, 3, 2) << day << false << "30 x.jpg";
+                                           << QDate(2019, 3, 2) << day << false << "x.jpg";
         QTest::newRow("month 13 normalised") << "2019-13-05 - x" << at(2020, 1, 5)
                                              << QDate(2020, 1, 5) << day << false << "x";
         QTest::newRow("day 00 normalised") << "2019-03-00 - x" << at(2019, 2, 28)
@@ -81,14 +81,18 @@ private Q_SLOTS:
                                              << QDate(2018, 12, 15) << month << false << "x";
         QTest::newRow("underscore suffix") << "2019-05-12_holiday.jpg" << at(2019, 5, 12)
                                            << QDate(2019, 5, 12) << day << false
-                                           << "12_holiday.jpg";
+                                           << "holiday.jpg";
         QTest::newRow("dot suffix") << "2019-05-12.jpg" << at(2019, 5, 12) << QDate(2019, 5, 12)
-                                    << day << false << "12.jpg";
-        QTest::newRow("compact date is a year") << "20190512_x.jpg" << at(2019, 1, 1)
-                                                << QDate(2019, 7, 1) << year << false
-                                                << "20190512_x.jpg";
+                                    << day << false << "2019-05-12.jpg";
+        QTest::newRow("compact date is no date") << "20190512_x.jpg" << at(2019, 1, 1)
+                                                 << QDate() << -1 << false << "20190512_x.jpg";
+        QTest::newRow("a cut date is no date") << "2019-05-1 x.jpg" << at(2019, 1, 1) << QDate()
+                                               << -1 << false << "2019-05-1 x.jpg";
+        QTest::newRow("letters run into the date") << "2019-05-12T10.jpg" << at(2019, 1, 1)
+                                                   << QDate() << -1 << false
+                                                   << "2019-05-12T10.jpg";
         QTest::newRow("only a date") << "2019-05-12" << at(2019, 5, 12) << QDate(2019, 5, 12)
-                                     << day << false << "12";
+                                     << day << false << "2019-05-12";
         QTest::newRow("prefix, nothing after") << "2019 - " << at(2019, 5, 12)
                                                << QDate(2019, 7, 1) << year << false << "";
         QTest::newRow("no date") << "IMG_0001.JPG" << at(2019, 1, 1) << QDate() << -1 << false

@@ -60,6 +60,33 @@ class FileListTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // A name with controls that reorder text shows them written out, so it
+    // cannot pass for another; the file keeps its own name and path.
+    void bidiControlsShowInNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("right-to-left override")
+            << QString::fromUtf8("invoice\u202Egpj.exe") << "invoice[U+202E]gpj.exe";
+        QTest::newRow("isolates and marks")
+            << QString::fromUtf8("a\u2067b\u2069c\u200F.txt") << "a[U+2067]b[U+2069]c[U+200F].txt";
+        QTest::newRow("Arabic letters stay as they are")
+            << QString::fromUtf8("\u0635\u0648\u0631\u0629.jpg")
+            << QString::fromUtf8("\u0635\u0648\u0631\u0629.jpg");
+    }
+
+    void bidiControlsShowInNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        FileListModel model;
+        model.setFiles({item(name)});
+        const QModelIndex cell = model.index(0, FileListModel::NameColumn);
+        QCOMPARE(cell.data().toString(), shown);
+        QCOMPARE(cell.data(Qt::AccessibleTextRole).toString(), shown);
+        QCOMPARE(cell.data(FileListModel::PathRole).toString(), at(name));
+    }
+
     // Inside a layout the table's viewport is sized after the list itself; the
     // columns must follow the viewport's final width, not the width it had first.
     void columnsFillTheViewportOnceShownInALayout()

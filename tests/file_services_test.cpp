@@ -1,11 +1,13 @@
 #include "host/bookmark_record.h"
 #include "host/no_replace_rename.h"
+#include "services/operations/file_service.h"
 #include "services/writes/atomic_file.h"
 #include "support/fixture_files.h"
 #include "support/host_fixture.h"
 #include "support/test_main.h"
 
 #include <QClipboard>
+#include <QCoroTask>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -353,6 +355,19 @@ private Q_SLOTS:
         QCOMPARE(got.value(QStringLiteral("created")).toDouble(), 1'000'000'000'123.0);
         QCOMPARE(got.value(QStringLiteral("modified")).typeId(), QMetaType::Double);
         QCOMPARE(got.value(QStringLiteral("modified")).toDouble(), 1'234'567'890'456.0);
+
+        // The folder's listing shows it too: a record marks the folder that holds it.
+        const FileService::Listing listing =
+            QCoro::waitFor(FileService().listDirectory(QFileInfo(item).absolutePath()));
+        QVERIFY(!listing.error);
+        bool found = false;
+        for (const FileItem &listed : listing.items) {
+            if (listed.path() == item) {
+                found = true;
+                QCOMPARE(listed.created().toMSecsSinceEpoch(), 1'000'000'000'123LL);
+            }
+        }
+        QVERIFY(found);
     }
 
     // A batch answers each entry as the single call would, in order; an entry it

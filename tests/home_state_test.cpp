@@ -286,6 +286,54 @@ private Q_SLOTS:
         QVERIFY(!m_state->isLoading());
     }
 
+    // Up goes to the parent of the folder last asked for, even while that one
+    // is still listing, and selects the folder it came from there; the listing
+    // of the folder left, arriving later, is dropped.
+    void upFromTheNewestFolder_data()
+    {
+        QTest::addColumn<bool>("listedFirst");
+        QTest::newRow("after the folder has listed") << true;
+        QTest::newRow("while the folder is still listing") << false;
+    }
+
+    void upFromTheNewestFolder()
+    {
+        QFETCH(bool, listedFirst);
+        QDir root(m_dir->path());
+        QVERIFY(root.mkpath(QStringLiteral("old/big")));
+        const QString old = root.filePath(QStringLiteral("old"));
+        const QString big = root.filePath(QStringLiteral("old/big"));
+        touch(QStringLiteral("old/big/1.txt"));
+        touch(QStringLiteral("old/other.txt"));
+        HeldListings held;
+        m_state->setLister([&held](QString path) { return held.list(path); });
+        held.release(old);
+        held.release(m_dir->path());
+        navigate(old);
+        if (listedFirst)
+            held.release(big);
+
+        std::optional<QCoro::Task<>> opening;
+        opening.emplace(m_state->navigateTo(big));
+        if (listedFirst)
+            QCoro::waitFor(std::move(*opening));
+        else
+            QTRY_COMPARE(held.started.value(big), 1);
+        QVERIFY(m_state->canGoUp());
+        m_state->goUp();
+        QTRY_COMPARE(m_state->currentPath(), std::optional<QString>(old));
+        QTRY_COMPARE(m_state->selectedPaths(), QStringList{big});
+        if (!listedFirst) {
+            held.release(big);
+            QCoro::waitFor(std::move(*opening));
+            QTest::qWait(0);
+        }
+        QCOMPARE(m_state->currentPath(), std::optional<QString>(old));
+        QCOMPARE(m_state->selectedPaths(), QStringList{big});
+        QCOMPARE(preferencesService().lastFolder(), std::optional<QString>(old));
+        QVERIFY(!m_state->isLoading());
+    }
+
     // Undo pressed while a date batch runs, and other changes asked for meanwhile:
     // each is refused with the reason, nothing joins the batch's step, and the
     // step is whole and still there to undo once the batch is done.
@@ -334,6 +382,28 @@ private Q_SLOTS:
         QCoro::waitFor(undo.undo());
         QCOMPARE(m_prompts.notices.last(), QStringLiteral("Undone: Apply Date to 3 files"));
         QCOMPARE(names(), (QStringList{"a.txt", "b.txt", "c.txt", "other.txt"}));
+        JournalStepRecorder::instance().open(QString());
+    }
+
+    // A batch in which one file fails says which file and why, and its undo
+    // names only the files it changed.
+    void aFailedFileIsNamedAndNotCounted()
+    {
+        QTemporaryDir data;
+        JournalStepRecorder::instance().open(data.filePath(QStringLiteral("undo")));
+        const QStringList paths{touch(QStringLiteral("a.txt")), touch(QStringLiteral("b.txt"))};
+        navigate(m_dir->path());
+        QVERIFY(QFile::remove(paths[1])); // gone after it was listed
+        const std::shared_ptr<UndoJournal> journal = JournalStepRecorder::instance().journal();
+        UndoFlow undo(*m_state, m_prompts, journal);
+        DateAssignmentFlow batch(*m_state, m_prompts);
+        QCoro::waitFor(batch.run(DateBucket(2011, 3, 13), paths));
+
+        QCOMPARE(m_prompts.notices.size(), 1);
+        QVERIFY2(m_prompts.notices.first().startsWith(QStringLiteral("1 error: b.txt: ")),
+                 qPrintable(m_prompts.notices.first()));
+        QTRY_VERIFY(undo.canUndo());
+        QTRY_COMPARE(undo.undoText(), QStringLiteral("Undo Apply Date to 1 file"));
         JournalStepRecorder::instance().open(QString());
     }
 

@@ -22,6 +22,9 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -343,6 +346,60 @@ private Q_SLOTS:
         QTest::mouseClick(named<QPushButton>(dialog, "Done"), Qt::LeftButton);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         delete app;
+    }
+
+    // Opened over a 1200x800 window, the dialog lies within the window and the
+    // screen, and its body scrolls down to the last field, the API key, which
+    // then shows whole and takes typing.
+    void fitsTheWindowAndScrollsToTheKey()
+    {
+        QMainWindow window;
+        auto *app = new TarvikApp(&window, [] { return Brightness::light; });
+        window.setGeometry(QRect(QPoint(0, 0), QSize(1200, 800)));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier);
+        QTRY_VERIFY(qobject_cast<SettingsDialog *>(QApplication::activeModalWidget()));
+        auto *dialog = qobject_cast<SettingsDialog *>(QApplication::activeModalWidget());
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+
+        const QRect bounds =
+            window.frameGeometry().intersected(window.screen()->availableGeometry());
+        QVERIFY2(bounds.contains(dialog->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5,%6 %7x%8")
+                                .arg(dialog->frameGeometry().x()).arg(dialog->frameGeometry().y())
+                                .arg(dialog->frameGeometry().width())
+                                .arg(dialog->frameGeometry().height()).arg(bounds.x())
+                                .arg(bounds.y()).arg(bounds.width()).arg(bounds.height())));
+
+        auto *field = dialog->findChild<ApiKeyField *>();
+        QVERIFY(field);
+        auto *scroll = dialog->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        QLineEdit *edit = field->field();
+        const QRect shown(edit->mapTo(scroll->viewport(), QPoint(0, 0)), edit->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown),
+                 qPrintable(QStringLiteral("key field at %1..%2, viewport %3 high")
+                                .arg(shown.top()).arg(shown.bottom())
+                                .arg(scroll->viewport()->height())));
+        QVERIFY(edit->isVisible());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QVERIFY(edit->hasFocus());
+        QTest::mouseClick(named<QPushButton>(dialog, "Done"), Qt::LeftButton);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        delete app;
+    }
+
+    // Copying a file's dates onto another gives the target's EXIF the source's
+    // created date; the setting says so rather than promise the source's EXIF.
+    void dateDragSaysWhatItCopies()
+    {
+        open({});
+        const QString line = check("File-to-file date drag")->accessibleDescription();
+        QVERIFY2(line.contains(QStringLiteral("EXIF dates get the source's created date")),
+                 qPrintable(line));
     }
 
 private:

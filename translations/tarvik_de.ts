@@ -2437,8 +2437,8 @@ Geändert: %2</translation>
         <translation>Datum von Datei zu Datei ziehen</translation>
     </message>
     <message>
-        <source>Drag one file onto another to copy the source file&apos;s dates (created, modified, EXIF) to the target file.</source>
-        <translation>Ziehen Sie eine Datei auf eine andere, um die Daten der Quelldatei (erstellt, geändert, EXIF) auf die Zieldatei zu kopieren.</translation>
+        <source>Drag one file onto another to give the target file the source file&apos;s created and modified dates; a JPEG target&apos;s EXIF dates get the source&apos;s created date.</source>
+        <translation>Ziehen Sie eine Datei auf eine andere, um der Zieldatei das Erstellungs- und Änderungsdatum der Quelldatei zu geben; die EXIF-Daten eines JPEG-Ziels erhalten das Erstellungsdatum der Quelle.</translation>
     </message>
     <message>
         <source>Confirm before applying</source>
@@ -2683,8 +2683,20 @@ Geändert: %2</translation>
         <translation>Zeitzone</translation>
     </message>
     <message>
-        <source>System (UTC+hh:mm on that date)</source>
-        <translation>System (UTC+hh:mm an jenem Datum)</translation>
+        <source>System (UTC%1 today)</source>
+        <translation>System (UTC%1 heute)</translation>
+    </message>
+    <message>
+        <source>System (%1 on that date)</source>
+        <translation>System (%1 an jenem Datum)</translation>
+    </message>
+    <message>
+        <source>System (%1 on those dates)</source>
+        <translation>System (%1 an jenen Daten)</translation>
+    </message>
+    <message>
+        <source> or </source>
+        <translation> oder </translation>
     </message>
 </context>
 </TS>

@@ -158,6 +158,12 @@ void DateShiftDialog::showState()
             m_table->setItem(row, column, item);
         }
     }
+    QList<QDateTime> walls;
+    for (const DateShiftPreview &preview : m_state.previews()) {
+        if (preview.newCapture)
+            walls.append(preview.newCapture->wallTime());
+    }
+    m_zone->setDates(walls);
     m_summary->setText(m_state.summary());
     m_apply->setText(m_state.applyLabel());
     m_apply->setEnabled(m_state.canApply());

@@ -53,6 +53,7 @@ FileDateCopyConfirmDialog::FileDateCopyConfirmDialog(const FileDateCopyPlan &pla
     m_changes->setWordWrap(true);
     m_changes->hide();
     m_zone = new ZoneComboBox(this);
+    m_zone->setDates({plan.newCreated().toLocalTime(), plan.newModified().toLocalTime()});
     auto *zoneRow = new QFormLayout;
     zoneRow->addRow(tr("Time zone:"), m_zone);
 

@@ -1,5 +1,6 @@
 #include "views/file_detail_panel.h"
 
+#include "models/visible_name.h"
 #include "views/detail_row.h"
 #include "views/file_preview_view.h"
 #include "views/file_size_text.h"
@@ -193,7 +194,7 @@ void FileDetailPanel::showPreview(const FileDetails &details)
 {
     const FileItem &file = details.item;
     if (file.isDirectory())
-        m_preview->showIcon(FilePreviewView::Icon::Folder, file.name());
+        m_preview->showIcon(FilePreviewView::Icon::Folder, VisibleName::of(file.name()));
     else if (!details.preview.isNull())
         m_preview->showImage(details.preview);
     else
@@ -206,7 +207,7 @@ void FileDetailPanel::showPreview(const FileDetails &details)
 void FileDetailPanel::showRows(const FileDetails &details)
 {
     const FileItem &file = details.item;
-    m_heading->setText(file.name());
+    m_heading->setText(VisibleName::of(file.name()));
     m_type->setValue(FileTypeText::shown(file.type()));
     m_size->setValue(FileSizeText::shown(file));
     m_created->setValue(formatDateTime(file.created()));

@@ -1,5 +1,6 @@
 #include "views/file_list_model.h"
 
+#include "models/visible_name.h"
 #include "views/file_size_text.h"
 #include "views/file_type_text.h"
 
@@ -185,12 +186,12 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         switch (index.column()) {
-        case NameColumn: return item.name();
+        case NameColumn: return VisibleName::of(item.name());
         case CreatedColumn: return formatDate(item.created());
         case ModifiedColumn: return formatDate(item.modified());
         case TypeColumn: return FileTypeText::shown(item.type());
         case SizeColumn: return FileSizeText::shown(item);
-        default: return role == Qt::AccessibleTextRole ? item.name() : QVariant();
+        default: return role == Qt::AccessibleTextRole ? VisibleName::of(item.name()) : QVariant();
         }
     case Qt::TextAlignmentRole:
         return index.column() == SizeColumn ? int(Qt::AlignRight | Qt::AlignVCenter)

@@ -1,5 +1,6 @@
 #include "views/file_row_menu.h"
 
+#include "models/name_date_prefix.h"
 #include "views/rename_file_dialog.h"
 #include "views/row_menu_accessible.h"
 
@@ -152,9 +153,8 @@ QString FileRowMenu::toTitleCase(const QString &text)
 QString FileRowMenu::titleCaseName(const QString &name)
 {
     const auto [base, extension] = splitName(name);
-    const QRegularExpressionMatch prefix = FileItem::datePrefixPattern().match(base);
-    if (prefix.hasMatch()) {
-        return prefix.captured(0) + toTitleCase(base.mid(prefix.capturedLength(0)))
+    if (const auto prefix = NameDatePrefix::of(base)) {
+        return base.left(prefix->restStart()) + toTitleCase(prefix->restOf(base))
             + extension;
     }
     return toTitleCase(base) + extension;

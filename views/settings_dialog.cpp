@@ -15,8 +15,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tarvik {
 
@@ -112,6 +115,33 @@ SettingsDialog::SettingsDialog(SettingsState *state, QWidget *parent)
     m_state->checkApiKey();
 }
 
+void SettingsDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    fitIntoWindow();
+}
+
+void SettingsDialog::fitIntoWindow()
+{
+    constexpr int margin = 12;
+    constexpr int preferredHeight = 640;
+    QRect bounds = screen() ? screen()->availableGeometry() : QRect();
+    if (const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr)
+        bounds = bounds.isValid() ? bounds.intersected(owner->frameGeometry())
+                                  : owner->frameGeometry();
+    if (!bounds.isValid())
+        return;
+    // The frame the window manager adds is outside geometry() but inside the bounds.
+    const int frame = frameGeometry().height() - geometry().height();
+    const int room = bounds.height() - frame - 2 * margin;
+    const int height = std::max(minimumSizeHint().height(), std::min(preferredHeight, room));
+    resize(width(), height);
+    const QRect outer = frameGeometry();
+    const int x = bounds.left() + std::max(0, (bounds.width() - outer.width()) / 2);
+    const int y = bounds.top() + std::max(0, (bounds.height() - outer.height()) / 2);
+    move(x, y);
+}
+
 void SettingsDialog::buildAppearance(QVBoxLayout *body)
 {
     m_theme = compactChoice(tr("Theme"), this);
@@ -161,8 +191,8 @@ void SettingsDialog::buildFileOptions(QVBoxLayout *body)
 
     m_fileDateDrag = addSwitch(
         body, tr("File-to-file date drag"),
-        tr("Drag one file onto another to copy the source file's dates (created, modified, "
-           "EXIF) to the target file."));
+        tr("Drag one file onto another to give the target file the source file's created "
+           "and modified dates; a JPEG target's EXIF dates get the source's created date."));
     connect(m_fileDateDrag, &QCheckBox::toggled, m_state, &SettingsState::setFileDateDragEnabled);
     m_confirm = addSwitch(
         body, tr("Confirm before applying"),

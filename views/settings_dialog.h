@@ -24,7 +24,13 @@ public:
 
     SettingsState *state() const { return m_state; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // Within the window it belongs to and the screen: a window shorter than the
+    // dialog gets a shorter dialog, whose body scrolls.
+    void fitIntoWindow();
     void buildAppearance(QVBoxLayout *body);
     void buildFileOptions(QVBoxLayout *body);
     void buildAi(QVBoxLayout *body);

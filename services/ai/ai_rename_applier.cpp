@@ -1,6 +1,8 @@
 #include "services/ai/ai_rename_applier.h"
 
+#include "models/date_bucket.h"
 #include "models/file_item.h"
+#include "models/name_date_prefix.h"
 #include "services/writes/atomic_file.h"
 #include "services/writes/no_replace_rename.h"
 #include "services/metadata/exif_service.h"
@@ -53,13 +55,10 @@ QString safeName(const QString &text)
     return safe;
 }
 
-QString exifPrefix(const QDateTime &date)
+QString exifLabel(const QDateTime &date)
 {
     const QDate day = date.date();
-    return QStringLiteral("%1-%2-%3 - ")
-        .arg(day.year())
-        .arg(day.month(), 2, 10, QLatin1Char('0'))
-        .arg(day.day(), 2, 10, QLatin1Char('0'));
+    return DateBucket(day.year(), day.month(), day.day()).label();
 }
 
 std::optional<QString> captionOf(const AiRenameSuggestion &suggestion)
@@ -138,11 +137,8 @@ QCoro::Task<AiRenameApplyOutcome> AiRenameApplier::apply(JournalStepHandle step,
 
             QString fileName = cleaned + item.extension;
             if (options.prependDate && (exifDate || bucket)) {
-                const QRegularExpressionMatch prefix =
-                    FileItem::datePrefixPattern().match(fileName);
-                if (prefix.hasMatch())
-                    fileName.remove(0, prefix.capturedLength());
-                fileName.prepend(exifDate ? exifPrefix(*exifDate) : bucket->datePrefix());
+                fileName = NameDatePrefix::dated(fileName,
+                                                 exifDate ? exifLabel(*exifDate) : bucket->label());
             }
 
             const QString newPath = HostCalls::siblingPath(original, fileName);

@@ -8,20 +8,26 @@
 
 namespace tarvik {
 
-double AiRenameRun::worstCost(const QList<AnthropicMessage> &messages, const QString &model,
-                              const QString &system, int maxTokens) const
+double AiRenameRun::estimate(const QList<AnthropicMessage> &messages, const QString &model,
+                             const QString &system, int maxTokens) const
 {
     // A token is rarely shorter than three bytes of text; an image of side s
     // is billed at about s²/750 tokens.
     const auto textTokens = [](const QString &text) { return qint64(text.toUtf8().size()) / 3 + 1; };
     const qint64 side = maxDimension;
     qint64 input = textTokens(system);
+    qint64 images = 0;
     for (const AnthropicMessage &message : messages) {
-        for (const AnthropicContent &block : message.content)
-            input += block.type == QLatin1String("image") ? (side * side + 749) / 750 + 85
-                                                          : textTokens(block.text) + 4;
+        for (const AnthropicContent &block : message.content) {
+            const bool image = block.type == QLatin1String("image");
+            images += image ? 1 : 0;
+            input += image ? (side * side + 749) / 750 + 85 : textTokens(block.text) + 4;
+        }
     }
-    return api->cost(model, input, maxTokens);
+    // A request answers for its last photo; the earlier ones of its batch
+    // come along as input only.
+    const qint64 output = std::min<qint64>(maxTokens, images > 0 ? 500 : 1000);
+    return api->cost(model, input, output);
 }
 
 void AiRenameRun::checkListened() const
@@ -82,13 +88,10 @@ QCoro::Task<AnthropicResponse> AiRenameRun::request(std::shared_ptr<AiRenameRun>
                                                     QString model, QString system, int maxTokens)
 {
     run->checkListened();
-    // A service that billed more than the estimate once (a model that counts an
-    // image in far more tokens) is expected to again: the next request is judged by
-    // the dearer of the two, so the run never goes past its budget.
-    if (run->budget
-        && run->spent
-                   + std::max(run->worstCost(messages, model, system, maxTokens), run->dearest)
-               > *run->budget)
+    // A service that billed more than its estimate once (a model that counts an
+    // image in far more tokens) is expected to again, by as much.
+    const double expected = run->estimate(messages, model, system, maxTokens);
+    if (run->budget && run->spent + expected * run->overrun > *run->budget)
         throw AiRenameBudgetReached();
     QCoro::Task<AnthropicResponse> sending = retrying(run, messages, model, system, maxTokens);
     AnthropicResponse answer = co_await sending;
@@ -97,7 +100,8 @@ QCoro::Task<AnthropicResponse> AiRenameRun::request(std::shared_ptr<AiRenameRun>
     run->outputTokens += answer.outputTokens;
     const double cost = run->api->cost(model, answer.inputTokens, answer.outputTokens);
     run->spent += cost;
-    run->dearest = std::max(run->dearest, cost);
+    if (expected > 0)
+        run->overrun = std::max(run->overrun, cost / expected);
     co_return answer;
 }
 

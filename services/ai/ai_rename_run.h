@@ -50,7 +50,9 @@ struct AiRenameRun
     qint64 outputTokens = 0;
     int imagesDone = 0; // answered, from the service or the cache
     double spent = 0; // US dollars, from the usage each answer reported
-    double dearest = 0; // the most one answer of the run cost
+    // The most an answer cost against its estimate so far (never below 1): a
+    // service that bills an image at far more tokens than we count does so again.
+    double overrun = 1;
     std::optional<double> budget;
     int maxDimension = 1024; // of the images sent, for the budget's estimate
 
@@ -61,17 +63,20 @@ struct AiRenameRun
     static int outputBudget(int answerTokens) { return answerTokens + thinkingAllowance; }
 
     double cost() const { return spent; }
-    // The most one request may cost: its images and text as input tokens, a
-    // generous count for both, and every output token it allows.
-    double worstCost(const QList<AnthropicMessage> &messages, const QString &model,
-                     const QString &system, int maxTokens) const;
+    // What one request is expected to cost: its images and text as input
+    // tokens, a generous count for both, and the answer the run's estimate
+    // allows for (the upper end the setup shows: 500 tokens for a photo; a
+    // text-only request 1,000), never more than `maxTokens`.
+    double estimate(const QList<AnthropicMessage> &messages, const QString &model,
+                    const QString &system, int maxTokens) const;
     bool listened() const { return !abandoned && owner; }
     void checkListened() const;
     void emitRecord(const AiRenameProgress &record);
     void abandon();
 
     // One request with the 429 retries; counts the answer's tokens. Raises
-    // AiRenameBudgetReached instead of sending what could pass the budget.
+    // AiRenameBudgetReached instead of sending a request whose estimate (as
+    // dear as answers have turned out) would take what was spent past the budget.
     static QCoro::Task<AnthropicResponse> request(std::shared_ptr<AiRenameRun> run,
                                                   QList<AnthropicMessage> messages,
                                                   QString model, QString system,

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarvik {
 
@@ -54,10 +55,22 @@ void AiRenameService::setBudget(std::optional<double> dollars)
     m_budget = dollars;
 }
 
+QString AiRenameService::dollarText(double dollars)
+{
+    // In cents where that is exact; a budget of half a cent is not shown as one.
+    const QString cents = QString::number(dollars, 'f', 2);
+    if (std::abs(cents.toDouble() - dollars) < 1e-9)
+        return cents;
+    QString text = QString::number(dollars, 'f', 6);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    return text;
+}
+
 QString AiRenameService::budgetNotice(double dollars, int images)
 {
     return tr("Budget of $%1 reached after %2 %3")
-        .arg(QString::number(dollars, 'f', 2))
+        .arg(dollarText(dollars))
         .arg(images)
         .arg(images == 1 ? tr("image") : tr("images"));
 }

@@ -66,6 +66,8 @@ public:
     // `stopNotice` says so.
     void setBudget(std::optional<double> dollars);
     static QString budgetNotice(double dollars, int images);
+    // "0.30", "0.005": dollars as the user wrote them, never rounded up or down.
+    static QString dollarText(double dollars);
 
     // Starts the run from the event loop, so connect to the signals first.
     void processImages(int batchSize, bool interactiveMode, const QList<FileItem> &files,

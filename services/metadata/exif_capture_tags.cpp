@@ -51,36 +51,66 @@ const QString ExifCaptureTags::noDate = QStringLiteral("no EXIF date");
 const QString ExifCaptureTags::outOfRange =
     QStringLiteral("the new date would fall outside 1900\u20132100");
 
-std::optional<CaptureTime> ExifCaptureTags::captureTime(const Exiv2::ExifData &exif)
+std::optional<int> ExifCaptureTags::ownOffset(const Exiv2::ExifData &exif)
 {
-    if (const std::optional<CaptureTime> original = readPair(exif, dateTags[0]))
-        return original;
-    return readPair(exif, dateTags[2]);
+    for (const char *key : {dateTags[0].offset, dateTags[2].offset, dateTags[1].offset}) {
+        if (const std::optional<QString> offsetText = text(exif, key)) {
+            if (const std::optional<int> offset = CaptureTime::parseOffset(*offsetText))
+                return offset;
+        }
+    }
+    return std::nullopt;
 }
 
-int ExifCaptureTags::offsetForWrite(const Exiv2::ExifData &exif, const QDate &date,
-                                    const QTime &time, const ZoneChoice &zone)
+std::optional<CaptureTime> ExifCaptureTags::captureTime(const Exiv2::ExifData &exif)
 {
-    const std::optional<CaptureTime> old = captureTime(exif);
-    return zone.offsetAtWallTime(date, time, old ? old->offsetSeconds() : std::nullopt);
+    std::optional<CaptureTime> found = readPair(exif, dateTags[0]);
+    if (!found)
+        found = readPair(exif, dateTags[2]);
+    // A date without an offset tag of its own is in the photo's zone.
+    if (found && !found->offsetSeconds())
+        found = CaptureTime(found->date(), found->time(), ownOffset(exif));
+    return found;
+}
+
+std::optional<int> ExifCaptureTags::offsetForWrite(const Exiv2::ExifData &exif, const QDate &date,
+                                                   const QTime &time, const ZoneChoice &zone)
+{
+    return zone.writtenOffset(date, time, ownOffset(exif));
 }
 
 ExifCaptureTags::Shifted ExifCaptureTags::shifted(const CaptureTime &capture, qint64 seconds,
                                                   const ZoneChoice &zone)
 {
-    // The camera's clock was off by a duration, so the instant moves by it;
-    // the new wall-clock time is that instant in the zone it is written in.
-    const CaptureTime old = zone.read(capture);
+    return shifted(capture, seconds, zone, capture.offsetSeconds());
+}
+
+ExifCaptureTags::Shifted ExifCaptureTags::shifted(const CaptureTime &capture, qint64 seconds,
+                                                  const ZoneChoice &zone,
+                                                  std::optional<int> photoOffset)
+{
+    // The camera's clock was off by a duration, so the instant moves by it. A
+    // date is read in the chosen zone, else with its own offset, else the
+    // photo's, else the system zone's; the new wall-clock time is that instant
+    // in the one zone the whole photo is written in.
+    const CaptureTime old = !zone.isSystem() ? zone.read(capture)
+        : capture.offsetSeconds()            ? capture
+                                             : CaptureTime(capture.date(), capture.time(),
+                                                           photoOffset);
     const QDateTime instant = old.instant().addSecs(seconds);
-    const CaptureTime moved = zone.atInstant(instant, old.offsetSeconds());
+    CaptureTime moved = zone.atInstant(instant, photoOffset);
     if (!moved.isValid() || !inRange(moved))
         return {std::nullopt, outOfRange};
+    // A photo that never said its zone is not given one nobody chose.
+    if (!zone.writtenOffset(moved.date(), moved.time(), photoOffset))
+        moved = CaptureTime(moved.date(), moved.time(), std::nullopt);
     return {moved, QString()};
 }
 
 ExifCaptureTags::Shifted ExifCaptureTags::shift(const Exiv2::ExifData &exif, qint64 seconds,
                                                 const ZoneChoice &zone, ExifTagEdits &edits)
 {
+    const std::optional<int> photoOffset = ownOffset(exif);
     std::array<std::optional<CaptureTime>, 3> moved;
     bool any = false;
     for (size_t i = 0; i < moved.size(); ++i) {
@@ -88,7 +118,7 @@ ExifCaptureTags::Shifted ExifCaptureTags::shift(const Exiv2::ExifData &exif, qin
         if (!old)
             continue;
         any = true;
-        const Shifted one = shifted(*old, seconds, zone);
+        const Shifted one = shifted(*old, seconds, zone, photoOffset);
         if (!one.capture)
             return one;
         moved[i] = one.capture;
@@ -98,10 +128,9 @@ ExifCaptureTags::Shifted ExifCaptureTags::shift(const Exiv2::ExifData &exif, qin
     for (size_t i = 0; i < moved.size(); ++i) {
         if (!moved[i])
             continue;
-        edits.setText(dateTags[i].date, ExifService::formatExifDateTime(
-                                            moved[i]->instant().toOffsetFromUtc(
-                                                *moved[i]->offsetSeconds())));
-        edits.setText(dateTags[i].offset, CaptureTime::offsetText(*moved[i]->offsetSeconds()));
+        edits.setText(dateTags[i].date, ExifService::formatExifDateTime(moved[i]->wallTime()));
+        if (const std::optional<int> offset = moved[i]->offsetSeconds())
+            edits.setText(dateTags[i].offset, CaptureTime::offsetText(*offset));
     }
     return {moved[0] ? moved[0] : moved[2] ? moved[2] : moved[1], QString()};
 }

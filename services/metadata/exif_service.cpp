@@ -98,23 +98,22 @@ ExifWriteResult ExifService::writeDatesNow(const JournalStepHandle &step, const 
     const bool zoned =
         dateTime.timeSpec() == Qt::OffsetFromUTC || dateTime.timeSpec() == Qt::TimeZone;
     const QDateTime wall = zoned ? dateTime : dateTime.toLocalTime();
-    // A local date-time takes the photo's own offset, else the system zone's on
-    // that date; the block the edit starts from tells which.
+    // A local date-time takes the photo's own offset, else none: the block the
+    // edit starts from tells which.
     return ExifBlockEditor::rewrite(
         step, path,
         [&](const QByteArray &tiff) {
-            int offset = 0;
+            std::optional<int> offset;
             if (zoned) {
                 offset = dateTime.offsetFromUtc();
-            } else {
-                const std::optional<Exiv2::ExifData> exif = ExifBlockReader::decodeBlock(tiff);
-                offset = exif ? ExifCaptureTags::offsetForWrite(*exif, wall.date(), wall.time(),
-                                                                ZoneChoice())
-                              : ZoneChoice().offsetAtWallTime(wall.date(), wall.time(),
-                                                              std::nullopt);
+            } else if (const std::optional<Exiv2::ExifData> exif =
+                           ExifBlockReader::decodeBlock(tiff)) {
+                offset = ExifCaptureTags::offsetForWrite(*exif, wall.date(), wall.time(),
+                                                         ZoneChoice());
             }
             ExifTagEdits edits;
-            ExifBlockEditor::writeDateTags(edits, text, CaptureTime::offsetText(offset));
+            ExifBlockEditor::writeDateTags(edits, text,
+                                           offset ? CaptureTime::offsetText(*offset) : QString());
             return edits;
         },
         group);

@@ -1,5 +1,7 @@
 #include "services/operations/date_service.h"
 
+#include "models/name_date_prefix.h"
+
 #include "services/platform/host_calls.h"
 #include "services/platform/preferences_service.h"
 
@@ -18,8 +20,8 @@ QString DateService::exifFailure(const ExifWriteResult &result)
 
 QString DateService::datedName(const QString &name, const DateBucket &bucket, bool prependDate)
 {
-    const QString bare = FileItem::stripDatePrefixFrom(name);
-    return prependDate ? bucket.datePrefix() + bare : bare;
+    return prependDate ? NameDatePrefix::dated(name, bucket.label())
+                       : NameDatePrefix::stripped(name);
 }
 
 DateSyncPreview DateService::previewSync(const FileItem &file, const DateBucket &bucket) const
@@ -45,6 +47,9 @@ QList<DateSyncPreview> DateService::previewBatch(const QList<FileItem> &files,
 QDateTime DateService::zoned(const QDateTime &wall, const ZoneChoice &zone,
                              std::optional<int> existing)
 {
+    // Local: the EXIF write gives it no offset tag, the file times the system's.
+    if (!zone.writtenOffset(wall.date(), wall.time(), existing))
+        return QDateTime(wall.date(), wall.time());
     return QDateTime(wall.date(), wall.time(), Qt::OffsetFromUTC,
                      zone.offsetAtWallTime(wall.date(), wall.time(), existing));
 }

@@ -44,11 +44,13 @@ public:
                                                   ZoneChoice zone = {});
 
     // The wall-clock time of `wall` in the zone a write gives it: the choice's,
-    // else `existing` (a photo's own offset), else the system zone's.
+    // else `existing` (a photo's own offset), else local (the system zone's,
+    // and no offset tag in the photo).
     static QDateTime zoned(const QDateTime &wall, const ZoneChoice &zone,
                            std::optional<int> existing);
 
-    // The name a file gets for a bucket, following the "prepend date" setting.
+    // The name a file gets for a bucket, following the "prepend date" setting: a
+    // date the name starts with is replaced whole, its separator kept.
     static QString datedName(const QString &name, const DateBucket &bucket, bool prependDate);
 
     // "EXIF dates not written: " and the write's reason.

@@ -7,6 +7,8 @@
 #include "services/platform/host_calls.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QVariantMap>
 #include <QRegularExpression>
 
 #include <exception>
@@ -194,6 +196,29 @@ QCoro::Task<QList<DateSyncResult>> DateShiftService::apply(JournalStepHandle ste
         }
     }
 
+    // Other files move the times they have now, read afresh: the modified time
+    // to the nanosecond, the created one as the listing shows it.
+    QStringList others;
+    QList<qsizetype> otherIndex;
+    for (qsizetype i = 0; i < shifting.size(); ++i) {
+        if (!outcome[i] && !shifting[i].writesExif) {
+            others.append(paths[i]);
+            otherIndex.append(i);
+        }
+    }
+    QList<QVariant> otherDates;
+    if (!others.isEmpty()) {
+        try {
+            const ChannelReply read = co_await HostCalls::getFileDatesBatch(others);
+            if (read.isSuccess())
+                otherDates = read.value().toList();
+        } catch (const std::exception &) {
+        }
+    }
+    QHash<qsizetype, QVariantMap> nowOf;
+    for (qsizetype k = 0; k < otherIndex.size() && k < otherDates.size(); ++k)
+        nowOf.insert(otherIndex[k], otherDates[k].toMap());
+
     // Last, because the EXIF rewrite changes the modified time. A photo's times
     // become its new capture time; other files keep the gap between theirs.
     QList<HostCalls::DatesChange> dating;
@@ -206,8 +231,20 @@ QCoro::Task<QList<DateSyncResult>> DateShiftService::apply(JournalStepHandle ste
             const QDateTime instant = preview.newCapture->instant();
             dating.append({paths[i], instant, instant});
         } else {
-            dating.append({paths[i], preview.file.created().addSecs(seconds),
-                           preview.file.modified().addSecs(seconds)});
+            HostCalls::DatesChange change{paths[i], preview.file.created().addSecs(seconds),
+                                          preview.file.modified().addSecs(seconds)};
+            const QVariantMap now = nowOf.value(i);
+            bool exact = false;
+            const qint64 modifiedNs =
+                now.value(QStringLiteral("modifiedNs")).toLongLong(&exact);
+            if (exact)
+                change.modifiedNs = modifiedNs + seconds * 1000000000;
+            const QVariant created = now.value(QStringLiteral("created"));
+            if (created.isValid() && !created.isNull())
+                change.created = QDateTime::fromMSecsSinceEpoch(
+                                     qint64(created.toDouble()), Qt::UTC)
+                                     .addSecs(seconds);
+            dating.append(change);
         }
         dated.append(i);
     }

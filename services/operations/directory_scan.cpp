@@ -65,7 +65,7 @@ struct StatBatch
 // One status query (following links) and one read of the creation record for each
 // of names[begin, end).
 StatBatch statRange(int dirFd, const QByteArray &folder, const DirectoryScan::Names &names,
-                    qsizetype begin, qsizetype end)
+                    qsizetype begin, qsizetype end, bool records)
 {
     StatBatch batch;
     batch.entries.reserve(end - begin);
@@ -109,7 +109,8 @@ StatBatch statRange(int dirFd, const QByteArray &folder, const DirectoryScan::Na
         if (!dangling) {
             fullPath.resize(folderLength);
             fullPath.append(rawName.constData(), size_t(rawName.size()));
-            entry.createdMs = createdRecord(fullPath.c_str());
+            if (records)
+                entry.createdMs = createdRecord(fullPath.c_str());
             if (!entry.createdMs && (status.stx_mask & STATX_BTIME))
                 entry.createdMs = milliseconds(status.stx_btime);
         }
@@ -207,6 +208,10 @@ DirectoryScan::Result DirectoryScan::statEntries(const Names &names)
         return result;
     }
 
+    // Creation records are read only where Tarvik has left one (AtomicFile
+    // marks the folder): elsewhere that read would double the listing's cost.
+    const bool records =
+        ::getxattr(folder.constData(), AtomicFile::createdMarkAttribute, nullptr, 0) > 0;
     // A large folder's second half is queried on a thread of its own; the kernel
     // answers both halves at once on a machine with two cores or more.
     const qsizetype count = names.names.size();
@@ -216,12 +221,12 @@ DirectoryScan::Result DirectoryScan::statEntries(const Names &names)
     if (half < count) {
         try {
             helper = std::thread(
-                [&] { second = statRange(dirFd, folder, names, half, count); });
+                [&] { second = statRange(dirFd, folder, names, half, count, records); });
         } catch (const std::system_error &) {
             half = count; // no thread to be had: all on this one
         }
     }
-    StatBatch first = statRange(dirFd, folder, names, 0, half);
+    StatBatch first = statRange(dirFd, folder, names, 0, half, records);
     if (helper.joinable())
         helper.join();
     ::close(dirFd);

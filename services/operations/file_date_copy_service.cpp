@@ -64,8 +64,12 @@ QCoro::Task<FileDateCopyResult> FileDateCopyService::apply(JournalStepHandle ste
 
         // EXIF receives the created time, not the modified one.
         if (ExifService::writesExif(path)) {
-            const ExifWriteResult written = co_await m_exif.writeDates(
-                step, path, created.instant().toOffsetFromUtc(created.effectiveOffset()));
+            // A photo that never said its zone gets the local time and no offset tag.
+            const QDateTime when =
+                zone.writtenOffset(created.date(), created.time(), existing)
+                ? created.instant().toOffsetFromUtc(created.effectiveOffset())
+                : QDateTime(created.date(), created.time());
+            const ExifWriteResult written = co_await m_exif.writeDates(step, path, when);
             if (!written.success())
                 co_return FileDateCopyResult(target.path(), DateService::exifFailure(written));
         }

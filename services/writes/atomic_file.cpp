@@ -86,7 +86,12 @@ AtomicFile::Result carryOverTo(int fd, const QByteArray &native, const struct st
         // Whole milliseconds, the record's form.
         const QByteArray born = QByteArray::number(qint64(stx.stx_btime.tv_sec) * 1000
                                                    + stx.stx_btime.tv_nsec / 1000000);
-        ::fsetxattr(fd, AtomicFile::createdAttribute, born.constData(), size_t(born.size()), 0);
+        if (::fsetxattr(fd, AtomicFile::createdAttribute, born.constData(),
+                        size_t(born.size()), 0)
+            == 0)
+            AtomicFile::markCreatedRecords(native);
+    } else if (len > 0) {
+        AtomicFile::markCreatedRecords(native);
     }
     return {true, {}};
 }
@@ -305,6 +310,16 @@ AtomicFile::Result AtomicFile::writeOwn(const JournalStepHandle &step, const QSt
     }
     out.setAutoRemove(false);
     return {true, {}};
+}
+
+void AtomicFile::markCreatedRecords(const QByteArray &native)
+{
+    const qsizetype slash = native.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/")
+                                                                       : native.left(slash);
+    if (::getxattr(folder.constData(), createdMarkAttribute, nullptr, 0) > 0)
+        return;
+    ::setxattr(folder.constData(), createdMarkAttribute, "1", 1, 0);
 }
 
 QString AtomicFile::changedMeanwhile()

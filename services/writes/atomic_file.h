@@ -52,6 +52,13 @@ public:
 
     // Name of the extended attribute that records a creation date set by Tarvik.
     static constexpr const char *createdAttribute = "user.tarvik.created";
+    // Name of the attribute a folder carries once a file in it has such a
+    // record: a listing reads the files' records only in a folder marked so,
+    // and a folder of files Tarvik never changed costs no read per file.
+    static constexpr const char *createdMarkAttribute = "user.tarvik.created-records";
+    // Marks the folder holding the file at `native` (best effort: a file
+    // system without user attributes keeps no records either).
+    static void markCreatedRecords(const QByteArray &native);
 
     // The steps replace() takes before and after writing, for AtomicFileGroup.
     struct Target

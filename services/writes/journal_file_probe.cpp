@@ -323,9 +323,12 @@ int JournalFileProbe::setDates(const QByteArray &native, const JournalFileState 
             if (::setxattr(native.constData(), AtomicFile::createdAttribute,
                            state.createdRecord->constData(), size_t(state.createdRecord->size()),
                            0)
-                    != 0
-                && errno != ENOTSUP)
-                return errno;
+                    != 0) {
+                if (errno != ENOTSUP)
+                    return errno;
+            } else {
+                AtomicFile::markCreatedRecords(native);
+            }
         } else if (::removexattr(native.constData(), AtomicFile::createdAttribute) != 0
                    && errno != ENODATA && errno != ENOTSUP) {
             return errno;
