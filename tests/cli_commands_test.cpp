@@ -434,6 +434,40 @@ private Q_SLOTS:
             << 2 << QStringLiteral("exclude each other");
     }
 
+    // What a run tells beside the files: its version, a file named twice done once,
+    // a run that did nothing at all reported as not done.
+    void whatARunTells_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
+                                 << QStringLiteral("tarvik-cli 1.") << QString();
+        QTest::newRow("a file named twice, by two spellings")
+            << QStringList{QStringLiteral("rotate"), QStringLiteral("right"),
+                           QStringLiteral("a.jpg"), QStringLiteral("./a.jpg")}
+            << 0 << QStringLiteral("turned: a.jpg\nTurned 1 file, 0 failed\n") << QString();
+        QTest::newRow("a shift that leaves every file alone")
+            << QStringList{QStringLiteral("shift"), QStringLiteral("+1:00:00"),
+                           QStringLiteral("a.jpg")}
+            << 1 << QStringLiteral("a.jpg: left alone (no EXIF date)")
+            << QStringLiteral("tarvik-cli: shift: no file was shifted\n");
+    }
+
+    void whatARunTells()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QVERIFY(!jpeg(QStringLiteral("a.jpg")).isEmpty());
+        const Run run = cli(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.out.contains(out), qPrintable(run.out));
+        QCOMPARE(run.err, err);
+    }
+
     // Runs the program with U+FFFD in an argument given as the byte 0xFF, through
     // the shell: QProcess would pass it as valid UTF-8.
     Run cliWithRawBytes(const QStringList &arguments)

@@ -381,19 +381,24 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("expected"); // in the output (exit 0) or the errors
+        QTest::addColumn<bool>("apply");
         const QByteArray object = R"({"filename":"Harbour at dawn","confidence":"high"})";
         QTest::newRow("prose before and after")
             << "Sure! " + object + " Hope this helps." << QByteArray() << 0
-            << QByteArray("Harbour at dawn");
+            << QByteArray("Harbour at dawn") << true;
         QTest::newRow("a sentence, then a fence")
             << "Here you go:\n```json\n" + object + "\n```\nAnything else?" << QByteArray() << 0
-            << QByteArray("Harbour at dawn");
+            << QByteArray("Harbour at dawn") << true;
         QTest::newRow("wrong shape") << QByteArray(R"(The name: {"filename": 7})") << QByteArray()
                                      << 1 << QByteArray("beach.jpg: the AI's answer could not be "
-                                                        "read; left as it was");
+                                                        "read; left as it was") << true;
+        // Only shown: a run without a single suggestion did not do what was asked.
+        QTest::newRow("wrong shape, only shown")
+            << QByteArray(R"(The name: {"filename": 7})") << QByteArray() << 1
+            << QByteArray("suggest: no name was suggested for any file") << false;
         QTest::newRow("error object")
             << QByteArray() << QByteArray(R"({"error":{"message":"model 'llava' is not loaded"}})")
-            << 1 << QByteArray("model 'llava' is not loaded");
+            << 1 << QByteArray("model 'llava' is not loaded") << true;
     }
 
     void compatibleServerAnswers()
@@ -402,6 +407,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(int, exitCode);
         QFETCH(QByteArray, expected);
+        QFETCH(bool, apply);
         QTemporaryDir dir;
         QTemporaryDir config;
         QVERIFY(!FixtureFiles::makeJpeg(dir.path(), QStringLiteral("beach.jpg")).isEmpty());
@@ -419,16 +425,19 @@ private Q_SLOTS:
                  {{"content", text.starts_with("Image ") ? content.toStdString() : "a summary"}}}}});
             return Response::json(QByteArray::fromStdString(answer.dump()));
         });
-        const CliRun run = CliRun::start(
-            QStringLiteral(TARVIK_CLI), dir.path(), config.path(),
-            {QStringLiteral("suggest"), QStringLiteral("--apply"), QStringLiteral("--provider"),
-             QStringLiteral("openai-compatible"), QStringLiteral("--endpoint"),
-             server.url().toString() + QStringLiteral("/v1"), QStringLiteral("--model"),
-             QStringLiteral("llava"), QStringLiteral("beach.jpg")});
+        QStringList arguments{QStringLiteral("suggest"), QStringLiteral("--provider"),
+                              QStringLiteral("openai-compatible"), QStringLiteral("--endpoint"),
+                              server.url().toString() + QStringLiteral("/v1"),
+                              QStringLiteral("--model"), QStringLiteral("llava"),
+                              QStringLiteral("beach.jpg")};
+        if (apply)
+            arguments.insert(1, QStringLiteral("--apply"));
+        const CliRun run =
+            CliRun::start(QStringLiteral(TARVIK_CLI), dir.path(), config.path(), arguments);
         QCOMPARE(run.exitCode, exitCode);
         const QByteArray &said = exitCode == 0 ? run.out : run.err;
         QVERIFY2(said.contains(expected), (run.out + run.err).constData());
-        QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("beach.jpg"))), exitCode != 0);
+        QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("beach.jpg"))), exitCode != 0 || !apply);
     }
 
     // A budget stops the run before the request that could pass it: the line

@@ -244,7 +244,9 @@ private Q_SLOTS:
         QFETCH(QStringList, change);
         QFETCH(int, bytes);
         const QString name = QString(bytes - 4, QLatin1Char('x')) + QStringLiteral(".jpg");
-        photo(name);
+        // exiftool's own temporary name would not fit beside it: made short, then named.
+        QVERIFY(QFile::rename(photo(QStringLiteral("short.jpg")), path(name)));
+        QVERIFY(FixtureFiles::setModified(path(name), 1300000000, 677753102));
         const auto original = FixtureFiles::snapshot(m_dir->path());
         Run run = cli(change + QStringList{name});
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));

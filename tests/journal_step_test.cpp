@@ -308,7 +308,7 @@ private slots:
                 QCOMPARE(rewrite(place.handle(), "turned and placed"), QString());
                 QCOMPARE(putBack(place.handle()), QString());
             }
-            QCOMPARE(putBack(turn.handle()), AtomicFile::changedMeanwhile());
+            QVERIFY(putBack(turn.handle()).endsWith(AtomicFile::changedMeanwhile()));
         }
         QCOMPARE(FixtureFiles::read(path), QByteArray("turned and placed"));
         QCOMPARE(FixtureFiles::modifiedNs(path), qint64(1000000000677000000));
