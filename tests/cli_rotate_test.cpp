@@ -463,6 +463,26 @@ private Q_SLOTS:
         QVERIFY(result.jpeg.isEmpty());
     }
 
+    // An orientation entry whose value would lie far past the EXIF block reads as
+    // no value; the photo is turned as one shown as stored, not a crash.
+    void orientationPastTheBlockIsNone()
+    {
+        const QString path = photo("far.jpg", {32, 16}, "1x1", 90, {"-Orientation#=6"});
+        QVERIFY(!path.isEmpty());
+        QByteArray bytes = FixtureFiles::read(path);
+        const bool little = bytes.indexOf(QByteArray("Exif\0\0II", 8)) > 0;
+        const QByteArray entry = little ? QByteArray("\x12\x01\x03\x00\x01\x00\x00\x00", 8)
+                                        : QByteArray("\x01\x12\x00\x03\x00\x00\x00\x01", 8);
+        const qsizetype at = bytes.indexOf(entry);
+        QVERIFY(at > 0);
+        bytes.replace(at + 4, 4, little ? QByteArray("\x00\x00\x00\x01", 4)
+                                        : QByteArray("\x01\x00\x00\x00", 4));
+        const JpegRotation::Result result = JpegRotation::turn(bytes, JpegRotation::Turn::Right);
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        const QImage turned = QImage::fromData(result.jpeg, "JPEG");
+        QCOMPARE(turned.size(), QSize(16, 32));
+    }
+
     // The command: exit codes as elsewhere, one undo step that puts the
     // original back byte for byte.
     void commandLine()

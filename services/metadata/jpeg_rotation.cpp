@@ -210,17 +210,19 @@ JpegRotation::Result JpegRotation::turn(const QByteArray &jpeg, Turn turn)
             break;
         }
     }
+    int orientation = 1;
     try {
         if (!tiff.isEmpty())
             Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(tiff.constData()),
                                       uint32_t(tiff.size()));
+        // An entry whose value lies past the block comes with no value at all.
+        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (it != exif.end() && it->count() > 0)
+            orientation = int(it->toLong());
     } catch (...) {
         result.error = ExifBlockEditor::unreadableBlock;
         return result;
     }
-    int orientation = 1;
-    if (const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")); it != exif.end())
-        orientation = int(it->toLong());
     const JpegTransform::Op op = JpegTransform::then(JpegTransform::fromOrientation(orientation),
                                                      operation(turn));
 
