@@ -155,6 +155,10 @@ private Q_SLOTS:
         QTest::newRow("help") << "Help" << "Tarvik Help" << QKeySequence("Ctrl+/");
         QTest::newRow("undo") << "Edit" << "Undo" << QKeySequence("Ctrl+Z");
         QTest::newRow("redo") << "Edit" << "Redo" << QKeySequence("Ctrl+Shift+Z");
+        QTest::newRow("rotate clockwise") << "Edit" << "Rotate Clockwise" << QKeySequence("Ctrl+R");
+        QTest::newRow("rotate counter-clockwise")
+            << "Edit" << "Rotate Counter-Clockwise" << QKeySequence("Ctrl+L");
+        QTest::newRow("rotate 180°") << "Edit" << "Rotate 180°" << QKeySequence();
     }
 
     // The Edit menu names the step an undo or redo would take and takes it.

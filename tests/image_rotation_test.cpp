@@ -209,15 +209,22 @@ private Q_SLOTS:
         QVERIFY(turned.bytes.endsWith("after the end"));
 
         const bool swap = JpegRotation::Turn(turn) != JpegRotation::Turn::Half;
-        const int degrees = JpegRotation::Turn(turn) == JpegRotation::Turn::Right ? 90
-            : JpegRotation::Turn(turn) == JpegRotation::Turn::Left                ? 270
-                                                                                  : 180;
-        const QImage before = decoded(original);
-        const QImage after = decoded(turned.bytes);
-        QCOMPARE(after.format(), before.format());
-        QCOMPARE(after.convertToFormat(QImage::Format_RGBA64),
-                 before.convertToFormat(QImage::Format_RGBA64)
-                     .transformed(QTransform().rotate(degrees)));
+        const QImage before = decoded(original).convertToFormat(QImage::Format_RGBA64);
+        const QImage after = decoded(turned.bytes).convertToFormat(QImage::Format_RGBA64);
+        QCOMPARE(decoded(turned.bytes).format(), decoded(original).format());
+        const int w = before.width();
+        const int h = before.height();
+        QCOMPARE(after.size(), swap ? QSize(h, w) : QSize(w, h));
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const QPoint to = JpegRotation::Turn(turn) == JpegRotation::Turn::Right
+                    ? QPoint(h - 1 - y, x)
+                    : JpegRotation::Turn(turn) == JpegRotation::Turn::Left ? QPoint(y, w - 1 - x)
+                                                                           : QPoint(w - 1 - x, h - 1 - y);
+                if (after.pixelColor(to) != before.pixelColor(x, y))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 went wrong").arg(x).arg(y)));
+            }
+        }
 
         const QList<Chunk> was = chunksOf(original);
         const QList<Chunk> now = chunksOf(turned.bytes.chopped(13));

@@ -210,16 +210,16 @@ private Q_SLOTS:
         QTest::newRow("entity in <ele>")
             << "<?xml version=\"1.0\"?>" + entity + "<gpx><wpt lat=\"1\" lon=\"2\"><ele>" + references
                    + "</ele></wpt></gpx>"
-            << "hostile.gpx: " + expands;
+            << QString::fromUtf8("hostile.gpx: " + expands);
         QTest::newRow("entity in a skipped <name>")
             << "<?xml version=\"1.0\"?>" + entity + "<gpx><trk><name>" + references
                    + "</name></trk></gpx>"
-            << "hostile.gpx: " + expands;
+            << QString::fromUtf8("hostile.gpx: " + expands);
         QTest::newRow("entity in KML <coordinates>")
             << "<?xml version=\"1.0\"?>" + QByteArray(entity).replace("gpx", "kml")
                    + "<kml><Placemark><LineString><coordinates>" + references
                    + "</coordinates></LineString></Placemark></kml>"
-            << "hostile.gpx: " + expands;
+            << QString::fromUtf8("hostile.gpx: " + expands);
         const QByteArray huge(9 * 1024 * 1024, '1');
         QTest::newRow("a 9 MB <ele>")
             << "<gpx>\n<wpt lat=\"1\" lon=\"2\">\n<ele>" + huge + "</ele></wpt></gpx>"
@@ -237,7 +237,7 @@ private Q_SLOTS:
             << "hostile.gpx: a piece of the XML at line 1 runs over 8 MB";
         QTest::newRow("a 9 MB JSON string")
             << "{\"locations\": [{\"timestamp\": \"" + huge + "\"}]}"
-            << "hostile.gpx: a value at byte 26 runs over 8 MB";
+            << "hostile.gpx: a value at byte 27 runs over 8 MB";
         QTest::newRow("JSON nested 100,000 deep")
             << QByteArray("{\"a\":").repeated(100000) + "1" + QByteArray("}").repeated(100000)
             << "hostile.gpx: nested deeper than 256 levels";

@@ -114,8 +114,7 @@ public:
     QString error;
     qsizetype records = 0;
     bool tooDeep = false;
-    bool endedEarly = false;
-    qint64 errorAt = 0;
+    qint64 errorAt = 0; // where the parser stopped; past the end for a file cut off
 
     bool null() override { return scalar(std::nullopt, nullptr); }
     bool boolean(bool) override { return scalar(std::nullopt, nullptr); }
@@ -200,7 +199,6 @@ public:
         if (colon >= 0)
             what = what.mid(colon + 2);
         error = QStringLiteral("not valid JSON at byte %1: %2").arg(position).arg(what);
-        endedEarly = what.contains(QStringLiteral("unexpected end of input"));
         errorAt = qint64(position);
         return false;
     }
@@ -281,8 +279,8 @@ std::optional<QString> LocationHistoryReader::read(QIODevice &file, TrackBuilder
         if (input.failed())
             return QStringLiteral("cannot be read to its end: ") + file.errorString();
         // A history cut off (an export that did not finish) keeps the records before.
-        if (!parsed && sax.endedEarly && sax.records > 0) {
-            builder.noteCutShort(QStringLiteral("byte %1").arg(sax.errorAt));
+        if (!parsed && !input.overran() && sax.errorAt >= file.size() && sax.records > 0) {
+            builder.noteCutShort(QStringLiteral("byte %1").arg(file.size()));
             return std::nullopt;
         }
         if (!parsed)
