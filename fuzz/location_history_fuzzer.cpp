@@ -4,8 +4,8 @@
 #include "services/operations/location_history_reader.h"
 #include "track_checks.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include <QBuffer>
+#include <QByteArray>
 
 #include <cstdint>
 
@@ -13,15 +13,12 @@ using namespace tarvik;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("history.json"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    QBuffer file(&bytes);
+    if (!file.open(QIODevice::ReadOnly))
         return 0;
-    file.close();
     TrackBuilder builder;
-    if (const std::optional<QString> error = LocationHistoryReader::read(path, builder)) {
+    if (const std::optional<QString> error = LocationHistoryReader::read(file, builder)) {
         if (error->isEmpty())
             std::abort();
     }
