@@ -87,7 +87,7 @@ QCoro::Task<QList<DateShiftPreview>> DateShiftService::preview(QList<FileItem> f
     QList<DateShiftPreview> previews;
     previews.reserve(files.size());
     for (const FileItem &file : files) {
-        DateShiftPreview preview{file, {}, {}, file.name(), file.path(), false, false, {}};
+        DateShiftPreview preview{file, {}, {}, file.name(), file.path(), false, false, {}, {}};
         if (file.isDirectory()) {
             preview.skipReason = QStringLiteral("a folder");
             previews.append(preview);

@@ -44,7 +44,7 @@ FileService::EntryListing scanEntries(const QString &path)
 {
     const DirectoryScan::Names names = DirectoryScan::readNames(path);
     if (const auto error = failureText(names.failure, names.error))
-        return FileService::EntryListing{{}, *error};
+        return FileService::EntryListing{{}, *error, {}};
     // What a killed run of ours left here goes when the folder is next opened.
     QString notice;
     if (const QStringList removed = LeftoverFiles::sweep(path, names.leftovers);
