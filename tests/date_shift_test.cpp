@@ -289,6 +289,11 @@ private Q_SLOTS:
         QCOMPARE(hostDates(moved).created, std::optional<qint64>(ms(created) + 3600 * 1000));
         QCOMPARE(hostDates(moved).modified,
                  std::optional<qint64>((modifiedSeconds + 3600) * 1000 + 677));
+        // The modified time moves whole, to the nanosecond.
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(moved).constData(), &after), 0);
+        QCOMPARE(qint64(after.st_mtim.tv_sec), modifiedSeconds + 3600);
+        QCOMPARE(qint64(after.st_mtim.tv_nsec), qint64(677753102));
     }
 
     // The offset a date write gives: the chosen zone's, else the photo's own,

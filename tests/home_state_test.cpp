@@ -166,6 +166,24 @@ private Q_SLOTS:
         QCOMPARE(m_state->listingCount(), before);
     }
 
+    // A folder removed while it is shown is said, with the reason, rather than
+    // shown as a folder without files.
+    void folderRemovedWhileShownIsSaid()
+    {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("trip")));
+        const QString folder = m_dir->filePath(QStringLiteral("trip"));
+        QFile file(folder + QStringLiteral("/a.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        navigate(folder);
+        QCOMPARE(m_state->files().size(), 1);
+        QSignalSpy failed(m_state.get(), &HomeState::listingFailed);
+        QVERIFY(QDir(folder).removeRecursively());
+        m_state->refreshCurrentFolder();
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("Directory does not exist"));
+    }
+
     void refreshIsDebounced()
     {
         const QString keep = touch(QStringLiteral("keep.txt"));
