@@ -1,8 +1,10 @@
 #include "host/file_services.h"
 
 #include "host/bookmark_record.h"
+#include "host/case_twins.h"
 #include "host/no_replace_rename.h"
 #include "host/system_error.h"
+#include "host/trash_info_repair.h"
 #include "services/writes/atomic_file.h"
 #include "services/writes/file_time_limits.h"
 #include "services/writes/journal_file_probe.h"
@@ -19,7 +21,6 @@
 #include <QVariantMap>
 
 #include <array>
-#include <map>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
@@ -135,78 +136,9 @@ int writeCreatedRecord(const JournalStepHandle &step, const QByteArray &native,
     return 0;
 }
 
-// Two new names of one batch that differ only in letter case are one name on a
-// file system that ignores case: the later rename is refused as such (before it is
-// recorded), rather than with the system's "file exists" or not at all.
-void refuseCaseTwins(std::vector<std::pair<QString, QString>> &renames, QList<qsizetype> &index,
-                     QList<ChannelReply> &replies)
-{
-    std::map<QString, std::optional<bool>> foldersIgnoringCase;
-    const auto ignoresCase = [&foldersIgnoringCase](const QString &oldPath) {
-        std::optional<bool> &known = foldersIgnoringCase[QFileInfo(oldPath).absolutePath()];
-        if (!known || !*known)
-            known = NoReplaceRename::ignoresCase(QFile::encodeName(oldPath));
-        return *known;
-    };
-    for (size_t k = 1; k < renames.size();) {
-        const QString &newPath = renames[k].second;
-        bool twin = false;
-        for (size_t j = 0; j < k && !twin; ++j) {
-            const QString &other = renames[j].second;
-            twin = other != newPath && other.compare(newPath, Qt::CaseInsensitive) == 0
-                   && QFileInfo(other).absolutePath() == QFileInfo(newPath).absolutePath()
-                   && (ignoresCase(renames[k].first) || ignoresCase(renames[j].first));
-            if (twin) {
-                replies[index[qsizetype(k)]] = ChannelReply::error(
-                    QStringLiteral("RENAME_ERROR"),
-                    QStringLiteral("\u201C%1\u201D and \u201C%2\u201D differ only in letter case, "
-                                   "which this disk does not tell apart")
-                        .arg(QFileInfo(newPath).fileName(), QFileInfo(other).fileName()));
-            }
-        }
-        if (twin) {
-            renames.erase(renames.begin() + qsizetype(k));
-            index.removeAt(qsizetype(k));
-        } else {
-            ++k;
-        }
-    }
-}
-
 ChannelReply systemError(const char *code, int err)
 {
     return ChannelReply::error(QString::fromLatin1(code), systemErrorText(err));
-}
-
-// Qt 6.4 writes the original location into the .trashinfo file as raw text,
-// where the trash format wants it percent-encoded: a name with a line break then
-// breaks the info file and file managers cannot put the item back. Rewrites the
-// entry in the encoded form, leaving an info file already in that form alone.
-void repairTrashInfo(const QString &trashedPath)
-{
-    const QFileInfo trashed(trashedPath);
-    const QString infoPath = trashed.absolutePath() + QStringLiteral("/../info/")
-                             + trashed.fileName() + QStringLiteral(".trashinfo");
-    QFile file(infoPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray info = file.readAll();
-    file.close();
-    const QByteArray key = "\nPath=";
-    const qsizetype start = info.indexOf(key);
-    const qsizetype end = info.lastIndexOf("\nDeletionDate=");
-    if (start < 0 || end < start)
-        return;
-    const QByteArray raw = info.mid(start + key.size(), end - start - key.size());
-    if (QByteArray::fromPercentEncoding(raw).toPercentEncoding("/") == raw)
-        return;
-    const QByteArray repaired = info.left(start + key.size()) + raw.toPercentEncoding("/")
-                                + info.mid(end);
-    // The Trash's own index is no file of the user's: not a step to undo.
-    AtomicFile::replace(
-        JournalStepHandle::unrecorded(), infoPath,
-        [&](QIODevice &out) { return out.write(repaired) == repaired.size(); },
-        AtomicFile::Links::Refuse);
 }
 
 } // namespace
@@ -268,7 +200,7 @@ QList<ChannelReply> FileServices::renameFiles(const JournalStepHandle &step,
             index.append(i);
         }
     }
-    refuseCaseTwins(recorded, index, replies);
+    CaseTwins::refuse(recorded, index, replies);
     JournalStepRecorder &journal = JournalStepRecorder::instance();
     const std::vector<JournalStepRecorder::Ticket> tickets =
         journal.beforeRenameAll(step, recorded);
@@ -463,7 +395,7 @@ ChannelReply FileServices::moveToTrash(const JournalStepHandle &step, const QStr
         return ChannelReply::error(QStringLiteral("TRASH_ERROR"), item.errorString());
     }
     journal.trashed(ticket, item.fileName());
-    repairTrashInfo(item.fileName()); // the item's place in the trash
+    TrashInfoRepair::repair(item.fileName()); // the item's place in the trash
     return ChannelReply::success();
 }
 
